@@ -1,0 +1,42 @@
+# Shared helpers for the tree's targets.
+
+# orvik_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
+# A GoogleTest executable registered case by case with CTest. The label "threaded"
+# marks tests that the ThreadSanitizer run repeats.
+function(orvik_add_gtest name)
+  if(NOT ORVIK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    ORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVIK_PROGRAM_DIR="${ORVIK_PROGRAM_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# orvik_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>])
+# Built only in the clang fuzz configuration; each target reads arbitrary bytes.
+function(orvik_add_fuzzer name)
+  if(NOT ORVIK_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set_property(GLOBAL APPEND PROPERTY ORVIK_FUZZERS ${name})
+endfunction()
+
+# kalmo_area(<area> SOURCES <files...> [LIBS <targets...>])
+# One area of the framework as an object library (framework/<area>/).
+function(kalmo_area area)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(kalmo_${area} OBJECT ${A_SOURCES})
+  target_link_libraries(kalmo_${area} PUBLIC kalmo_headers ${A_LIBS})
+  target_include_directories(kalmo_${area} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
