@@ -1,0 +1,215 @@
+#include <cstdlib>
+
+#include "kalmo/control.h"
+
+namespace {
+
+const int controlMaximum[] = {1, -1, 1};
+// Only a load request puts components into role 1.
+const int controlRestricted[] = {0, 1, 0};
+
+ComponentCtrlAndConfPerformerData* dataOf(Performer* performer) {
+    return performer ? static_cast<ComponentCtrlAndConfPerformerData*>(performer->data) : nullptr;
+}
+
+ComponentCtrlAndConfComponentTable* componentTableOf(Performer* performer) {
+    ComponentCtrlAndConfPerformerData* data = dataOf(performer);
+    return data ? data->component : nullptr;
+}
+
+ComponentCtrlAndConfApplicationTable* applicationTableOf(Performer* performer) {
+    ComponentCtrlAndConfPerformerData* data = dataOf(performer);
+    return data ? data->application : nullptr;
+}
+
+ComponentCtrlAndConfLoaderTable* loaderTableOf(Performer* performer) {
+    ComponentCtrlAndConfPerformerData* data = dataOf(performer);
+    return data ? data->loader : nullptr;
+}
+
+// Holds the instance mutex for the life of a routed request; handlers run under it.
+class InstanceLock {
+public:
+    explicit InstanceLock(Performer* performer)
+        : mutex_(performer && performer->instance ? performer->instance->mutex : nullptr) {
+        if (mutex_) lockMutex(mutex_);
+    }
+    ~InstanceLock() {
+        if (mutex_) unlockMutex(mutex_);
+    }
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+private:
+    KalmoMutex* mutex_;
+};
+
+// ---- Role 0: the application's requests ----------------------------------------------------
+
+int load(Performer* application, const char* name, const char* directory,
+         const ComponentConfigPair* pairs, int pairCount, Performer** component) {
+    if (!application || !application->instance) return kalmoInvalid;
+    InstanceLock lock(application);
+    InteractionInstance* instance = application->instance;
+    Performer* loader = getSomePerformer(instance, 2);
+    ComponentCtrlAndConfLoaderTable* loaderTable = loaderTableOf(loader);
+    if (!loaderTable || !loaderTable->load) return kalmoUnavailable;
+
+    // The caller's handle changes only when a component was really made.
+    Performer* made = nullptr;
+    int result = loaderTable->load(loader, name, directory, &made);
+    if (result != kalmoOk) return result;
+    if (!made) return kalmoFailed;
+    if (component) *component = made;
+
+    result = _registerPerformer(instance, 1, made);
+    if (result != kalmoOk) return result;
+    ComponentCtrlAndConfComponentTable* table = componentTableOf(made);
+    if (table && table->configure) result = table->configure(made, pairs, pairCount);
+    return result;
+}
+
+Performer* join(Performer* application, Performer* component, InteractionInstance* instance,
+                const int** roles, int* roleCount) {
+    InstanceLock lock(application);
+    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
+    if (!table || !table->join) return nullptr;
+    return table->join(component, instance, roles, roleCount);
+}
+
+int leave(Performer* application, Performer* component, Performer* performer) {
+    InstanceLock lock(application);
+    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
+    if (!table || !table->leave) return kalmoInvalid;
+    return table->leave(component, performer);
+}
+
+int start(Performer* application, Performer* component) {
+    InstanceLock lock(application);
+    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
+    if (!table || !table->start) return kalmoInvalid;
+    return table->start(component);
+}
+
+int unload(Performer* application, Performer* component) {
+    InstanceLock lock(application);
+    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
+    if (!table || !table->stop) return kalmoInvalid;
+    int result = table->stop(component);
+    unregisterPerformer(component->instance, 1, component);
+    return result;
+}
+
+int spare(Performer* application, Performer* component) {
+    InstanceLock lock(application);
+    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
+    if (!table || !table->spare) return kalmoInvalid;
+    return table->spare(component);
+}
+
+int putConfig(Performer* application, Performer* component, const char* key, KalmoWord value) {
+    InstanceLock lock(application);
+    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
+    if (!table || !table->putConfig) return kalmoInvalid;
+    table->putConfig(component, key, value);
+    return kalmoOk;
+}
+
+KalmoWord getConfig(Performer* application, Performer* component, const char* key) {
+    InstanceLock lock(application);
+    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
+    if (!table || !table->getConfig) return 0;
+    return table->getConfig(component, key);
+}
+
+int saveState(Performer* application, Performer* component) {
+    InstanceLock lock(application);
+    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
+    if (!table || !table->saveState) return kalmoInvalid;
+    table->saveState(component);
+    return kalmoOk;
+}
+
+int restoreState(Performer* application, Performer* component) {
+    InstanceLock lock(application);
+    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
+    if (!table || !table->restoreState) return kalmoInvalid;
+    table->restoreState(component);
+    return kalmoOk;
+}
+
+// ---- Role 1: what a component asks of the application --------------------------------------
+
+int notifyApplication(Performer* component, KalmoWord word) {
+    if (!component || !component->instance) return 0;
+    InstanceLock lock(component);
+    Performer* application = getSomePerformer(component->instance, 0);
+    ComponentCtrlAndConfApplicationTable* table = applicationTableOf(application);
+    if (!table || !table->componentNotification) return 0;
+    return table->componentNotification(application, component, word);
+}
+
+KalmoWord applicationConfig(Performer* component, const char* key) {
+    if (!component || !component->instance) return 0;
+    InstanceLock lock(component);
+    Performer* application = getSomePerformer(component->instance, 0);
+    ComponentCtrlAndConfApplicationTable* table = applicationTableOf(application);
+    if (!table || !table->applicationConfig) return 0;
+    return table->applicationConfig(application, component, key);
+}
+
+// ---- The interaction ------------------------------------------------------------------------
+
+InteractionInstance* produce(Interaction* interaction, KalmoWord) {
+    return generateInteractionInstance(0, interaction, startInstance, stopInstance,
+                                       waitForInstanceTermination);
+}
+
+int dump(InteractionInstance* instance) { return deleteInteractionInstance(instance); }
+
+} // namespace
+
+KALMO_API Interaction* componentCtrlAndConfInteractionInit(void) {
+    return createInteraction("componentCtrlAndConf", 3, controlMaximum, controlRestricted, produce,
+                             dump);
+}
+
+KALMO_API Performer* generateComponentCtrlAndConfPerformer(
+    InteractionInstance* instance, const char* name, KalmoWord context,
+    ComponentCtrlAndConfApplicationTable* applicationTable,
+    ComponentCtrlAndConfComponentTable* componentTable,
+    ComponentCtrlAndConfLoaderTable* loaderTable) {
+    auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(
+        std::malloc(sizeof(ComponentCtrlAndConfPerformerData)));
+    if (!data) return nullptr;
+    *data = ComponentCtrlAndConfPerformerData{applicationTable, componentTable, loaderTable};
+    Performer* performer = generatePerformer(instance, name, data, context);
+    if (!performer) {
+        std::free(data);
+        return nullptr;
+    }
+    if (applicationTable) {
+        applicationTable->load = load;
+        applicationTable->join = join;
+        applicationTable->leave = leave;
+        applicationTable->start = start;
+        applicationTable->unload = unload;
+        applicationTable->spare = spare;
+        applicationTable->putConfig = putConfig;
+        applicationTable->getConfig = getConfig;
+        applicationTable->saveState = saveState;
+        applicationTable->restoreState = restoreState;
+    }
+    if (componentTable) {
+        componentTable->notifyApplication = notifyApplication;
+        componentTable->applicationConfig = applicationConfig;
+    }
+    return performer;
+}
+
+KALMO_API int deleteComponentCtrlAndConfPerformer(InteractionInstance* instance,
+                                                  Performer* performer) {
+    if (!performer) return kalmoInvalid;
+    std::free(performer->data);
+    return deletePerformer(instance, performer);
+}
