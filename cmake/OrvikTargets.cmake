@@ -34,9 +34,13 @@ function(orvik_add_fuzzer name)
   set_property(GLOBAL APPEND PROPERTY ORVIK_FUZZERS ${name})
 endfunction()
 
-# orvik_add_subdirectories(<dirs...>): adds those of the folders that exist yet.
+# orvik_add_subdirectories(<dirs...>): adds those of the folders that exist yet. Folders
+# named tests are left out when the suite is not built.
 macro(orvik_add_subdirectories)
   foreach(dir ${ARGN})
+    if(dir STREQUAL "tests" AND NOT ORVIK_TESTS)
+      continue()
+    endif()
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
       add_subdirectory(${dir})
     endif()

@@ -1,0 +1,414 @@
+// Bitmaps, device contexts, pens, brushes, fills, block copies and shapes.
+#include <QGuiApplication>
+#include <QPolygon>
+#include <QScreen>
+
+#include "internal.h"
+
+namespace platform {
+namespace {
+
+PlatformBrush stockBrushes[] = {
+    {0xFFFFFF, false, true}, {0xC0C0C0, false, true}, {0x808080, false, true},
+    {0x404040, false, true}, {0x000000, false, true}, {0x000000, true, true},
+};
+PlatformPen stockPens[] = {
+    {penSolid, 1, 0xFFFFFF, true}, {penSolid, 1, 0x000000, true}, {penNull, 1, 0, true},
+};
+
+// One painter per operation: a bitmap's memory may be written by a decoder between two.
+class DcPainter {
+public:
+    explicit DcPainter(PlatformDc* dc) : dc_(dc) {
+        QImage* target = dcTarget(dc);
+        if (target == nullptr || target->isNull()) return;
+        painter_.begin(target);
+        if (dc->clipped) painter_.setClipRegion(dc->clip);
+        ok_ = true;
+    }
+    ~DcPainter() {
+        if (!ok_) return;
+        painter_.end();
+        dcTouched(dc_);
+    }
+    DcPainter(const DcPainter&) = delete;
+    DcPainter& operator=(const DcPainter&) = delete;
+    bool ok() const { return ok_; }
+    QPainter& operator*() { return painter_; }
+    QPainter* operator->() { return &painter_; }
+
+private:
+    PlatformDc* dc_;
+    QPainter painter_;
+    bool ok_ = false;
+};
+
+QPen qtPen(const PlatformPen* pen) {
+    if (pen == nullptr || pen->style == penNull) return QPen(Qt::NoPen);
+    QPen q(toQColor(pen->colour));
+    q.setWidth(pen->width < 1 ? 1 : pen->width);
+    q.setCapStyle(Qt::FlatCap);
+    q.setJoinStyle(Qt::MiterJoin);
+    if (pen->style == penDash) q.setStyle(Qt::DashLine);
+    else if (pen->style == penDot) q.setStyle(Qt::DotLine);
+    return q;
+}
+
+QBrush qtBrush(const PlatformBrush* brush) {
+    if (brush == nullptr || brush->null) return QBrush(Qt::NoBrush);
+    return QBrush(toQColor(brush->colour));
+}
+
+// A shape's outline covers left..right-1: Qt draws a 1-pixel outline one pixel wider than
+// the rectangle it is given, so the shape is given one pixel less.
+QRect shapeRect(PlatformDc* dc, int left, int top, int right, int bottom) {
+    const bool outlined = dc->pen != nullptr && dc->pen->style != penNull;
+    const int shrink = outlined ? 1 : 0;
+    return QRect(left, top, right - left - shrink, bottom - top - shrink);
+}
+
+QPainter::CompositionMode modeOf(std::uint32_t rop, bool* supported) {
+    *supported = true;
+    switch (rop) {
+    case ropSourceCopy: return QPainter::CompositionMode_Source;
+    case ropSourcePaint: return QPainter::RasterOp_SourceOrDestination;
+    case ropSourceAnd: return QPainter::RasterOp_SourceAndDestination;
+    case ropSourceInvert: return QPainter::RasterOp_SourceXorDestination;
+    default: *supported = false; return QPainter::CompositionMode_Source;
+    }
+}
+
+bool fillByRop(PlatformDc* dc, const QRect& r, std::uint32_t rop) {
+    DcPainter p(dc);
+    if (!p.ok()) return false;
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    if (rop == ropBlackness) p->fillRect(r, Qt::black);
+    else if (rop == ropWhiteness) p->fillRect(r, Qt::white);
+    else p->fillRect(r, qtBrush(dc->brush));
+    return true;
+}
+
+}  // namespace
+
+QImage* dcTarget(PlatformDc* dc) {
+    if (dc == nullptr) return nullptr;
+    if (dc->memory) {
+        PlatformBitmap* b = dc->bitmap != nullptr ? dc->bitmap : dc->placeholder;
+        return b != nullptr ? &b->image : nullptr;
+    }
+    return isLive(dc->window) ? &dc->window->backing : nullptr;
+}
+
+void dcTouched(PlatformDc* dc) {
+    if (!dc->memory && isLive(dc->window) && dc->window->client != nullptr && onUiThread() &&
+        !dc->window->painting)
+        dc->window->client->update();
+}
+
+PlatformDc* makeWindowDc(PlatformWindow* window) {
+    auto* dc = new (std::nothrow) PlatformDc;
+    if (dc == nullptr) return nullptr;
+    dc->window = window;
+    dc->pen = &stockPens[1];
+    dc->brush = &stockBrushes[0];
+    return dc;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+PLATFORM_API PlatformBitmap* bitmapCreate(int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    auto* b = new (std::nothrow) PlatformBitmap;
+    if (b == nullptr) return nullptr;
+    b->image = QImage(width, height, QImage::Format_RGB32);
+    if (b->image.isNull()) {  // Qt gives a null image when the memory is not there
+        delete b;
+        return nullptr;
+    }
+    b->image.fill(Qt::black);
+    return b;
+}
+
+PLATFORM_API PlatformBitmap* bitmapCreateCompatible(PlatformDc*, int width, int height) {
+    return bitmapCreate(width, height);
+}
+
+PLATFORM_API void bitmapDelete(PlatformBitmap* bitmap) {
+    delete bitmap;
+}
+
+PLATFORM_API int bitmapGetSize(PlatformBitmap* bitmap, PlatformSize* size) {
+    if (bitmap == nullptr || size == nullptr) return 0;
+    *size = PlatformSize{bitmap->image.width(), bitmap->image.height()};
+    return 1;
+}
+
+PLATFORM_API std::uint32_t* bitmapGetPixels(PlatformBitmap* bitmap, int* bytesPerRow) {
+    if (bitmap == nullptr) return nullptr;
+    if (bytesPerRow != nullptr) *bytesPerRow = static_cast<int>(bitmap->image.bytesPerLine());
+    return reinterpret_cast<std::uint32_t*>(bitmap->image.bits());
+}
+
+PLATFORM_API PlatformDc* dcCreateCompatible(PlatformDc*) {
+    if (!ensureUp()) return nullptr;
+    auto* dc = new (std::nothrow) PlatformDc;
+    if (dc == nullptr) return nullptr;
+    dc->memory = true;
+    dc->placeholder = bitmapCreate(1, 1);
+    dc->pen = &stockPens[1];
+    dc->brush = &stockBrushes[0];
+    return dc;
+}
+
+PLATFORM_API void dcDelete(PlatformDc* dc) {
+    if (dc == nullptr) return;
+    delete dc->placeholder;
+    delete dc;
+}
+
+PLATFORM_API PlatformBitmap* dcSelectBitmap(PlatformDc* dc, PlatformBitmap* bitmap) {
+    if (dc == nullptr || !dc->memory) return nullptr;
+    PlatformBitmap* previous = dc->bitmap;
+    dc->bitmap = bitmap;
+    return previous;
+}
+
+PLATFORM_API PlatformBitmap* dcGetBitmap(PlatformDc* dc) {
+    return dc != nullptr ? dc->bitmap : nullptr;
+}
+
+PLATFORM_API int dcGetDeviceCaps(PlatformDc*, int cap) {
+    if (!ensureUp()) return 0;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return 0;
+    switch (cap) {
+    case capHorizontalResolution: return screen->geometry().width();
+    case capVerticalResolution: return screen->geometry().height();
+    case capBitsPerPixel: return 32;
+    case capLogicalPixelsX: return static_cast<int>(screen->logicalDotsPerInchX() + 0.5);
+    case capLogicalPixelsY: return static_cast<int>(screen->logicalDotsPerInchY() + 0.5);
+    default: return 0;
+    }
+}
+
+PLATFORM_API int screenGetSize(PlatformSize* size) {
+    if (size == nullptr || !ensureUp()) return 0;
+    *size = PlatformSize{dcGetDeviceCaps(nullptr, capHorizontalResolution),
+                         dcGetDeviceCaps(nullptr, capVerticalResolution)};
+    return 1;
+}
+
+PLATFORM_API PlatformPen* penCreate(int style, int width, PlatformColour colour) {
+    if (style != penSolid && style != penDash && style != penDot && style != penNull)
+        return nullptr;
+    auto* pen = new (std::nothrow) PlatformPen;
+    if (pen == nullptr) return nullptr;
+    pen->style = style;
+    pen->width = width < 1 ? 1 : width;
+    pen->colour = colour & 0xFFFFFFu;
+    return pen;
+}
+
+PLATFORM_API void penDelete(PlatformPen* pen) {
+    if (pen != nullptr && !pen->stock) delete pen;
+}
+
+PLATFORM_API PlatformBrush* brushCreateSolid(PlatformColour colour) {
+    auto* brush = new (std::nothrow) PlatformBrush;
+    if (brush == nullptr) return nullptr;
+    brush->colour = colour & 0xFFFFFFu;
+    return brush;
+}
+
+PLATFORM_API void brushDelete(PlatformBrush* brush) {
+    if (brush != nullptr && !brush->stock) delete brush;
+}
+
+PLATFORM_API PlatformBrush* brushStock(int which) {
+    if (which < stockWhiteBrush || which > stockNullBrush) return nullptr;
+    return &stockBrushes[which];
+}
+
+PLATFORM_API PlatformPen* penStock(int which) {
+    if (which < stockWhitePen || which > stockNullPen) return nullptr;
+    return &stockPens[which - stockWhitePen];
+}
+
+PLATFORM_API PlatformColour systemColour(int which) {
+    return which == systemColourMenu ? platformRgb(0xF0, 0xF0, 0xF0) : platformRgb(255, 255, 255);
+}
+
+PLATFORM_API PlatformPen* dcSelectPen(PlatformDc* dc, PlatformPen* pen) {
+    if (dc == nullptr || pen == nullptr) return nullptr;
+    PlatformPen* previous = dc->pen;
+    dc->pen = pen;
+    return previous;
+}
+
+PLATFORM_API PlatformBrush* dcSelectBrush(PlatformDc* dc, PlatformBrush* brush) {
+    if (dc == nullptr || brush == nullptr) return nullptr;
+    PlatformBrush* previous = dc->brush;
+    dc->brush = brush;
+    return previous;
+}
+
+PLATFORM_API PlatformColour dcSetTextColour(PlatformDc* dc, PlatformColour colour) {
+    if (dc == nullptr) return 0;
+    const PlatformColour previous = dc->textColour;
+    dc->textColour = colour & 0xFFFFFFu;
+    return previous;
+}
+
+PLATFORM_API PlatformColour dcSetBackColour(PlatformDc* dc, PlatformColour colour) {
+    if (dc == nullptr) return 0;
+    const PlatformColour previous = dc->backColour;
+    dc->backColour = colour & 0xFFFFFFu;
+    return previous;
+}
+
+PLATFORM_API int dcSetBackMode(PlatformDc* dc, int mode) {
+    if (dc == nullptr || (mode != backTransparent && mode != backOpaque)) return 0;
+    const int previous = dc->backMode;
+    dc->backMode = mode;
+    return previous;
+}
+
+PLATFORM_API int dcFillRect(PlatformDc* dc, const PlatformRect* rect, PlatformBrush* brush) {
+    if (rect == nullptr || brush == nullptr) return 0;
+    if (brush->null) return 1;
+    return dcFillColour(dc, rect, brush->colour);
+}
+
+PLATFORM_API int dcFillColour(PlatformDc* dc, const PlatformRect* rect, PlatformColour colour) {
+    if (rect == nullptr) return 0;
+    DcPainter p(dc);
+    if (!p.ok()) return 0;
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->fillRect(toQRect(*rect), toQColor(colour));
+    return 1;
+}
+
+PLATFORM_API int dcOrColour(PlatformDc* dc, const PlatformRect* rect, PlatformColour colour) {
+    if (rect == nullptr) return 0;
+    DcPainter p(dc);
+    if (!p.ok()) return 0;
+    p->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+    p->fillRect(toQRect(*rect), toQColor(colour));
+    return 1;
+}
+
+PLATFORM_API int dcBitBlt(PlatformDc* destination, int x, int y, int width, int height,
+                          PlatformDc* source, int sourceX, int sourceY, std::uint32_t rop) {
+    if (destination == nullptr || width < 0 || height < 0) return 0;
+    const QRect target(x, y, width, height);
+    if (rop == ropBlackness || rop == ropWhiteness || rop == ropPatternCopy)
+        return fillByRop(destination, target, rop) ? 1 : 0;
+    bool supported = false;
+    const QPainter::CompositionMode mode = modeOf(rop, &supported);
+    QImage* from = dcTarget(source);
+    if (!supported || from == nullptr) return 0;
+    const QRect part(sourceX, sourceY, width, height);
+    // Copying within one surface reads the part first, so overlapping moves come out whole.
+    const QImage copied = (dcTarget(destination) == from) ? from->copy(part) : QImage();
+    DcPainter p(destination);
+    if (!p.ok()) return 0;
+    p->setCompositionMode(mode);
+    if (!copied.isNull()) p->drawImage(target, copied);
+    else p->drawImage(target, *from, part);
+    return 1;
+}
+
+PLATFORM_API int dcSetStretchMode(PlatformDc* dc, int mode) {
+    if (dc == nullptr || (mode != stretchNearest && mode != stretchSmooth)) return 0;
+    const int previous = dc->stretchMode;
+    dc->stretchMode = mode;
+    return previous;
+}
+
+PLATFORM_API int dcStretchBlt(PlatformDc* destination, int x, int y, int width, int height,
+                              PlatformDc* source, int sourceX, int sourceY, int sourceWidth,
+                              int sourceHeight, std::uint32_t rop) {
+    if (destination == nullptr || width <= 0 || height <= 0 || sourceWidth <= 0 ||
+        sourceHeight <= 0)
+        return 0;
+    bool supported = false;
+    const QPainter::CompositionMode mode = modeOf(rop, &supported);
+    QImage* from = dcTarget(source);
+    if (!supported || from == nullptr) return 0;
+    const QRect part(sourceX, sourceY, sourceWidth, sourceHeight);
+    const QImage copied = (dcTarget(destination) == from) ? from->copy(part) : QImage();
+    DcPainter p(destination);
+    if (!p.ok()) return 0;
+    p->setCompositionMode(mode);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, destination->stretchMode == stretchSmooth);
+    if (!copied.isNull()) p->drawImage(QRect(x, y, width, height), copied);
+    else p->drawImage(QRect(x, y, width, height), *from, part);
+    return 1;
+}
+
+PLATFORM_API int dcDrawBitmap(PlatformDc* dc, const PlatformRect* destination,
+                              PlatformBitmap* bitmap, const PlatformRect* source) {
+    if (dc == nullptr || destination == nullptr || bitmap == nullptr) return 0;
+    const QRect from = source != nullptr ? toQRect(*source) : bitmap->image.rect();
+    const QRect to = toQRect(*destination);
+    if (from.isEmpty() || to.isEmpty()) return 0;
+    DcPainter p(dc);
+    if (!p.ok()) return 0;
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, dc->stretchMode == stretchSmooth);
+    p->drawImage(to, bitmap->image, from);
+    return 1;
+}
+
+PLATFORM_API int dcPolyline(PlatformDc* dc, const PlatformPoint* points, int count) {
+    if (points == nullptr || count < 2) return 0;
+    DcPainter p(dc);
+    if (!p.ok()) return 0;
+    QPolygon polygon;
+    for (int i = 0; i < count; ++i) polygon << QPoint(points[i].x, points[i].y);
+    p->setPen(qtPen(dc->pen));
+    p->drawPolyline(polygon);
+    return 1;
+}
+
+PLATFORM_API int dcPolygon(PlatformDc* dc, const PlatformPoint* points, int count) {
+    if (points == nullptr || count < 2) return 0;
+    DcPainter p(dc);
+    if (!p.ok()) return 0;
+    QPolygon polygon;
+    for (int i = 0; i < count; ++i) polygon << QPoint(points[i].x, points[i].y);
+    p->setPen(qtPen(dc->pen));
+    p->setBrush(qtBrush(dc->brush));
+    p->drawPolygon(polygon);
+    return 1;
+}
+
+PLATFORM_API int dcRectangle(PlatformDc* dc, int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return 0;
+    DcPainter p(dc);
+    if (!p.ok()) return 0;
+    p->setPen(qtPen(dc->pen));
+    p->setBrush(qtBrush(dc->brush));
+    p->drawRect(shapeRect(dc, left, top, right, bottom));
+    return 1;
+}
+
+PLATFORM_API int dcEllipse(PlatformDc* dc, int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return 0;
+    DcPainter p(dc);
+    if (!p.ok()) return 0;
+    p->setPen(qtPen(dc->pen));
+    p->setBrush(qtBrush(dc->brush));
+    p->drawEllipse(shapeRect(dc, left, top, right, bottom));
+    return 1;
+}
+
+PLATFORM_API int dcGetPixel(PlatformDc* dc, int x, int y, PlatformColour* colour) {
+    QImage* image = dcTarget(dc);
+    if (image == nullptr || colour == nullptr || !image->valid(x, y)) return 0;
+    if (dc->clipped && !dc->clip.contains(QPoint(x, y))) return 0;
+    *colour = image->pixel(x, y) & 0xFFFFFFu;
+    return 1;
+}

@@ -1,0 +1,140 @@
+// Message boxes, beeps and the open-file dialog.
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+
+#include "internal.h"
+
+using namespace platform;
+
+namespace {
+
+QMessageBox::Icon iconOf(unsigned flags) {
+    switch (flags & 0xF0u) {
+    case messageBoxIconError: return QMessageBox::Critical;
+    case messageBoxIconQuestion: return QMessageBox::Question;
+    case messageBoxIconExclamation: return QMessageBox::Warning;
+    case messageBoxIconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// "Raster Maps\0*.jpg *.png\0All\0*.*\0\0" becomes Qt's "Raster Maps (*.jpg *.png)" list.
+QStringList filtersOf(const char16_t* filter) {
+    QStringList result;
+    if (filter == nullptr) return result;
+    const char16_t* p = filter;
+    while (*p != 0) {
+        const QString description = QString::fromUtf16(p);
+        p += description.size() + 1;
+        if (*p == 0) break;
+        const QString patterns = QString::fromUtf16(p);
+        p += patterns.size() + 1;
+        result << QStringLiteral("%1 (%2)").arg(description, patterns);
+    }
+    return result;
+}
+
+}  // namespace
+
+PLATFORM_API int messageBoxShow(PlatformWindow* owner, const char16_t* text, const char16_t* caption,
+                                unsigned flags) {
+    if (!ensureUp() || !onUiThread()) return 0;
+    State& s = state();
+    if (s.messageBoxHook != nullptr) {
+        const PlatformMessageBoxRequest request{owner, text, caption, flags};
+        const int answer = s.messageBoxHook(s.messageBoxUser, &request);
+        if (answer != -1) return answer;
+    }
+    QMessageBox box(iconOf(flags), toQString(caption), toQString(text), QMessageBox::NoButton,
+                    isLive(owner) ? owner->frame : nullptr);
+    QPushButton* first = nullptr;
+    QPushButton* second = nullptr;
+    int firstId = buttonIdOk, secondId = buttonIdCancel;
+    if (flags & messageBoxYesNo) {
+        first = box.addButton(QMessageBox::Yes);
+        second = box.addButton(QMessageBox::No);
+        firstId = buttonIdYes;
+        secondId = buttonIdNo;
+    } else {
+        first = box.addButton(QMessageBox::Ok);
+        if (flags & messageBoxOkCancel) second = box.addButton(QMessageBox::Cancel);
+    }
+    box.setDefaultButton((flags & messageBoxDefaultButton2) && second != nullptr ? second : first);
+    box.setEscapeButton(second != nullptr ? second : first);
+    if (flags & messageBoxForeground) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    ModalScope modal;
+    box.exec();
+    return box.clickedButton() == first ? firstId : secondId;
+}
+
+PLATFORM_API int messageBeep(unsigned kind) {
+    State& s = state();
+    ++s.beeps;
+    s.lastBeep = kind;
+    if (ensureUp()) QApplication::beep();
+    return 1;
+}
+
+PLATFORM_API int beepCount(unsigned* lastKind) {
+    if (lastKind != nullptr) *lastKind = state().lastBeep;
+    return state().beeps;
+}
+
+PLATFORM_API void hookMessageBox(PlatformMessageBoxHook hook, void* user) {
+    state().messageBoxHook = hook;
+    state().messageBoxUser = user;
+}
+
+PLATFORM_API void hookFileDialog(PlatformFileDialogHook hook, void* user) {
+    state().fileDialogHook = hook;
+    state().fileDialogUser = user;
+}
+
+PLATFORM_API int fileDialogOpen(PlatformOpenFile* request) {
+    if (request == nullptr || request->file == nullptr || request->fileCapacity <= 0) return 0;
+    if (!ensureUp() || !onUiThread()) return 0;
+    State& s = state();
+    if (s.fileDialogHook != nullptr) {
+        const int answer = s.fileDialogHook(s.fileDialogUser, request);
+        if (answer != -1) return answer != 0 ? 1 : 0;
+    }
+    QFileDialog dialog(isLive(request->owner) ? request->owner->frame : nullptr, toQString(request->title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode((request->flags & openFileFileMustExist) ? QFileDialog::ExistingFile
+                                                                : QFileDialog::AnyFile);
+    const QStringList filters = filtersOf(request->filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index = request->filterIndex >= 1 && request->filterIndex <= filters.size()
+                              ? request->filterIndex - 1
+                              : 0;
+        dialog.selectNameFilter(filters.at(index));
+    }
+    const QString initial = toQString(request->initialDirectory);
+    const QString given = QString::fromUtf16(request->file);
+    if (!initial.isEmpty()) dialog.setDirectory(initial);
+    else if (!given.isEmpty()) dialog.setDirectory(QFileInfo(given).absolutePath());
+    if (!given.isEmpty()) dialog.selectFile(QFileInfo(given).fileName());
+    int accepted = 0;
+    {
+        ModalScope modal;
+        accepted = dialog.exec();
+    }
+    if (accepted != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
+    const QString chosen = dialog.selectedFiles().first();
+    const QFileInfo info(chosen);
+    if ((request->flags & openFileFileMustExist) && !info.isFile()) return 0;
+    if ((request->flags & openFilePathMustExist) && !QDir(info.absolutePath()).exists()) return 0;
+    // A path that does not fit is refused rather than cut into another file's name.
+    if (chosen.size() >= request->fileCapacity) return 0;
+    copyOut(chosen, request->file, request->fileCapacity);
+    const int filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+    if (filterIndex >= 0) request->filterIndex = filterIndex + 1;
+    return 1;
+}

@@ -1,0 +1,193 @@
+// System services: paths, programs, debug output, time, help, other processes' windows.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <spawn.h>
+#include <time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support.h"
+
+extern char** environ;
+
+using namespace platformtest;
+
+namespace {
+
+std::u16string fromQ(const QString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
+}
+
+TEST(PlatformSystem, ProgramPathIsTheRunningFile) {
+    bringUp();
+    char16_t path[4096];
+    const int length = systemProgramPath(path, 4096);
+    ASSERT_GT(length, 0);
+    const QFileInfo self(QString::fromUtf16(path));
+    EXPECT_TRUE(self.isAbsolute());
+    EXPECT_EQ(self.fileName(), QStringLiteral("platform_tests"));
+    EXPECT_EQ(systemProgramPath(path, 3), -1);
+}
+
+TEST(PlatformSystem, DocumentsFolderFollowsTheEnvironment) {
+    bringUp();
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* savedDocs = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string docs = savedDocs ? savedDocs : "";
+    struct Case {
+        const char* documents;
+        const char* home;
+        std::u16string expected;
+    } cases[] = {{"/srv/docs", "/home/skipper", u"/srv/docs"},
+                 {nullptr, "/home/skipper", u"/home/skipper/Documents"},
+                 {"", "/home/mate", u"/home/mate/Documents"}};
+    for (const Case& c : cases) {
+        if (c.documents) setenv("XDG_DOCUMENTS_DIR", c.documents, 1);
+        else unsetenv("XDG_DOCUMENTS_DIR");
+        setenv("HOME", c.home, 1);
+        char16_t folder[256];
+        ASSERT_EQ(systemDocumentsFolder(folder, 256), static_cast<int>(c.expected.size()));
+        EXPECT_EQ(std::u16string(folder), c.expected);
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+    if (savedDocs) setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+    else unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+TEST(PlatformSystem, StartedProgramRunsWithItsArguments) {
+    bringUp();
+    QTemporaryDir folder;
+    const std::u16string marker = fromQ(folder.filePath(QStringLiteral("started")));
+    const char16_t* arguments[] = {u"-c", u"echo \"$0\" > \"$1\"", u"ahoy", marker.c_str(), nullptr};
+    ASSERT_EQ(systemStartProgram(u"/bin/sh", arguments), 0);
+    QFile file(QString::fromUtf16(marker.c_str()));
+    for (int i = 0; i < 500 && !(file.exists() && file.size() > 0); ++i) usleep(10000);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("ahoy\n"));
+    EXPECT_EQ(systemStartProgram(u"/nonexistent/program", nullptr), -1);
+}
+
+TEST(PlatformSystem, DebugOutputGoesToStandardErrorAsUtf8) {
+    bringUp();
+    testing::internal::CaptureStderr();
+    systemDebugOutput(u"TAVLO_ID_MAPBYPLACE\n");
+    systemDebugOutput(u"12\u00b030'\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "TAVLO_ID_MAPBYPLACE\n12\xc2\xb0" "30'\n");
+}
+
+TEST(PlatformSystem, TickCountIsTheMonotonicClockInMilliseconds) {
+    const auto nowMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(t.tv_sec) * 1000u +
+                                          static_cast<std::uint64_t>(t.tv_nsec) / 1000000u);
+    };
+    const std::uint32_t before = nowMs();
+    const std::uint32_t tick = systemTickCount();
+    const std::uint32_t after = nowMs();
+    EXPECT_LE(tick - before, after - before);  // unsigned: also right across the wrap
+}
+
+TEST(PlatformSystem, HelpOpensTheFileAtTheTopicsAnchor) {
+    bringUp();
+    QTemporaryDir folder;
+    const QString page = folder.filePath(QStringLiteral("OrvikBE.htm"));
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><body><p>Top</p><a name=\"GetMap\"></a><p>Getting a map</p></body></html>");
+    file.close();
+    const std::u16string path = fromQ(page);
+    struct Case {
+        const char16_t* topic;
+        QString expected;
+    } cases[] = {{u"GetMap", page + QStringLiteral("#GetMap")}, {nullptr, page}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(helpShow(path.c_str(), c.topic), 0);
+        char16_t location[1024];
+        ASSERT_GT(helpGetLocation(location, 1024), 0);
+        EXPECT_EQ(QString::fromUtf16(location), c.expected);
+    }
+    EXPECT_EQ(helpShow(u"/nonexistent/OrvikBE.htm", u"GetMap"), -1);
+    EXPECT_EQ(helpClose(), 1);
+    EXPECT_EQ(helpGetLocation(nullptr, 0), -1);
+}
+
+pid_t startHelper() {
+    char* argv[] = {const_cast<char*>(PLATFORM_INSTANCE_HELPER), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return -1;
+    return pid;
+}
+
+// Waits (bounded) for the process and gives its exit code, -1 when it did not end.
+int exitOf(pid_t pid) {
+    for (int i = 0; i < 2000; ++i) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+TEST(PlatformSystem, TwoStartedAtOnceEndWithExactlyOneThatCanBeClosedFromOutside) {
+    bringUp();
+    const char16_t* name = u"PlatformTestInstance";
+    ASSERT_EQ(remoteWindowExists(name), 0);
+    EXPECT_EQ(remoteWindowPostClose(name), -1);
+    const pid_t first = startHelper();
+    const pid_t second = startHelper();
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    // One of them finds the other's window and ends with 4; which one is up to the scheduler.
+    pid_t loser = -1, winner = -1;
+    for (int i = 0; i < 2000 && loser < 0; ++i) {
+        int status = 0;
+        const pid_t done = waitpid(-1, &status, WNOHANG);
+        if (done == first || done == second) {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 4);
+            loser = done;
+            winner = done == first ? second : first;
+        } else {
+            usleep(10000);
+        }
+    }
+    ASSERT_GT(loser, 0);
+    EXPECT_EQ(remoteWindowExists(name), 1);
+    EXPECT_EQ(remoteWindowBringToFront(name), 0);
+    ASSERT_EQ(remoteWindowPostClose(name), 0);
+    EXPECT_EQ(exitOf(winner), 0);
+    EXPECT_EQ(remoteWindowExists(name), 0);
+}
+
+TEST(PlatformSystem, PublishedWindowOfThisProcessIsFoundAndClosed) {
+    bringUp();
+    static int closes = 0;
+    PlatformWindowClass c{u"PlatformTestLocal",
+                          [](PlatformWindow* w, unsigned m, PlatformWord a, PlatformWord b) -> PlatformWord {
+                              if (m == messageClose) {
+                                  ++closes;
+                                  return 0;
+                              }
+                              return windowDefaultProcedure(w, m, a, b);
+                          },
+                          0, 0, 0};
+    windowClassRegister(&c);
+    PlatformWindow* w = windowCreate(u"PlatformTestLocal", nullptr, 0, 0, 0, 10, 10, nullptr, 0, 0);
+    ASSERT_EQ(windowPublish(w), 0);
+    EXPECT_EQ(remoteWindowExists(u"PlatformTestLocal"), 1);
+    EXPECT_EQ(remoteWindowPostClose(u"PlatformTestLocal"), 0);
+    messagePump();
+    EXPECT_EQ(closes, 1);
+    windowDestroy(w);
+    messagePump();
+    EXPECT_EQ(remoteWindowExists(u"PlatformTestLocal"), 0);
+}
+
+}  // namespace
