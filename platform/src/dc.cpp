@@ -118,7 +118,7 @@ PlatformDc* makeWindowDc(PlatformWindow* window) {
 
 using namespace platform;
 
-PLATFORM_API PlatformBitmap* bitmapCreate(int width, int height) {
+PLATFORM_API PlatformBitmap* bitmapCreateUncleared(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
     auto* b = new (std::nothrow) PlatformBitmap;
     if (b == nullptr) return nullptr;
@@ -127,7 +127,12 @@ PLATFORM_API PlatformBitmap* bitmapCreate(int width, int height) {
         delete b;
         return nullptr;
     }
-    b->image.fill(Qt::black);
+    return b;
+}
+
+PLATFORM_API PlatformBitmap* bitmapCreate(int width, int height) {
+    PlatformBitmap* b = bitmapCreateUncleared(width, height);
+    if (b != nullptr) b->image.fill(Qt::black);
     return b;
 }
 

@@ -7,6 +7,9 @@
 
 // Bitmaps are 32 bits per pixel, 0xFFRRGGBB in native byte order, rows top to bottom.
 PLATFORM_API PlatformBitmap* bitmapCreate(int width, int height);
+// The same without clearing: for a decoder that writes every pixel, clearing a large map
+// first would cost about as much as decoding it.
+PLATFORM_API PlatformBitmap* bitmapCreateUncleared(int width, int height);
 // The same, for drawing with dc; dc may be null (the screen's format, which is the same).
 PLATFORM_API PlatformBitmap* bitmapCreateCompatible(PlatformDc* dc, int width, int height);
 PLATFORM_API void bitmapDelete(PlatformBitmap* bitmap);

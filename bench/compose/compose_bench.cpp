@@ -1,0 +1,128 @@
+// Composing an 800 x 600 view from a source rectangle of a large map bitmap at several zoom
+// factors: the platform's stretched copy against QPainter::drawImage with a source rectangle
+// on the same pixels. The last line is the overall time ratio.
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/draw.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int mapWidth = 8000;
+constexpr int mapHeight = 6000;
+constexpr int viewWidth = 800;
+constexpr int viewHeight = 600;
+constexpr int framesPerRound = 20;
+constexpr int rounds = 5;
+
+double seconds(std::chrono::steady_clock::duration span) {
+    return std::chrono::duration<double>(span).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void fillMap(PlatformBitmap* bitmap) {
+    int bytesPerRow = 0;
+    auto* pixels = reinterpret_cast<unsigned char*>(bitmapGetPixels(bitmap, &bytesPerRow));
+    for (int y = 0; y < mapHeight; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * bytesPerRow);
+        for (int x = 0; x < mapWidth; ++x) {
+            row[x] = 0xFF000000u | platformRgb(x * 3, y * 5, (x ^ y) & 0xFF);
+        }
+    }
+}
+
+struct Zoom {
+    const char* name;
+    int numerator;   // view pixels per map pixel = numerator / denominator
+    int denominator;
+};
+
+}  // namespace
+
+int main() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    char runtime[] = "/tmp/compose-bench-XXXXXX";
+    if (mkdtemp(runtime) == nullptr) {
+        return 1;
+    }
+    setenv("XDG_RUNTIME_DIR", runtime, 0);
+    if (platformInitialise() != 0) {
+        std::fprintf(stderr, "no platform\n");
+        return 1;
+    }
+    PlatformBitmap* map = bitmapCreate(mapWidth, mapHeight);
+    PlatformBitmap* view = bitmapCreate(viewWidth, viewHeight);
+    PlatformDc* mapDc = dcCreateCompatible(nullptr);
+    PlatformDc* viewDc = dcCreateCompatible(nullptr);
+    if (map == nullptr || view == nullptr || mapDc == nullptr || viewDc == nullptr) {
+        std::fprintf(stderr, "no memory for the bitmaps\n");
+        return 1;
+    }
+    fillMap(map);
+    dcSelectBitmap(mapDc, map);
+    dcSelectBitmap(viewDc, view);
+
+    // The reference draws the very same pixels, wrapped without a copy.
+    int mapBytesPerRow = 0;
+    int viewBytesPerRow = 0;
+    const QImage mapImage(reinterpret_cast<const uchar*>(bitmapGetPixels(map, &mapBytesPerRow)),
+                          mapWidth, mapHeight, mapBytesPerRow, QImage::Format_RGB32);
+    QImage viewImage(reinterpret_cast<uchar*>(bitmapGetPixels(view, &viewBytesPerRow)), viewWidth,
+                     viewHeight, viewBytesPerRow, QImage::Format_RGB32);
+
+    const Zoom zooms[] = {{"1/8", 1, 8}, {"1/4", 1, 4}, {"1/2", 1, 2}, {"1", 1, 1},
+                          {"2", 2, 1},   {"4", 4, 1},   {"8", 8, 1}};
+    double platformTotal = 0;
+    double qtTotal = 0;
+    for (const Zoom& zoom : zooms) {
+        const int sourceWidth = viewWidth * zoom.denominator / zoom.numerator;
+        const int sourceHeight = viewHeight * zoom.denominator / zoom.numerator;
+        std::vector<double> platformTimes;
+        std::vector<double> qtTimes;
+        for (int round = 0; round < rounds; ++round) {
+            auto start = std::chrono::steady_clock::now();
+            for (int frame = 0; frame < framesPerRound; ++frame) {
+                // Pan a little each frame, as a scrolling view does.
+                const int sourceX = (frame * 37) % (mapWidth - sourceWidth);
+                const int sourceY = (frame * 23) % (mapHeight - sourceHeight);
+                dcStretchBlt(viewDc, 0, 0, viewWidth, viewHeight, mapDc, sourceX, sourceY, sourceWidth,
+                             sourceHeight, ropSourceCopy);
+            }
+            platformTimes.push_back(seconds(std::chrono::steady_clock::now() - start) / framesPerRound);
+
+            start = std::chrono::steady_clock::now();
+            for (int frame = 0; frame < framesPerRound; ++frame) {
+                const int sourceX = (frame * 37) % (mapWidth - sourceWidth);
+                const int sourceY = (frame * 23) % (mapHeight - sourceHeight);
+                QPainter painter(&viewImage);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(QRect(0, 0, viewWidth, viewHeight), mapImage,
+                                  QRect(sourceX, sourceY, sourceWidth, sourceHeight));
+            }
+            qtTimes.push_back(seconds(std::chrono::steady_clock::now() - start) / framesPerRound);
+        }
+        const double ours = median(platformTimes);
+        const double theirs = median(qtTimes);
+        platformTotal += ours;
+        qtTotal += theirs;
+        std::printf("zoom %-4s source %5d x %-5d stretched copy %8.3f ms, drawImage %8.3f ms, ratio %.3f\n",
+                    zoom.name, sourceWidth, sourceHeight, ours * 1e3, theirs * 1e3, ours / theirs);
+    }
+    dcDelete(viewDc);
+    dcDelete(mapDc);
+    bitmapDelete(view);
+    bitmapDelete(map);
+    std::printf("compose time ratio stretched copy / drawImage, all zooms: %.3f\n", platformTotal / qtTotal);
+    return 0;
+}

@@ -1,0 +1,28 @@
+// Pictures decoded into bitmaps: a map's picture file becomes a platform bitmap at the
+// display's depth and full size, with the picture's size and pixel rectangle.
+#pragma once
+
+#include "kalmo/base.h"
+#include "kalmo/geometry.h"
+
+// Platform handles, as the platform layer declares them; Kalmo only passes them on.
+struct PlatformBitmap;
+struct PlatformWindow;
+
+// Allocated by produceImage, released by releaseImage; fields in this order.
+struct Image {
+    PlatformBitmap* bitmap;              // 32 bits per pixel, owned by the record
+    GeometryPointRecord size;            // kind size, type map: width, height in pixels
+    GeometryRecord pictureRectangle;     // kind rectangle, type world: (0, 0)-(width - 1, height - 1)
+    GeometryPointRecord scaleFactor;     // kind size, type factor: (1, 1)
+};
+
+// Decodes the JPEG, BMP, GIF or PNG file at path (a UTF-8 file name) for the display of window
+// (null: the whole screen). A new image, or null on any failure: memory exhausted, a file that
+// cannot be opened, the decoder module or its entry missing (the next call tries again), or a
+// picture the decoder refuses (unknown format, broken or cut data, wider or higher than 10000
+// pixels).
+KALMO_API Image* produceImage(PlatformWindow* window, const char* path);
+
+// Deletes the bitmap and releases the record. A null image is ignored.
+KALMO_API void releaseImage(Image* image);

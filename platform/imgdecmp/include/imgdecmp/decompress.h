@@ -1,0 +1,56 @@
+// The image decoder module (imgdecmp.so in the program directory), loaded by name at run time.
+// Its one entry, "DecompressImageIndirect", decodes a picture that it reads through a
+// get-data callback into a new platform bitmap.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+// File name and entry name that callers look up.
+inline constexpr const char* imageDecoderModuleName = "imgdecmp.so";
+inline constexpr const char* imageDecoderEntryName = "DecompressImageIndirect";
+
+// What the decoder knows of the picture it rendered; handed to the progress callback.
+struct ImageRender {
+    int width;
+    int height;
+};
+
+// Fills up to count bytes of buffer with the picture's next bytes; how many, 0 at the end of
+// the data or on a read error.
+using ImageGetData = int (*)(unsigned char* buffer, int count, PlatformWord user);
+// complete is non-zero once the bitmap is finished; render then describes it.
+using ImageProgress = void (*)(const ImageRender* render, int complete, PlatformWord user);
+
+inline constexpr std::uint32_t imageNoTransparentColour = 0xFFFFFFFFu;
+
+struct ImageDecodeRequest {
+    std::uint32_t size;              // sizeof(ImageDecodeRequest)
+    unsigned char* buffer;           // the read buffer the get-data callback fills
+    int bufferSize;
+    PlatformBitmap** bitmap;         // receives the new bitmap; stays null on failure
+    ImageRender** render;            // null: no render object wanted
+    int bitsPerPixel;                // the device context's depth; only 32 is produced
+    PlatformDc* dc;                  // the context the bitmap is made for; null: the screen
+    int scalePercent;                // only 100 (full size) is produced
+    int maxWidth;
+    int maxHeight;
+    ImageGetData getData;
+    ImageProgress progress;          // may be null
+    PlatformWord user;               // passed to both callbacks
+    std::uint32_t transparentColour; // imageNoTransparentColour: the picture's own
+    std::uint64_t dataSize;          // the data's length when the caller knows it, else 0
+};
+
+enum ImageDecodeStatus : int {
+    imageDecodeOk = 0,
+    imageDecodeFailed = -1,      // no memory for the bitmap
+    imageDecodeUndecodable = -2, // unknown format, broken or cut data
+    imageDecodeInvalid = -5,     // an incomplete request, or depth, scale or size out of reach
+};
+
+using ImageDecodeEntry = int (*)(ImageDecodeRequest* request);
+
+extern "C" __attribute__((visibility("default"))) int DecompressImageIndirect(
+    ImageDecodeRequest* request);

@@ -1,0 +1,76 @@
+// JPEG through libjpeg-turbo's TurboJPEG interface, decoded straight into the bitmap's memory.
+#include <turbojpeg.h>
+
+#include <bit>
+#include <climits>
+
+#include "decode_bitmap.h"
+#include "decoders.h"
+#include "platform/draw.h"
+
+namespace imgdecmp {
+namespace {
+
+// Bitmap pixels are 0xFFRRGGBB words; the padding byte libjpeg-turbo writes is 0xFF.
+constexpr int bitmapPixelFormat = std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
+
+struct Decompressor {
+    tjhandle handle = tjInitDecompress();
+    ~Decompressor() {
+        if (handle != nullptr) {
+            tjDestroy(handle);
+        }
+    }
+};
+
+}  // namespace
+
+int decodeJpeg(const PictureData& data, const BitmapTarget& target,
+               PlatformBitmap** bitmap) {
+    if (!jpegDataComplete(data.data(), data.size()) || data.size() > ULONG_MAX) {
+        return imageDecodeUndecodable;
+    }
+    Decompressor decompressor;
+    if (decompressor.handle == nullptr) {
+        return imageDecodeFailed;
+    }
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colourSpace = 0;
+    if (tjDecompressHeader3(decompressor.handle, data.data(), data.size(), &width, &height,
+                            &subsampling, &colourSpace) != 0) {
+        return imageDecodeUndecodable;
+    }
+    if (width <= 0 || height <= 0) {
+        return imageDecodeUndecodable;
+    }
+    if (width > target.maxWidth || height > target.maxHeight) {
+        return imageDecodeInvalid;
+    }
+    // TurboJPEG does not turn ink separations into screen colours; Qt's reader does.
+    if (colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK) {
+        return decodeWithQt(data, PictureFormat::jpeg, target, bitmap);
+    }
+    PlatformBitmap* made = createDecodeBitmap(target.dc, width, height);
+    if (made == nullptr) {
+        return imageDecodeFailed;
+    }
+    int bytesPerRow = 0;
+    auto* pixels = reinterpret_cast<unsigned char*>(bitmapGetPixels(made, &bytesPerRow));
+    bool decoded = false;
+    if (pixels != nullptr) {
+        const MemoryPrefault prefault(pixels, static_cast<std::size_t>(bytesPerRow) * height);
+        decoded = tjDecompress2(decompressor.handle, data.data(), data.size(), pixels, width,
+                                bytesPerRow, height, bitmapPixelFormat, 0) == 0 ||
+                  tjGetErrorCode(decompressor.handle) != TJERR_FATAL;
+    }
+    if (!decoded) {
+        bitmapDelete(made);
+        return imageDecodeUndecodable;
+    }
+    *bitmap = made;
+    return imageDecodeOk;
+}
+
+}  // namespace imgdecmp
