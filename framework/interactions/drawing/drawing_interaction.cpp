@@ -1,0 +1,77 @@
+// The drawing interaction's record, its instances and its performers.
+#include <cstdint>
+#include <cstdlib>
+
+#include "drawing_internal.h"
+
+namespace {
+
+using namespace kalmo_drawing;
+
+const int maximumPerRole[] = {1, -1};
+const int restrictedPerRole[] = {0, 0};
+
+InteractionInstance* produceDrawing(Interaction* interaction, KalmoWord levels) {
+    if (levels < 1 || levels > INT32_MAX) return nullptr;
+    auto* state = static_cast<DrawingState*>(std::malloc(sizeof(DrawingState)));
+    if (!state) return nullptr;
+    state->areas = geometryListCreate(static_cast<std::int32_t>(levels));
+    if (!state->areas) {
+        std::free(state);
+        return nullptr;
+    }
+    InteractionInstance* instance =
+        generateInteractionInstance(reinterpret_cast<KalmoWord>(state), interaction, startInstance,
+                                    stopInstance, waitForInstanceTermination);
+    if (!instance) {
+        geometryListDelete(state->areas);
+        std::free(state);
+    }
+    return instance;
+}
+
+int dumpDrawing(InteractionInstance* instance) {
+    if (!instance) return kalmoInvalid;
+    auto* state = reinterpret_cast<DrawingState*>(instance->stateWord);
+    if (state) {
+        geometryListDelete(state->areas);
+        std::free(state);
+    }
+    return deleteInteractionInstance(instance);
+}
+
+} // namespace
+
+KALMO_API Interaction* drawingInteractionInit(void) {
+    return createInteraction("drawing", 2, maximumPerRole, restrictedPerRole, produceDrawing,
+                             dumpDrawing);
+}
+
+KALMO_API Performer* generateDrawingPerformer(InteractionInstance* instance, const char* name,
+                                              KalmoWord context, DrawingHostTable* hostTable,
+                                              DrawingDrawerTable* drawerTable) {
+    if (hostTable) hostTable->draw = drawArea;
+    if (drawerTable) {
+        drawerTable->setArea = setDrawerArea;
+        drawerTable->setLevel = setDrawerLevel;
+        drawerTable->redrawRequest = requestRedraw;
+    }
+    auto* data = static_cast<DrawingPerformerData*>(std::malloc(sizeof(DrawingPerformerData)));
+    if (!data) return nullptr;
+    *data = DrawingPerformerData{hostTable, drawerTable};
+    Performer* performer = generatePerformer(instance, name, data, context);
+    if (!performer) std::free(data);
+    return performer;
+}
+
+KALMO_API int deleteDrawingPerformer(InteractionInstance* instance, Performer* performer) {
+    if (!performer) return kalmoInvalid;
+    // A drawer left in the areas would be drawn after it is gone.
+    InteractionInstance* own = performer->instance;
+    if (own && own->interaction && own->interaction->produce == produceDrawing && areasOf(own)) {
+        InstanceLock lock(own);
+        geometryListRemove(areasOf(own), nameOf(performer));
+    }
+    std::free(performer->data);
+    return deletePerformer(instance, performer);
+}

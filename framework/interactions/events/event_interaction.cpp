@@ -1,0 +1,71 @@
+// The event distribution interaction's record, its instances and its performers.
+#include <cstdint>
+#include <cstdlib>
+
+#include "events_internal.h"
+
+namespace {
+
+using namespace kalmo_events;
+
+const int maximumPerRole[] = {-1, -1, -1};
+const int restrictedPerRole[] = {0, 0, 0};
+
+InteractionInstance* produceEventDistribution(Interaction* interaction, KalmoWord levels) {
+    if (levels < 1 || levels > INT32_MAX) return nullptr;
+    GeometryList* areas = geometryListCreate(static_cast<std::int32_t>(levels));
+    if (!areas) return nullptr;
+    InteractionInstance* instance =
+        generateInteractionInstance(reinterpret_cast<KalmoWord>(areas), interaction, startInstance,
+                                    stopInstance, waitForInstanceTermination);
+    if (!instance) geometryListDelete(areas);
+    return instance;
+}
+
+int dumpEventDistribution(InteractionInstance* instance) {
+    if (!instance) return kalmoInvalid;
+    geometryListDelete(areasOf(instance));
+    return deleteInteractionInstance(instance);
+}
+
+} // namespace
+
+KALMO_API Interaction* eventDistributionInteractionInit(void) {
+    return createInteraction("eventDistribution", 3, maximumPerRole, restrictedPerRole,
+                             produceEventDistribution, dumpEventDistribution);
+}
+
+KALMO_API Performer* generateEventDistributionPerformer(InteractionInstance* instance,
+                                                        const char* name, KalmoWord context,
+                                                        EventDistributionSenderTable* senderTable,
+                                                        EventDistributionReceiverTable* receiverTable) {
+    if (senderTable) {
+        senderTable->distribute = distribute;
+        senderTable->distributePerArea = distributePerArea;
+    }
+    if (receiverTable) {
+        receiverTable->setArea = setReceiverArea;
+        receiverTable->setLevel = setReceiverLevel;
+    }
+    auto* data = static_cast<EventDistributionPerformerData*>(
+        std::malloc(sizeof(EventDistributionPerformerData)));
+    if (!data) return nullptr;
+    *data = EventDistributionPerformerData{senderTable, receiverTable};
+    Performer* performer = generatePerformer(instance, name, data, context);
+    if (!performer) std::free(data);
+    return performer;
+}
+
+KALMO_API int deleteEventDistributionPerformer(InteractionInstance* instance,
+                                               Performer* performer) {
+    if (!performer) return kalmoInvalid;
+    // A receiver left in the areas would get per-area events after it is gone.
+    InteractionInstance* own = performer->instance;
+    if (own && own->interaction && own->interaction->produce == produceEventDistribution &&
+        areasOf(own)) {
+        InstanceLock lock(own);
+        geometryListRemove(areasOf(own), nameOf(performer));
+    }
+    std::free(performer->data);
+    return deletePerformer(instance, performer);
+}

@@ -1,0 +1,81 @@
+// The logging interaction's record, its performers and the controller and writer entries.
+#include <cstdlib>
+
+#include "logging_internal.h"
+
+namespace {
+
+using namespace kalmo_logging;
+
+const int maximumPerRole[] = {1, 1, -1};
+const int restrictedPerRole[] = {0, 0, 0};
+
+InteractionInstance* produceLogging(Interaction* interaction, KalmoWord) {
+    return generateInteractionInstance(0, interaction, startInstance, stopInstance,
+                                       waitForInstanceTermination);
+}
+
+int dumpLogging(InteractionInstance* instance) {
+    if (!instance) return kalmoInvalid;
+    return deleteInteractionInstance(instance);
+}
+
+int controllerSetLevel(Performer* controller, int level) {
+    if (!controller || !controller->instance) return kalmoInvalid;
+    InstanceLock lock(controller->instance);
+    Performer* logger = nullptr;
+    LoggingLoggerTable* table = loggerOf(controller->instance, &logger);
+    return table && table->setLevel ? table->setLevel(logger, level) : 0;
+}
+
+int controllerSetDestination(Performer* controller, const char* destination) {
+    if (!controller || !controller->instance) return kalmoInvalid;
+    InstanceLock lock(controller->instance);
+    Performer* logger = nullptr;
+    LoggingLoggerTable* table = loggerOf(controller->instance, &logger);
+    return table && table->setDestination ? table->setDestination(logger, destination) : 0;
+}
+
+int writerLog(Performer* writer, const char* from, int priority, const char* message) {
+    if (!writer || !writer->instance) return kalmoInvalid;
+    InstanceLock lock(writer->instance);
+    CalendarTime now{};
+    if (!getLocalTime(&now)) now = CalendarTime{};
+    std::uint32_t words[4];
+    loggingPackTime(now, words);
+    Performer* logger = nullptr;
+    LoggingLoggerTable* table = loggerOf(writer->instance, &logger);
+    return table && table->writeItem ? table->writeItem(logger, from, words[0], words[1], words[2],
+                                                        words[3], priority, message)
+                                     : 0;
+}
+
+} // namespace
+
+KALMO_API Interaction* loggingInteractionInit(void) {
+    return createInteraction("logging", 3, maximumPerRole, restrictedPerRole, produceLogging,
+                             dumpLogging);
+}
+
+KALMO_API Performer* generateLoggingPerformer(InteractionInstance* instance, const char* name,
+                                              KalmoWord context, LoggingLoggerTable* loggerTable,
+                                              LoggingControllerTable* controllerTable,
+                                              LoggingWriterTable* writerTable) {
+    if (controllerTable) {
+        controllerTable->setLevel = controllerSetLevel;
+        controllerTable->setDestination = controllerSetDestination;
+    }
+    if (writerTable) writerTable->log = writerLog;
+    auto* data = static_cast<LoggingPerformerData*>(std::malloc(sizeof(LoggingPerformerData)));
+    if (!data) return nullptr;
+    *data = LoggingPerformerData{loggerTable, controllerTable, writerTable};
+    Performer* performer = generatePerformer(instance, name, data, context);
+    if (!performer) std::free(data);
+    return performer;
+}
+
+KALMO_API int deleteLoggingPerformer(InteractionInstance* instance, Performer* performer) {
+    if (!performer) return kalmoInvalid;
+    std::free(performer->data);
+    return deletePerformer(instance, performer);
+}
