@@ -9,24 +9,12 @@ namespace kalmo_components {
 namespace {
 
 const ComponentSide* const sides[] = {
-#ifdef KALMO_SIDE_LOGGING
     &loggingSide,
-#endif
-#ifdef KALMO_SIDE_EVENTS
     &eventDistributionSide,
-#endif
-#ifdef KALMO_SIDE_DRAWING
     &drawingSide,
-#endif
-#ifdef KALMO_SIDE_SHARING
     &sharingSide,
-#endif
-#ifdef KALMO_SIDE_PASSING
     &passingSide,
-#endif
-#ifdef KALMO_SIDE_PERSISTENCE
     &persistenceSide,
-#endif
     nullptr,
 };
 

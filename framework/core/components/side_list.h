@@ -1,9 +1,7 @@
-// The component sides this build carries: one per interaction whose side file is compiled.
+// A component's side in each of the six interactions besides control.
 #pragma once
 
 #include "component_sides.h"
-
-// KALMO_SIDE_<NAME> is defined by the build for each side it compiles.
 
 namespace kalmo_components {
 
