@@ -1,0 +1,50 @@
+#include "gps_stage.h"
+
+#include <cstring>
+
+namespace nimbra {
+
+namespace {
+
+constexpr std::int32_t dataWait = 500000000;
+
+} // namespace
+
+bool GpsStage::create(Forward forward, void* context) {
+    forward_ = forward;
+    context_ = context;
+    return ring_.create() && thread_.create();
+}
+
+void GpsStage::storeRecords(const void* data, int length) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (int at = 0; at + receiverRecordSize <= length; at += receiverRecordSize) {
+        ReceiverRecord record;
+        std::memcpy(&record, bytes + at, sizeof record);
+        ring_.store(record);
+    }
+}
+
+int GpsStage::start() { return thread_.start(forwarderThread, reinterpret_cast<KalmoWord>(this)); }
+
+void GpsStage::stop() {
+    thread_.stop([](void* ring) { static_cast<RecordRing*>(ring)->wake(); }, &ring_);
+}
+
+void GpsStage::finishInput() { ring_.finishInput(); }
+
+void GpsStage::awaitEnd() { thread_.join(); }
+
+int GpsStage::forwarderThread(KalmoWord argument) {
+    auto* stage = reinterpret_cast<GpsStage*>(argument);
+    KalmoSyncSignal* stop = stage->thread_.stopSignal();
+    ReceiverRecord record;
+    for (;;) {
+        if (receiveSyncSignal(0, stop) == 0) return 0;
+        const int taken = stage->ring_.take(dataWait, &record);
+        if (taken < 0) return 0;
+        if (taken > 0) stage->forward_(stage->context_, record);
+    }
+}
+
+} // namespace nimbra

@@ -1,0 +1,62 @@
+// Cuts a byte stream into NMEA 0183 sentences and turns GGA, GLL, GSV and RMC, under any
+// two-letter talker, into receiver records.
+//
+// A sentence begins at "$" and ends at its line end: CR LF, or a lone LF. A "$" met inside
+// a sentence ends it undelivered and begins the next one. Every sentence parses into a copy
+// of the working record, which replaces it only when the sentence is accepted; a sentence of
+// another type is accepted without changing it, so it delivers the working record again.
+#pragma once
+
+#include <cstdint>
+
+#include "byte_source.h"
+#include "receiver_record.h"
+
+namespace nimbra {
+
+enum SentenceResult : int {
+    sentenceEnded = -1,    // the source ended first; nothing delivered
+    sentenceRefused = 0,   // deliver nothing
+    sentenceDelivered = 1, // deliver the working record
+};
+
+class SentenceParser {
+public:
+    SentenceParser();
+    // Skips to the next "$" and reads one sentence through its line end.
+    int parseSentence(ByteSource& source);
+    const ReceiverRecord& record() const { return working_; }
+
+    // The longest field; a longer one is cut into pieces of this size, and a sentence that
+    // this parser reads is then refused.
+    static constexpr int fieldCapacity = 82;
+
+private:
+    enum class SentenceType { other, gga, gll, gsv, rmc };
+
+    int look();
+    int take();
+    int readField();
+    void skipRest();
+    int checksumResult(bool required);
+    int finishLine(int result);
+    SentenceType typeOfName() const;
+
+    int parseGga();
+    int parseGll();
+    int parseGsv();
+    int parseRmc();
+    int readCoordinate(int degreeDigits, std::int64_t* target, std::uint32_t flag);
+    void readTime();
+
+    ByteSource* source_ = nullptr;
+    bool cut_ = false;
+    bool ended_ = false;
+    bool overlong_ = false;
+    unsigned char checksum_ = 0;
+    char field_[fieldCapacity + 1];
+    ReceiverRecord working_;
+    ReceiverRecord scratch_;
+};
+
+} // namespace nimbra

@@ -1,0 +1,296 @@
+// Nimbra loaded by the stand-in application: the stack behind its source in the shell's
+// passing instance, fed through a pseudo-terminal that stands for the receiver.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "nmea_test_support.h"
+#include "platform/serial.h"
+#include "receiver_record.h"
+#include "standin.h"
+#include "wait_for.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nimbra::ReceiverRecord;
+using nimbra_test::waitFor;
+using orvik_standin::Kind;
+using orvik_standin::StandIn;
+
+const char defaultSettings[] =
+    "port=1;baudrate=4800;databits=8;parity=none;stopbits=0;dataflowcontrol=none;";
+
+// The Database's place in the shell's passing instance: records every record piped to it,
+// and can hold the pipe to back the stream up.
+class RecordSink {
+public:
+    explicit RecordSink(InteractionInstance* instance) : instance_(instance) {
+        table_.pipeHandler = onPipe;
+        table_.broadcastHandler = [](Performer*) { return 0; };
+        performer_ = generateDataTransportByPassingPerformer(
+            instance, "TestRecordSink", reinterpret_cast<KalmoWord>(this), nullptr, &table_, nullptr);
+        registered_ = performer_ && registerPerformer(instance, 0, performer_) == 0;
+    }
+    ~RecordSink() {
+        release();
+        if (performer_) {
+            unregisterPerformer(instance_, 0, performer_);
+            deleteDataTransportByPassingPerformer(instance_, performer_);
+        }
+    }
+    bool ok() const { return registered_; }
+    int open(KalmoWord* handle) { return table_.open(performer_, "positioning:/position", handle); }
+    int close(KalmoWord handle) { return table_.close(performer_, handle, 0); }
+    void hold() {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        changed_.notify_all();
+    }
+    std::vector<ReceiverRecord> records() {
+        std::lock_guard lock(mutex_);
+        return records_;
+    }
+    // Position records whose time has these seconds of the minute.
+    // Deliveries waiting at the held pipe.
+    int waiting() {
+        std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+    bool hasSecond(int second) {
+        for (const ReceiverRecord& record : records())
+            if (record.kind == 1 && record.time.second == second) return true;
+        return false;
+    }
+
+private:
+    static int onPipe(Performer* performer, KalmoWord, const void* data, int length) {
+        auto* sink = reinterpret_cast<RecordSink*>(performer->context);
+        std::unique_lock lock(sink->mutex_);
+        ++sink->waiting_;
+        sink->changed_.wait(lock, [sink] { return !sink->held_; });
+        --sink->waiting_;
+        if (length == nimbra::receiverRecordSize)
+            sink->records_.push_back(*static_cast<const ReceiverRecord*>(data));
+        return 0;
+    }
+
+    InteractionInstance* instance_;
+    DataTransportByPassingSinkTable table_{};
+    Performer* performer_ = nullptr;
+    bool registered_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    int waiting_ = 0;
+    std::vector<ReceiverRecord> records_;
+};
+
+// A receiver on a pseudo-terminal behind the COMn: link.
+class Receiver {
+public:
+    Receiver(const std::string& link) : link_(link) { plugIn(); }
+    ~Receiver() { unplug(); }
+    void plugIn() {
+        master_ = serialOpenPseudoTerminal(slave_, sizeof slave_);
+        fs::remove(link_);
+        fs::create_symlink(slave_, link_);
+    }
+    void unplug() {
+        if (master_ >= 0) close(master_);
+        master_ = -1;
+    }
+    bool send(const std::string& bytes) {
+        return write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+    // The speed the port was set to, once it has been opened and set (0 before).
+    speed_t speed() {
+        termios state;
+        return tcgetattr(master_, &state) == 0 ? cfgetispeed(&state) : 0;
+    }
+    tcflag_t controlFlags() {
+        termios state;
+        return tcgetattr(master_, &state) == 0 ? state.c_cflag : 0;
+    }
+    tcflag_t inputFlags() {
+        termios state;
+        return tcgetattr(master_, &state) == 0 ? state.c_iflag : 0;
+    }
+
+private:
+    std::string link_;
+    int master_ = -1;
+    char slave_[128] = {};
+};
+
+std::string ggaAtSecond(int second) {
+    char time[16];
+    std::snprintf(time, sizeof time, "1200%02d", second);
+    return nimbra_test::sentence(std::string("GPGGA,") + time +
+                                 ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+}
+
+class NimbraTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/nimbra-config-XXXXXX";
+        configHome_ = mkdtemp(pattern);
+        setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
+        fs::create_directories(configHome_ + "/orvik/ports");
+        standIn_ = std::make_unique<StandIn>();
+        ASSERT_TRUE(standIn_->ok());
+        ASSERT_EQ(standIn_->load("Nimbra", &nimbra_), 0);
+        ASSERT_NE(nimbra_, nullptr);
+        ASSERT_NE(standIn_->join(nimbra_, Kind::passing, {1}).performer, nullptr);
+        ASSERT_NE(standIn_->join(nimbra_, Kind::persistence, {2}).performer, nullptr);
+        ASSERT_NE(standIn_->join(nimbra_, Kind::events).performer, nullptr);
+        ASSERT_EQ(standIn_->startComponent(nimbra_), 0);
+        sink_ = std::make_unique<RecordSink>(standIn_->instance(Kind::passing));
+        ASSERT_TRUE(sink_->ok());
+    }
+    void TearDown() override {
+        if (sink_) sink_->release();
+        if (opened_) sink_->close(0);
+        sink_.reset();
+        standIn_.reset();
+        fs::remove_all(configHome_);
+    }
+    std::string link(int port) const { return configHome_ + "/orvik/ports/com" + std::to_string(port); }
+    int open() {
+        KalmoWord handle = -1;
+        const int result = sink_->open(&handle);
+        opened_ = true;
+        EXPECT_EQ(handle, 0);
+        return result;
+    }
+    std::string savedSection() {
+        EXPECT_EQ(standIn_->saveProfile(standIn_->memoryDevice(), "file:/profile"), 0);
+        const auto sections = standIn_->savedSections("file:/profile");
+        const auto found = sections.find("nimbraPersistence");
+        return found == sections.end() ? std::string("(absent)") : found->second;
+    }
+
+    std::string configHome_;
+    std::unique_ptr<StandIn> standIn_;
+    std::unique_ptr<RecordSink> sink_;
+    Performer* nimbra_ = nullptr;
+    bool opened_ = false;
+};
+
+TEST_F(NimbraTest, OpensComOneWithTheDefaultsAndDeliversRecords) {
+    Receiver receiver(link(1));
+    ASSERT_EQ(open(), 0);
+    EXPECT_EQ(receiver.speed(), static_cast<speed_t>(B4800));
+    EXPECT_EQ(receiver.controlFlags() & (CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(receiver.inputFlags() & (IXOFF | INPCK), 0u);
+    ASSERT_TRUE(receiver.send(ggaAtSecond(1) + ggaAtSecond(2) + "$GPGGA,1200"));
+    ASSERT_TRUE(waitFor([&] { return sink_->records().size() == 2; }));
+    const auto records = sink_->records();
+    EXPECT_EQ(records[0].time.second, 1);
+    EXPECT_EQ(records[1].time.second, 2);
+    EXPECT_EQ(records[1].flags, 15u);
+    EXPECT_EQ(records[1].latitude, -866804217400297467);
+}
+
+TEST_F(NimbraTest, SecondOpenIsRefusedAndChangesNothing) {
+    Receiver receiver(link(1));
+    ASSERT_EQ(open(), 0);
+    KalmoWord handle = 0;
+    EXPECT_EQ(sink_->open(&handle), -6);
+    ASSERT_TRUE(receiver.send(ggaAtSecond(5)));
+    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(5); }));
+}
+
+TEST_F(NimbraTest, CloseAndOpenAgainRestartsTheStream) {
+    Receiver receiver(link(1));
+    ASSERT_EQ(open(), 0);
+    ASSERT_TRUE(receiver.send(ggaAtSecond(1)));
+    ASSERT_TRUE(waitFor([&] { return sink_->hasSecond(1); }));
+    EXPECT_EQ(sink_->close(0), 0);
+    EXPECT_EQ(sink_->close(0), 0); // not open: nothing happens
+    ASSERT_EQ(open(), 0);
+    ASSERT_TRUE(receiver.send(ggaAtSecond(2)));
+    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(2); }));
+}
+
+TEST_F(NimbraTest, UnpluggedReceiverResumesByItselfWhenPluggedBack) {
+    Receiver receiver(link(1));
+    ASSERT_EQ(open(), 0);
+    ASSERT_TRUE(receiver.send(ggaAtSecond(1)));
+    ASSERT_TRUE(waitFor([&] { return sink_->hasSecond(1); }));
+    receiver.unplug();
+    receiver.plugIn();
+    ASSERT_TRUE(receiver.send(ggaAtSecond(2)));
+    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(2); }));
+    EXPECT_EQ(receiver.speed(), static_cast<speed_t>(B4800));
+}
+
+TEST_F(NimbraTest, HeldConsumerBacksTheStreamUpWithoutLoss) {
+    Receiver receiver(link(1));
+    ASSERT_EQ(open(), 0);
+    sink_->hold();
+    const int count = 50; // far more than both rings hold
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += ggaAtSecond(i);
+    ASSERT_TRUE(receiver.send(bytes));
+    ASSERT_TRUE(waitFor([&] { return sink_->waiting() == 1; }));
+    // Give the reader time to fill both rings behind the held pipe; whether they fill or
+    // not, every record must come through once the pipe is released.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sink_->release();
+    ASSERT_TRUE(waitFor([&] { return sink_->records().size() == count; }));
+    const auto records = sink_->records();
+    for (int i = 0; i < count; ++i) EXPECT_EQ(records[i].time.second, i);
+}
+
+TEST_F(NimbraTest, SavesTheSerialSettings) {
+    EXPECT_EQ(savedSection(), std::string("control=") + defaultSettings);
+}
+
+TEST_F(NimbraTest, RestoredSettingsReopenThePort) {
+    Receiver receiver(link(3));
+    ASSERT_EQ(open(), 0);
+    standIn_->setSavedSections("file:/profile",
+                               {{"nimbraPersistence", "control=port=3;baudrate=9600;\n"}});
+    ASSERT_EQ(standIn_->restoreProfile(standIn_->memoryDevice(), "file:/profile"), 0);
+    EXPECT_EQ(receiver.speed(), static_cast<speed_t>(B9600));
+    EXPECT_EQ(savedSection(),
+              "control=port=3;baudrate=9600;databits=8;parity=none;stopbits=0;dataflowcontrol=none;");
+    ASSERT_TRUE(receiver.send(ggaAtSecond(9)));
+    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(9); }));
+}
+
+TEST_F(NimbraTest, RestoreWithoutControlItemChangesNothing) {
+    standIn_->setSavedSections("file:/profile",
+                               {{"nimbraPersistence", "colour=red\ncontrol=port=3;\n"}});
+    ASSERT_EQ(standIn_->restoreProfile(standIn_->memoryDevice(), "file:/profile"), 0);
+    EXPECT_EQ(savedSection(), std::string("control=") + defaultSettings);
+}
+
+TEST_F(NimbraTest, OpenWithoutReceiverSucceedsAndLaterOpensRetry) {
+    // No link and no /dev/ttyS0 that we may open: the open still answers 0.
+    standIn_->setSavedSections("file:/profile", {{"nimbraPersistence", "control=port=7;\n"}});
+    ASSERT_EQ(standIn_->restoreProfile(standIn_->memoryDevice(), "file:/profile"), 0);
+    ASSERT_EQ(open(), 0);
+    EXPECT_EQ(sink_->close(0), 0);
+    Receiver receiver(link(7));
+    ASSERT_EQ(open(), 0);
+    ASSERT_TRUE(receiver.send(ggaAtSecond(4)));
+    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(4); }));
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+// The sentence and GPS layers' rings and threads: back-pressure instead of loss, and bytes
+// and records that survive a stop.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gps_stage.h"
+#include "kalmo/concurrency.h"
+#include "nmea_test_support.h"
+#include "platform/serial.h"
+#include "sentence_stage.h"
+#include "serial_stage.h"
+#include "wait_for.h"
+
+namespace {
+
+using nimbra::ReceiverRecord;
+using nimbra_test::waitFor;
+
+// A consumer that can be held: while closed, every delivery waits at the gate.
+class HeldConsumer {
+public:
+    void hold() {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    void take(const ReceiverRecord& record) {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        changed_.wait(lock, [this] { return open_; });
+        --waiting_;
+        records_.push_back(record);
+    }
+    std::vector<ReceiverRecord> records() {
+        std::lock_guard lock(mutex_);
+        return records_;
+    }
+    size_t count() {
+        std::lock_guard lock(mutex_);
+        return records_.size();
+    }
+    int waiting() {
+        std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = true;
+    int waiting_ = 0;
+    std::vector<ReceiverRecord> records_;
+};
+
+void toConsumer(void* consumer, const ReceiverRecord& record) {
+    static_cast<HeldConsumer*>(consumer)->take(record);
+}
+
+// GGA sentences whose seconds of the day count 0, 1, 2, ...
+std::string numberedSentences(int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d%02d%02d", i / 3600, i / 60 % 60, i % 60);
+        bytes += nimbra_test::sentence(std::string("GPGGA,") + time +
+                                       ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    }
+    return bytes;
+}
+
+int secondsOf(const ReceiverRecord& record) {
+    return record.time.hour * 3600 + record.time.minute * 60 + record.time.second;
+}
+
+class StagesTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(initConcurrency(), 0); }
+};
+
+TEST_F(StagesTest, StalledParserFillsTheByteRingAndLosesNothing) {
+    HeldConsumer consumer;
+    nimbra::SentenceStage stage;
+    ASSERT_TRUE(stage.create(toConsumer, &consumer));
+    ASSERT_EQ(stage.start(), 0);
+    consumer.hold();
+    const int sentences = 40;
+    const std::string bytes = numberedSentences(sentences);
+    std::atomic<bool> stored{false};
+    std::thread reader([&] {
+        stage.storeBytes(bytes.data(), static_cast<int>(bytes.size()));
+        stored = true;
+    });
+    // The parser waits with its first record; the ring fills to 81 bytes and the reader
+    // waits for room.
+    ASSERT_TRUE(waitFor([&] {
+        return consumer.waiting() == 1 &&
+               stage.ring().waiting() == nimbra::ByteRing::slotCount - 1;
+    }));
+    EXPECT_FALSE(stored);
+    consumer.release();
+    reader.join();
+    ASSERT_TRUE(waitFor([&] { return consumer.count() == sentences; }));
+    stage.stop();
+    const auto records = consumer.records();
+    for (int i = 0; i < sentences; ++i) EXPECT_EQ(secondsOf(records[i]), i);
+}
+
+TEST_F(StagesTest, StalledForwarderFillsTheRecordRingAndLosesNothing) {
+    HeldConsumer consumer;
+    nimbra::GpsStage stage;
+    ASSERT_TRUE(stage.create(toConsumer, &consumer));
+    ASSERT_EQ(stage.start(), 0);
+    consumer.hold();
+    const int count = 25;
+    std::atomic<int> stored{0};
+    std::thread parser([&] {
+        for (int i = 0; i < count; ++i) {
+            ReceiverRecord record{};
+            record.kind = 1;
+            record.altitude = i;
+            stage.storeRecords(&record, nimbra::receiverRecordSize);
+            ++stored;
+        }
+    });
+    // One record in the held forwarder, nine in the ring, the parser waiting with the next.
+    ASSERT_TRUE(waitFor([&] {
+        return consumer.waiting() == 1 &&
+               stage.ring().waiting() == nimbra::RecordRing::slotCount - 1;
+    }));
+    EXPECT_EQ(stored.load(), nimbra::RecordRing::slotCount);
+    consumer.release();
+    parser.join();
+    ASSERT_TRUE(waitFor([&] { return consumer.count() == count; }));
+    stage.stop();
+    const auto records = consumer.records();
+    for (int i = 0; i < count; ++i) EXPECT_EQ(records[i].altitude, i);
+}
+
+TEST_F(StagesTest, BytesAndRecordsWaitingAcrossAStopAreDeliveredAfterTheNextStart) {
+    HeldConsumer consumer;
+    nimbra::GpsStage gps;
+    nimbra::SentenceStage sentences;
+    ASSERT_TRUE(gps.create(toConsumer, &consumer));
+    ASSERT_TRUE(sentences.create(
+        [](void* stage, const ReceiverRecord& record) {
+            static_cast<nimbra::GpsStage*>(stage)->storeRecords(&record, nimbra::receiverRecordSize);
+        },
+        &gps));
+    // Stored while nothing runs: nothing can be delivered yet.
+    const std::string bytes = numberedSentences(1);
+    sentences.storeBytes(bytes.data(), static_cast<int>(bytes.size()));
+    ReceiverRecord waiting{};
+    waiting.altitude = 77;
+    gps.storeRecords(&waiting, nimbra::receiverRecordSize);
+    EXPECT_EQ(consumer.count(), 0u);
+    ASSERT_EQ(gps.start(), 0);
+    EXPECT_EQ(gps.start(), -6);
+    ASSERT_EQ(sentences.start(), 0);
+    EXPECT_EQ(sentences.start(), -6);
+    ASSERT_TRUE(waitFor([&] { return consumer.count() == 2; }));
+    const auto records = consumer.records();
+    EXPECT_EQ(records[0].altitude, 77);
+    EXPECT_EQ(records[1].altitude, 545400);
+
+    // Half a sentence stays in the ring over a stop; the rest completes it after a start.
+    sentences.stop();
+    const std::string next = numberedSentences(2).substr(bytes.size());
+    const size_t half = next.size() / 2;
+    sentences.storeBytes(next.data(), static_cast<int>(half));
+    ASSERT_EQ(sentences.start(), 0);
+    sentences.storeBytes(next.data() + half, static_cast<int>(next.size() - half));
+    ASSERT_TRUE(waitFor([&] { return consumer.count() == 3; }));
+    EXPECT_EQ(secondsOf(consumer.records()[2]), 1);
+    sentences.stop();
+    gps.stop();
+}
+
+TEST_F(StagesTest, FullRingGivesUpOnlyWhenNoParserWillMakeRoom) {
+    nimbra::ByteRing ring;
+    ASSERT_TRUE(ring.create());
+    KalmoSyncSignal* giveUp = createSyncSignal(1, 1);
+    for (int i = 0; i < nimbra::ByteRing::slotCount - 1; ++i) ASSERT_TRUE(ring.store('a', giveUp));
+    EXPECT_FALSE(ring.store('b', giveUp));
+    EXPECT_EQ(ring.waiting(), nimbra::ByteRing::slotCount - 1);
+
+    ring.setConsumerActive(true);
+    std::atomic<int> stored{-1};
+    std::thread reader([&] { stored = ring.store('c', giveUp) ? 1 : 0; });
+    ASSERT_TRUE(waitFor([&] { return ring.storesWaiting() == 1; }));
+    KalmoSyncSignal* never = createSyncSignal(1, 0);
+    ASSERT_EQ(ring.peek(never), 'a');
+    ring.skip();
+    reader.join();
+    EXPECT_EQ(stored.load(), 1);
+    for (int i = 0; i < nimbra::ByteRing::slotCount - 2; ++i) {
+        ASSERT_EQ(ring.peek(never), 'a');
+        ring.skip();
+    }
+    EXPECT_EQ(ring.peek(never), 'c');
+    deleteSyncSignal(never);
+    deleteSyncSignal(giveUp);
+}
+
+TEST_F(StagesTest, ReaderStopsWhileTheRingIsFullAndNoParserRuns) {
+    char pattern[] = "/tmp/nimbra-stage-XXXXXX";
+    const std::string home = mkdtemp(pattern);
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    std::filesystem::create_directories(home + "/orvik/ports");
+    char slave[128];
+    const int master = serialOpenPseudoTerminal(slave, sizeof slave);
+    ASSERT_GE(master, 0);
+    std::filesystem::create_symlink(slave, home + "/orvik/ports/com1");
+
+    struct Layers {
+        nimbra::SerialStage serial;
+        nimbra::SentenceStage sentences;
+    } layers;
+    ASSERT_TRUE(layers.sentences.create([](void*, const ReceiverRecord&) {}, nullptr));
+    ASSERT_TRUE(layers.serial.create(
+        [](void* context, const unsigned char* data, int length) {
+            auto* stack = static_cast<Layers*>(context);
+            stack->sentences.storeBytes(data, length, stack->serial.stopSignal());
+        },
+        &layers));
+    ASSERT_EQ(layers.serial.start(), 0);
+    ASSERT_TRUE(layers.serial.running());
+    const std::string bytes = numberedSentences(4);
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_TRUE(waitFor([&] { return layers.sentences.ring().waiting() == nimbra::ByteRing::slotCount - 1; }));
+    layers.serial.stop();
+    EXPECT_FALSE(layers.serial.running());
+    // What is in the ring stays there for a parser.
+    EXPECT_EQ(layers.sentences.ring().waiting(), nimbra::ByteRing::slotCount - 1);
+    close(master);
+    std::filesystem::remove_all(home);
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+// Waits for a condition that another thread brings about. The bound only keeps a broken
+// build from hanging; nothing is measured.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace nimbra_test {
+
+inline bool waitFor(const std::function<bool()>& condition, int boundMilliseconds = 15000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMilliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+} // namespace nimbra_test
