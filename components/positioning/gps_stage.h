@@ -3,7 +3,7 @@
 #pragma once
 
 #include "layer_thread.h"
-#include "receiver_record.h"
+#include "positioning/receiver_record.h"
 #include "record_ring.h"
 
 namespace nimbra {

@@ -21,7 +21,12 @@ bool angleField(const char* field, int degreeDigits, std::int64_t* value) {
     std::int64_t degrees = 0;
     for (int i = 0; i < degreeDigits; ++i) degrees = degrees * 10 + (field[i] - '0');
     const std::int64_t minutes = twoDigits(field + degreeDigits);
-    std::int64_t result = degrees * unitsPerDegree + (minutes * unitsPerDegree) / 60;
+    // Three degree digits reach 999, past what 64 bits hold at 2^54 units per degree; such a
+    // field is garbage on the line and counts as absent.
+    std::int64_t result = 0;
+    if (__builtin_mul_overflow(degrees, unitsPerDegree, &result) ||
+        __builtin_add_overflow(result, (minutes * unitsPerDegree) / 60, &result))
+        return false;
     const char* rest = field + degreeDigits + 2;
     if (*rest == '.') {
         ++rest;
@@ -35,7 +40,8 @@ bool angleField(const char* field, int degreeDigits, std::int64_t* value) {
             ++used;
         }
         if (*rest) return false;
-        result += fraction * (unitsPerDegree / (60 * scale));
+        if (__builtin_add_overflow(result, fraction * (unitsPerDegree / (60 * scale)), &result))
+            return false;
     } else if (*rest) {
         return false;
     }

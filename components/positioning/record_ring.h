@@ -4,7 +4,7 @@
 #pragma once
 
 #include "kalmo/concurrency.h"
-#include "receiver_record.h"
+#include "positioning/receiver_record.h"
 
 namespace nimbra {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "byte_source.h"
-#include "receiver_record.h"
+#include "positioning/receiver_record.h"
 
 namespace nimbra {
 

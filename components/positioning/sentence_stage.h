@@ -4,7 +4,7 @@
 
 #include "byte_ring.h"
 #include "layer_thread.h"
-#include "receiver_record.h"
+#include "positioning/receiver_record.h"
 
 namespace nimbra {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "receiver_record.h"
+#include "positioning/receiver_record.h"
 
 namespace nmea_decode {
 

@@ -14,7 +14,7 @@
 
 #include "nmea_test_support.h"
 #include "platform/serial.h"
-#include "receiver_record.h"
+#include "positioning/receiver_record.h"
 #include "standin.h"
 #include "wait_for.h"
 

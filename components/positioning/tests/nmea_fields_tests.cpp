@@ -24,6 +24,10 @@ TEST(NmeaFields, Angles) {
         {"491", 2, false, 0},
         {"49x6.45", 2, false, 0},
         {"4916.4a", 2, false, 0},
+        // The largest longitudes that 64 bits hold, and the first that they do not.
+        {"51159.99", 3, true, 9223369034455024194},
+        {"51160", 3, false, 0},
+        {"71518.8933", 3, false, 0},
     };
     for (const auto& c : cases) {
         std::int64_t value = -1;

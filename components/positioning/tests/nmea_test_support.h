@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "byte_source.h"
-#include "receiver_record.h"
+#include "positioning/receiver_record.h"
 #include "sentence_parser.h"
 
 namespace nimbra_test {

@@ -1,0 +1,228 @@
+// The Database plug-in: the provider of "database:" queries over the map records and the LAI
+// record, the sink of positions, the handler of load-map requests and the keeper of the maps
+// in the profile.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "database_lock.h"
+#include "database_operations.h"
+#include "persisted_text.h"
+#include "position.h"
+#include "provider.h"
+
+namespace database {
+namespace {
+
+const char persistenceName[] = "databasePersistence";
+const char positionSource[] = "positioning:/position";
+
+const char* const knownInteractions[] = {
+    "componentCtrlAndConf", "logging", "eventDistribution", "dataTransportBySharing",
+    "dataTransportByPassing", "persistence",
+};
+
+bool isKnownInteraction(const char* name) {
+    for (const char* known : knownInteractions) {
+        if (std::strcmp(name, known) == 0) return true;
+    }
+    return false;
+}
+
+void releaseLists(DatabaseState* state) {
+    for (List* list : {state->mapRecords, state->laiRecords, state->mapQueries, state->laiQueries}) {
+        if (list != nullptr) listDelete(list);
+    }
+}
+
+void releaseState(DatabaseState* state) {
+    if (state->ownLock) deleteMutex(state->lock);
+    releaseLists(state);
+    delete state;
+}
+
+// ---- control and configuration ----------------------------------------------------------
+
+int start(Performer* component) {
+    if (stateOfComponent(component) != nullptr) return kalmoUnavailable;
+    auto* state = new (std::nothrow) DatabaseState;
+    if (state == nullptr) return kalmoFailed;
+    state->component = component;
+    state->mapRecords = listGenerate(0, nullptr);
+    state->laiRecords = listGenerate(0, nullptr);
+    state->mapQueries = listGenerate(0, nullptr);
+    state->laiQueries = listGenerate(0, nullptr);
+    const ComponentRecord* owner = componentRecordOf(component);
+    if (owner != nullptr && owner->sharingPerformer != nullptr && owner->sharingPerformer->instance != nullptr) {
+        state->lock = owner->sharingPerformer->instance->mutex;
+    } else {
+        state->lock = createMutex();
+        state->ownLock = true;
+    }
+    LaiPayload* lai = state->mapRecords && state->laiRecords && state->mapQueries && state->laiQueries && state->lock
+                          ? makeLaiPayload()
+                          : nullptr;
+    Record* record = lai != nullptr ? makeRecord(*state, recordKindLai, lai) : nullptr;
+    if (record == nullptr || !listAdd(state->laiRecords, 0, reinterpret_cast<KalmoWord>(record))) {
+        if (record != nullptr) {
+            releaseRecord(record);
+        } else if (lai != nullptr) {
+            std::free(lai->position);
+            std::free(lai);
+        }
+        releaseState(state);
+        return kalmoFailed;
+    }
+    componentSetPrivateData(component, reinterpret_cast<KalmoWord>(state));
+    // Outside the lock: the passing mutex comes first.
+    KalmoWord channel = 0;
+    const int opened = componentDataTransportByPassingOpen(component, positionSource, &channel);
+    if (opened == kalmoOk) {
+        state->positionChannel = channel;
+        state->channelOpen = true;
+    }
+    return opened;
+}
+
+int stop(Performer* component) {
+    DatabaseState* state = stateOfComponent(component);
+    if (state == nullptr) return kalmoOk;
+    if (state->channelOpen) {
+        // Outside the lock: the source may wait for its forwarder, which may wait for it.
+        const int closed = componentDataTransportByPassingClose(component, state->positionChannel);
+        if (closed != kalmoOk) return closed;
+        state->channelOpen = false;
+    }
+    {
+        StateLock hold(*state);
+        componentSetPrivateData(component, 0);
+        // Queries left open go too: without the state no handler can reach them any more.
+        for (List* queries : {state->mapQueries, state->laiQueries}) {
+            while (!listIsEmpty(queries)) {
+                auto* query = reinterpret_cast<Query*>(listAt(queries, listCreateIndex(queries, 1)));
+                listRemove(queries, 1);
+                releaseQuery(*state, query);
+            }
+        }
+        for (List* records : {state->mapRecords, state->laiRecords}) {
+            while (!listIsEmpty(records)) {
+                releaseRecord(reinterpret_cast<Record*>(listAt(records, listCreateIndex(records, 1))));
+                listRemove(records, 1);
+            }
+        }
+    }
+    releaseState(state);
+    return kalmoOk;
+}
+
+// ---- events --------------------------------------------------------------------------------
+
+int eventHandler(Performer* receiver, const Event* event) {
+    if (event == nullptr || event->eventClass != eventClassOrvik || event->code != eventLoadMap) return kalmoOk;
+    auto* request = reinterpret_cast<LoadMapRequest*>(event->payload);
+    if (request == nullptr) return kalmoOk;
+    Performer* component = componentGetComponent(receiver);
+    DatabaseState* state = stateOfComponent(component);
+    int result = kalmoFailed;
+    if (state != nullptr) {
+        const ApplicationValues values = readApplicationValues(component);
+        result = addMap(*state, values, request->kind, request->source, nullptr, true, nullptr);
+    }
+    request->result = result;
+    setSyncSignal(request->signal);
+    return kalmoOk;
+}
+
+// ---- persistence -----------------------------------------------------------------------------
+
+int saveHandler(Performer* participant, char** text) {
+    if (text == nullptr) return kalmoFailed;
+    DatabaseState* state = stateOf(participant);
+    if (state == nullptr) {
+        *text = static_cast<char*>(std::calloc(1, 1));
+        return *text != nullptr ? kalmoOk : kalmoFailed;
+    }
+    return saveText(*state, text);
+}
+
+int restoreHandler(Performer* participant, const char* text) {
+    Performer* component = componentGetComponent(participant);
+    DatabaseState* state = stateOfComponent(component);
+    if (state == nullptr) return kalmoOk;
+    try {
+        return restoreText(*state, readApplicationValues(component), text);
+    } catch (...) {
+        return kalmoFailed;
+    }
+}
+
+// ---- joining -----------------------------------------------------------------------------------
+
+int join(const char* interactionName, Performer* performer) {
+    if (std::strcmp(interactionName, "componentCtrlAndConf") == 0) {
+        auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
+        data->component->start = start;
+        data->component->stop = stop;
+        return kalmoOk;
+    }
+    if (std::strcmp(interactionName, "logging") == 0) return kalmoOk;
+    if (std::strcmp(interactionName, "eventDistribution") == 0) {
+        auto* data = static_cast<EventDistributionPerformerData*>(performer->data);
+        if (data->receiver != nullptr) data->receiver->eventHandler = eventHandler;
+        return kalmoOk;
+    }
+    if (std::strcmp(interactionName, "dataTransportBySharing") == 0) {
+        auto* data = static_cast<DataTransportBySharingPerformerData*>(performer->data);
+        if (DataTransportBySharingProviderTable* provider = data->provider) {
+            provider->openHandler = openHandler;
+            provider->closeHandler = closeHandler;
+            provider->accessHandler = accessHandler;
+            provider->getStatusHandler = getStatusHandler;
+            provider->modifyHandler = modifyHandler;
+            provider->deleteHandler = deleteHandler;
+            provider->compareHandler = compareHandler;
+            provider->broadcastHandler = ignoreBroadcast;
+        }
+        return kalmoOk;
+    }
+    if (std::strcmp(interactionName, "dataTransportByPassing") == 0) {
+        auto* data = static_cast<DataTransportByPassingPerformerData*>(performer->data);
+        if (DataTransportByPassingSinkTable* sink = data->sink) {
+            sink->pipeHandler = pipeHandler;
+            sink->broadcastHandler = ignoreBroadcast;
+        }
+        return kalmoOk;
+    }
+    if (std::strcmp(interactionName, "persistence") == 0) {
+        performer->name = persistenceName;
+        auto* data = static_cast<PersistencePerformerData*>(performer->data);
+        if (data->participant != nullptr) {
+            data->participant->saveHandler = saveHandler;
+            data->participant->restoreHandler = restoreHandler;
+        }
+        return kalmoOk;
+    }
+    return kalmoNotHandled;
+}
+
+int destroy(Performer* component) {
+    const InteractionInstance* instance = component != nullptr ? component->instance : nullptr;
+    if (instance == nullptr || instance->interaction == nullptr ||
+        !isKnownInteraction(instance->interaction->name)) {
+        return kalmoNotHandled;
+    }
+    return kalmoOk;
+}
+
+} // namespace
+} // namespace database
+
+KALMO_API Performer* generateComponent(InteractionInstance* controlInstance) {
+    return createComponent(controlInstance, database::join, database::destroy);
+}
+
+KALMO_API int deleteComponent(Performer* component) {
+    // A component still started gives its records back first.
+    if (database::stateOfComponent(component) != nullptr) database::stop(component);
+    return destroyComponent(component);
+}

@@ -1,0 +1,64 @@
+// What the Database does with its records, shared by its handlers. Functions named ...Locked
+// expect the caller to hold the state lock (database_lock.h).
+#pragma once
+
+#include <cstdint>
+
+#include "database_state.h"
+
+namespace database {
+
+enum NotificationKind : int {
+    notificationEntered = 1,
+    notificationLeft = 2,
+    notificationChanging = 3,
+    notificationChanged = 4,
+};
+
+// Tells the open queries over the record's kind, in opening order (see the kinds above).
+// Kind 1 adds items to the filtered queries that accept the record; kind 2 takes the record's
+// items out. Handlers may call back into the Database; a query they close is skipped.
+void notifyLocked(DatabaseState& state, Record* record, const char* detail, int kind);
+
+// Whether the query's filter is true for the record.
+bool recordAccepted(DatabaseState& state, const Query& query, Record* record);
+
+// The live record of the kind with the identity, or null.
+Record* findRecordLocked(DatabaseState& state, int kind, KalmoWord identity);
+
+// Recomputes the map transformation from the first two samples into the picture's scale
+// factor and picture rectangle. 0, or -5 (fewer than two samples, equal map x or map y), the
+// transformation then left as it was.
+int calculateTransformation(MapPayload* map);
+
+// Sets the initial transformation of a freshly loaded picture: scale factor (100000, 100000)
+// and the pixel rectangle scaled by the same.
+void initialiseTransformation(Image* picture);
+
+// What adding a map needs from the application, read before the lock is taken.
+struct ApplicationValues {
+    KalmoWord window = 0;
+    const char* profileName = nullptr;
+    std::int64_t degreesPerPixel = 0;
+};
+ApplicationValues readApplicationValues(Performer* component);
+
+// Adds a map from kind and source texts: checks them, resolves a relative path, decodes the
+// picture (all without the lock), prepares its samples, then appends the record and tells
+// the filtered queries, so that users never see a map half made. The samples, when given,
+// are taken over on success (the list is left empty) and stay the caller's on failure; with
+// defaultCalibration the two default samples are added (see below). The transformation is
+// then calculated when there are samples. 0, -8, -2 or -1; the new record through *added.
+int addMap(DatabaseState& state, const ApplicationValues& values, const char* kind,
+           const char* source, List* samples, bool defaultCalibration, Record** added);
+
+// The default calibration of a w x h picture: map (0, 0) at world (0, 0) and map
+// (w - 1, h - 1) at world ((w - 1) * 100000 * D, (h - 1) * 100000 * D). 0 or -1.
+int appendDefaultSamples(MapPayload* map, std::int64_t degreesPerPixel);
+
+// Wrapping 64-bit arithmetic: persisted calibrations are outside input.
+std::int64_t wrappingAdd(std::int64_t a, std::int64_t b);
+std::int64_t wrappingSubtract(std::int64_t a, std::int64_t b);
+std::int64_t wrappingMultiply(std::int64_t a, std::int64_t b);
+
+} // namespace database

@@ -1,0 +1,20 @@
+// Reading the Database's persisted section: blocks of "map", a source line, "(", pairs of
+// geometry lines (map point, world point), ")". The text is outside input: any text is read
+// to its end or to the first map that cannot be added, never beyond.
+#pragma once
+
+#include "kalmo.h"
+
+namespace database {
+
+// Called for each block with its kind and source lines and the samples read from it (those
+// before a line that did not decode); it may take the samples out of the list. 0 to go on.
+using MapBlockSink = int (*)(void* context, const char* kind, const char* source, List* samples);
+
+// 0 when every block was taken; otherwise the first failure: the sink's non-zero answer
+// (reading stops there), -10 for a sample line that does not decode or a text that ends inside
+// a block (the rest of that block is passed over, the next block is still read), -1 when
+// memory ran out.
+int readPersistedText(const char* text, MapBlockSink sink, void* context);
+
+} // namespace database

@@ -1,0 +1,18 @@
+// The Database's persisted section: for each map "map", its source, "(", the map point and
+// world point of each sample in the geometry text form, ")", one per line; a zero byte ends it.
+#pragma once
+
+#include "database_operations.h"
+
+namespace database {
+
+// A new text (malloc) through *text; 0, or -1 when memory ran out.
+int saveText(DatabaseState& state, char** text);
+
+// Loads the maps of a saved text in order. 0 when everything loaded; otherwise the first
+// failure: a map that could not be added (-8, -2, -1; the maps after it are not read), a
+// calibration line that does not decode (-10; that map keeps the samples before it and the
+// next map is still read) or memory (-1).
+int restoreText(DatabaseState& state, const ApplicationValues& values, const char* text);
+
+} // namespace database

@@ -1,0 +1,11 @@
+// The sink's pipe handler in the shell's passing instance: position updates.
+#pragma once
+
+#include "kalmo.h"
+
+namespace database {
+
+// data is a 56-byte receiver record. 0, or -6 when there is no LAI record.
+int pipeHandler(Performer* sink, KalmoWord channel, const void* data, int length);
+
+} // namespace database

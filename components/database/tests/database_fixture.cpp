@@ -1,0 +1,264 @@
+#include "database_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/window.h"
+
+namespace database_tests {
+
+using orvik_standin::Kind;
+using orvik_standin::StandIn;
+
+// ---- TestUser ------------------------------------------------------------------------------
+
+TestUser::TestUser(InteractionInstance* sharing, const char* name) : sharing_(sharing) {
+    table_.notificationHandler = onNotification;
+    table_.broadcastHandler = onBroadcast;
+    performer_ = generateDataTransportBySharingPerformer(sharing, name, reinterpret_cast<KalmoWord>(this),
+                                                         nullptr, &table_, nullptr);
+    if (performer_ != nullptr) registerPerformer(sharing, 0, performer_);
+}
+
+TestUser::~TestUser() {
+    if (performer_ == nullptr) return;
+    unregisterPerformer(sharing_, 0, performer_);
+    deleteDataTransportBySharingPerformer(sharing_, performer_);
+}
+
+Opened TestUser::open(const std::string& query) {
+    Opened opened;
+    KalmoWord* items = reinterpret_cast<KalmoWord*>(1);
+    opened.status = table_.open(performer_, query.c_str(), &opened.handle, &items, &opened.count);
+    if (opened.status == 0) {
+        opened.arrayWasNull = items == nullptr;
+        if (items != nullptr) opened.items.assign(items, items + opened.count);
+        std::free(items);
+    }
+    return opened;
+}
+
+int TestUser::close(KalmoWord query) { return table_.close(performer_, query, 0); }
+
+Accessed TestUser::access(KalmoWord item) {
+    Accessed accessed;
+    const int status = table_.access(performer_, item, 0, reinterpret_cast<KalmoWord>(&accessed.data),
+                                     reinterpret_cast<KalmoWord>(&accessed.size),
+                                     reinterpret_cast<KalmoWord>(&accessed.release));
+    EXPECT_EQ(status, 0);
+    return accessed;
+}
+
+int TestUser::modify(KalmoWord item, const char* attribute) {
+    return table_.modify(performer_, item, reinterpret_cast<KalmoWord>(attribute), 0, 0);
+}
+
+int TestUser::remove(KalmoWord item) { return table_.deleteItem(performer_, item, 0); }
+
+int TestUser::compare(KalmoWord a, KalmoWord b) { return table_.compare(performer_, a, b); }
+
+std::vector<Notification> TestUser::notifications() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return notifications_;
+}
+
+void TestUser::clear() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    notifications_.clear();
+}
+
+int TestUser::onNotification(Performer* user, KalmoWord query, KalmoWord item, KalmoWord detail,
+                             KalmoWord kind) {
+    auto* self = reinterpret_cast<TestUser*>(user->context);
+    const char* text = reinterpret_cast<const char*>(detail);
+    const Notification note{query, item, text != nullptr ? text : "(null)", kind};
+    {
+        std::lock_guard<std::mutex> hold(self->mutex_);
+        self->notifications_.push_back(note);
+    }
+    if (self->onNotify) self->onNotify(note);
+    return 0;
+}
+
+int TestUser::onBroadcast(Performer*) { return 0; }
+
+// ---- TestSource ----------------------------------------------------------------------------
+
+TestSource::TestSource(InteractionInstance* passing) : passing_(passing) {
+    table_.openHandler = [](Performer* p, const char* specification, KalmoWord* handle) {
+        auto* self = reinterpret_cast<TestSource*>(p->context);
+        ++self->opens_;
+        if (specification == nullptr || std::strcmp(specification, "positioning:/position") != 0) return -5;
+        *handle = 77;
+        return 0;
+    };
+    table_.closeHandler = [](Performer* p, KalmoWord handle) {
+        auto* self = reinterpret_cast<TestSource*>(p->context);
+        ++self->closes_;
+        return handle == 77 ? self->closeAnswer : -5;
+    };
+    table_.controlHandler = [](Performer*, KalmoWord, const char*) { return 0; };
+    table_.getControlHandler = [](Performer*, KalmoWord, char** text) {
+        *text = nullptr;
+        return 0;
+    };
+    table_.getStatusHandler = [](Performer*, KalmoWord, KalmoWord*) { return 0; };
+    table_.broadcastHandler = [](Performer*) { return 0; };
+    performer_ = generateDataTransportByPassingPerformer(passing, "TestPositionSource",
+                                                         reinterpret_cast<KalmoWord>(this), &table_,
+                                                         nullptr, nullptr);
+    if (performer_ != nullptr) registerPerformer(passing, 1, performer_);
+}
+
+TestSource::~TestSource() {
+    if (performer_ == nullptr) return;
+    unregisterPerformer(passing_, 1, performer_);
+    deleteDataTransportByPassingPerformer(passing_, performer_);
+}
+
+int TestSource::pipe(const void* data, int length) { return table_.pipe(performer_, 0, data, length); }
+
+// ---- helpers -------------------------------------------------------------------------------
+
+ReceiverRecord positionRecord(std::uint32_t flags, std::int64_t longitude, std::int64_t latitude) {
+    ReceiverRecord record{};
+    record.kind = 1;
+    record.flags = flags;
+    record.longitude = longitude;
+    record.latitude = latitude;
+    return record;
+}
+
+std::string writeBmp(const std::string& path, int width, int height) {
+    const int rowBytes = (width * 3 + 3) & ~3;
+    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height);
+    std::vector<unsigned char> file(54 + pixelBytes, 0);
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    file[26] = 1;
+    file[28] = 24;
+    put32(34, pixelBytes);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned char* pixel = &file[54 + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) * 3];
+            pixel[0] = static_cast<unsigned char>(x);
+            pixel[1] = static_cast<unsigned char>(y);
+            pixel[2] = 0x80;
+        }
+    }
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return path;
+}
+
+std::string toUtf8(const char16_t* text) {
+    std::string out;
+    for (; text != nullptr && *text != u'\0'; ++text) {
+        if (*text < 0x80) {
+            out += static_cast<char>(*text);
+        } else {
+            out += '?';
+        }
+    }
+    return out;
+}
+
+// ---- DatabaseTest ----------------------------------------------------------------------------
+
+void DatabaseTest::SetUpTestSuite() {
+    static const std::string runtime = [] {
+        char pattern[] = "/tmp/database-runtime-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made != nullptr ? made : "/tmp");
+    }();
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // The test thread plays the user-interface thread, as the shell's start-up thread does.
+    ASSERT_EQ(platformInitialise(), 0);
+}
+
+void DatabaseTest::SetUp() {
+    char pattern[] = "/tmp/database-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    scratch = made;
+    standIn = std::make_unique<StandIn>();
+    ASSERT_TRUE(standIn->ok());
+}
+
+void DatabaseTest::TearDown() {
+    // The Database stops while its position source is still there to be closed.
+    if (database != nullptr && standIn) {
+        EXPECT_EQ(standIn->unload(database), 0);
+    }
+    users.clear();
+    source.reset();
+    standIn.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+void DatabaseTest::startDatabase() {
+    source = std::make_unique<TestSource>(standIn->instance(Kind::passing));
+    ASSERT_EQ(standIn->load("Database", &database), 0);
+    ASSERT_NE(database, nullptr);
+    ASSERT_NE(standIn->join(database, Kind::events).performer, nullptr);
+    ASSERT_NE(standIn->join(database, Kind::sharing, {1}).performer, nullptr);
+    ASSERT_NE(standIn->join(database, Kind::passing, {0}).performer, nullptr);
+    ASSERT_NE(standIn->join(database, Kind::persistence, {2}).performer, nullptr);
+    ASSERT_EQ(standIn->startComponent(database), 0);
+    ASSERT_EQ(source->opens(), 1);
+}
+
+TestUser& DatabaseTest::addUser(const char* name) {
+    users.push_back(std::make_unique<TestUser>(standIn->instance(Kind::sharing), name));
+    EXPECT_NE(users.back()->performer(), nullptr);
+    return *users.back();
+}
+
+KalmoWord DatabaseTest::loadMap(const std::string& mapSource) {
+    KalmoSyncSignal* signal = createSyncSignal(0, 0);
+    LoadMapRequest request{"map", mapSource.c_str(), signal, 12345};
+    standIn->distribute(eventLoadMap, reinterpret_cast<KalmoWord>(&request));
+    // The Database answers on the sending thread, so the signal is set already.
+    EXPECT_EQ(receiveSyncSignal(0, signal), 0) << "the sync signal was not set";
+    deleteSyncSignal(signal);
+    return request.result;
+}
+
+std::string DatabaseTest::picture(const std::string& name, int width, int height) const {
+    return writeBmp(scratch + "/" + name, width, height);
+}
+
+Performer* DatabaseTest::persistencePerformer() const {
+    return componentRecordOf(database)->persistencePerformer;
+}
+
+int DatabaseTest::saveDirect(std::string& bytes) {
+    Performer* performer = persistencePerformer();
+    auto* data = static_cast<PersistencePerformerData*>(performer->data);
+    char* text = nullptr;
+    const int status = data->participant->saveHandler(performer, &text);
+    bytes.clear();
+    if (text != nullptr) bytes.assign(text, std::strlen(text) + 1);
+    std::free(text);
+    return status;
+}
+
+int DatabaseTest::restoreDirect(const char* text) {
+    Performer* performer = persistencePerformer();
+    auto* data = static_cast<PersistencePerformerData*>(performer->data);
+    return data->participant->restoreHandler(performer, text);
+}
+
+} // namespace database_tests

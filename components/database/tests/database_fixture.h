@@ -1,0 +1,138 @@
+// A fixture that runs the real Database.so in the stand-in application, with users of its
+// queries and a position source of the test's own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "database/records.h"
+#include "kalmo.h"
+#include "standin.h"
+
+namespace database_tests {
+
+struct Notification {
+    KalmoWord query;
+    KalmoWord item;
+    std::string detail;
+    KalmoWord kind;
+};
+
+struct Opened {
+    int status = 0;
+    KalmoWord handle = 0;
+    int count = -1;
+    std::vector<KalmoWord> items;
+    bool arrayWasNull = true;
+};
+
+struct Accessed {
+    void* data = nullptr;
+    int size = -1;
+    DatabaseReleaseRoutine release = nullptr;
+};
+
+// A user in role 0 of the sharing instance that records its notifications.
+class TestUser {
+public:
+    TestUser(InteractionInstance* sharing, const char* name);
+    ~TestUser();
+    Performer* performer() const { return performer_; }
+
+    Opened open(const std::string& query);
+    int close(KalmoWord query);
+    Accessed access(KalmoWord item);
+    int modify(KalmoWord item, const char* attribute);
+    int remove(KalmoWord item);
+    int compare(KalmoWord a, KalmoWord b);
+
+    std::vector<Notification> notifications() const;
+    void clear();
+    // Called on every notification after it was recorded, on the notifying thread.
+    std::function<void(const Notification&)> onNotify;
+
+private:
+    static int onNotification(Performer* user, KalmoWord query, KalmoWord item, KalmoWord detail,
+                              KalmoWord kind);
+    static int onBroadcast(Performer* user);
+
+    InteractionInstance* sharing_;
+    DataTransportBySharingUserTable table_{};
+    Performer* performer_ = nullptr;
+    mutable std::mutex mutex_;
+    std::vector<Notification> notifications_;
+};
+
+// The positioning device's place in the shell's passing instance: a source whose open and
+// close succeed, and that pipes receiver records to the Database.
+class TestSource {
+public:
+    explicit TestSource(InteractionInstance* passing);
+    ~TestSource();
+    int pipe(const void* data, int length);
+    int opens() const { return opens_; }
+    int closes() const { return closes_; }
+    int closeAnswer = 0;
+
+private:
+    InteractionInstance* passing_;
+    DataTransportByPassingSourceTable table_{};
+    Performer* performer_ = nullptr;
+    int opens_ = 0;
+    int closes_ = 0;
+};
+
+// The 56-byte receiver record as the positioning device pipes it.
+struct ReceiverRecord {
+    std::int32_t kind;
+    std::uint32_t flags;
+    std::uint16_t time[8];
+    std::int64_t latitude;
+    std::int64_t longitude;
+    std::int64_t altitude;
+    std::int64_t spare;
+};
+static_assert(sizeof(ReceiverRecord) == 56);
+
+ReceiverRecord positionRecord(std::uint32_t flags, std::int64_t longitude, std::int64_t latitude);
+
+// A 24-bit BMP of the given size; the path written.
+std::string writeBmp(const std::string& path, int width, int height);
+
+std::string toUtf8(const char16_t* text);
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Loads, joins and starts the Database (with a position source present).
+    void startDatabase();
+    TestUser& addUser(const char* name = "TestUser");
+
+    // Sends event 19 for the source; the result word. Checks the signal was set.
+    KalmoWord loadMap(const std::string& source);
+    std::string fileUrl(const std::string& name) const { return "file:" + scratch + "/" + name; }
+    std::string picture(const std::string& name, int width, int height) const;
+
+    Performer* persistencePerformer() const;
+    // The participant's save handler called directly: status and the text's bytes up to and
+    // including its terminating zero.
+    int saveDirect(std::string& bytes);
+    int restoreDirect(const char* text);
+
+    std::unique_ptr<orvik_standin::StandIn> standIn;
+    std::unique_ptr<TestSource> source;
+    std::vector<std::unique_ptr<TestUser>> users;
+    Performer* database = nullptr;
+    std::string scratch;
+};
+
+} // namespace database_tests

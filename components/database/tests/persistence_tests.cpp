@@ -1,0 +1,126 @@
+// The persisted section "databasePersistence": its text and what a restore makes of it.
+#include <string>
+
+#include "database_fixture.h"
+
+namespace database_tests {
+namespace {
+
+std::string block(const std::string& source, const std::vector<std::string>& samples) {
+    std::string text = "map\n" + source + "\n(\n";
+    for (const std::string& line : samples) text += line + "\n";
+    return text + ")\n";
+}
+
+TEST_F(DatabaseTest, SavingNoMapsGivesASingleZeroByte) {
+    startDatabase();
+    std::string bytes;
+    ASSERT_EQ(saveDirect(bytes), 0);
+    EXPECT_EQ(bytes, std::string(1, '\0'));
+}
+
+TEST_F(DatabaseTest, SavedMapsReadBackAsTheyWere) {
+    startDatabase();
+    TestUser& user = addUser();
+    picture("maps/harbour.bmp", 640, 480);
+    picture("maps/bay.bmp", 3, 2);
+    ASSERT_EQ(loadMap(fileUrl("maps/harbour.bmp")), 0);
+    ASSERT_EQ(loadMap(fileUrl("maps/bay.bmp")), 0);
+    const std::int64_t d = standIn->degreesPerPixel();
+    std::string bytes;
+    ASSERT_EQ(saveDirect(bytes), 0);
+    const std::string expected =
+        block(fileUrl("maps/harbour.bmp"),
+              {"1/0(0,0)", "1/1(0,0)", "1/0(639,479)",
+               "1/1(" + std::to_string(639 * 100000 * d) + "," + std::to_string(479 * 100000 * d) + ")"}) +
+        block(fileUrl("maps/bay.bmp"),
+              {"1/0(0,0)", "1/1(0,0)", "1/0(2,1)",
+               "1/1(" + std::to_string(2 * 100000 * d) + "," + std::to_string(100000 * d) + ")"});
+    EXPECT_EQ(bytes, expected + std::string(1, '\0'));
+
+    // Through the profile device and into a Database of a fresh application.
+    ASSERT_EQ(standIn->saveProfile(standIn->memoryDevice(), "file:/profile"), 0);
+    const auto sections = standIn->savedSections("file:/profile");
+    ASSERT_EQ(sections.count("databasePersistence"), 1u);
+    EXPECT_EQ(sections.at("databasePersistence"), expected);
+    (void)user;
+
+    ASSERT_EQ(standIn->unload(database), 0);
+    database = nullptr;
+    users.clear();
+    source.reset();
+    standIn = std::make_unique<orvik_standin::StandIn>();
+    ASSERT_TRUE(standIn->ok());
+    startDatabase();
+    standIn->setSavedSections("file:/profile", sections);
+    ASSERT_EQ(standIn->restoreProfile(standIn->memoryDevice(), "file:/profile"), 0);
+    std::string again;
+    ASSERT_EQ(saveDirect(again), 0);
+    EXPECT_EQ(again, bytes);
+    TestUser& reader = addUser();
+    const Opened maps = reader.open("database:/map");
+    ASSERT_EQ(maps.count, 2);
+    const auto* harbour = static_cast<const MapPayload*>(reader.access(maps.items[0]).data);
+    ASSERT_NE(harbour, nullptr);
+    EXPECT_EQ(geometryGetScalar(&harbour->picture->scaleFactor.header, 0), 100000 * d)
+        << "the transformation is calculated from the restored samples";
+}
+
+struct RestoreCase {
+    const char* what;
+    std::string text;
+    int status;
+    int maps;        // loaded afterwards
+    int firstSamples; // samples of the first map, -1 when none loaded
+};
+
+TEST_F(DatabaseTest, RestoreLoadsWhatItCanAndTellsTheFirstFailure) {
+    startDatabase();
+    picture("a.bmp", 4, 4);
+    picture("b.bmp", 4, 4);
+    const std::string a = fileUrl("a.bmp");
+    const std::string b = fileUrl("b.bmp");
+    const std::string missing = fileUrl("missing.bmp");
+    const std::vector<std::string> two = {"1/0(0,0)", "1/1(0,0)", "1/0(3,3)", "1/1(300,300)"};
+    const RestoreCase cases[] = {
+        {"two good blocks", block(a, two) + block(b, two), 0, 2, 2},
+        {"the second picture missing", block(a, two) + block(missing, two) + block(b, two), -2, 1, 2},
+        {"the first picture missing", block(missing, two) + block(a, two), -2, 0, -1},
+        {"a kind that is not map", "tracks\n" + a + "\n(\n)\n", -8, 0, -1},
+        {"a line that does not decode", block(a, {"1/0(0,0)", "1/1(0,0)", "garbage", "1/1(3,3)"}) + block(b, two), -10, 2, 1},
+        {"a rectangle for a point", block(a, {"3/0(0,0,1,1)", "1/1(0,0)"}) + block(b, two), -10, 2, 0},
+        {"a factor point", block(a, {"1/3(0,0)", "1/1(0,0)"}), -10, 1, 0},
+        {"a screen point converts", block(a, {"1/2(1,2)", "1/1(5,6)"}), 0, 1, 1},
+        {"an odd number of lines", block(a, {"1/0(0,0)"}) + block(b, two), -10, 2, 0},
+        {"a text that ends inside the block", "map\n" + a + "\n(\n1/0(0,0)\n1/1(0,0)\n", -10, 1, 1},
+        {"a block without its closing line", "map\n" + a + "\n(\n1/0(0,0)\n1/1(0,0)\nmap\n" + b + "\n(\n)\n", -10, 2, 1},
+        {"no block", "map\n" + a + "\n", 0, 1, 0},
+        {"no source line", "map\n", 0, 0, -1},
+        {"an empty kind line", "\n" + a + "\n", 0, 0, -1},
+        {"nothing", "", 0, 0, -1},
+        {"no final line feed", "map\n" + a + "\n(\n)", 0, 1, 0},
+    };
+    for (const RestoreCase& c : cases) {
+        // A fresh Database for each case.
+        ASSERT_EQ(standIn->unload(database), 0);
+        database = nullptr;
+        users.clear();
+        source.reset();
+        standIn = std::make_unique<orvik_standin::StandIn>();
+        ASSERT_TRUE(standIn->ok());
+        startDatabase();
+        EXPECT_EQ(restoreDirect(c.text.c_str()), c.status) << c.what;
+        TestUser& user = addUser();
+        const Opened maps = user.open("database:/map");
+        EXPECT_EQ(maps.count, c.maps) << c.what;
+        if (c.firstSamples >= 0 && !maps.items.empty()) {
+            const auto* first = static_cast<const MapPayload*>(user.access(maps.items[0]).data);
+            ASSERT_NE(first, nullptr) << c.what;
+            EXPECT_EQ(listLen(first->calibrationSamples), c.firstSamples) << c.what;
+            EXPECT_STREQ(first->source, a.c_str()) << c.what;
+        }
+    }
+}
+
+} // namespace
+} // namespace database_tests

@@ -1,0 +1,36 @@
+// The Database's persisted section as a profile may hold it: any bytes are read to their end
+// or to the first refused map, every sample handed over is a point pair, nothing leaks.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "database/records.h"
+#include "persisted_reader.h"
+#include "sanitizer_options.h"
+
+namespace {
+
+int takeBlock(void*, const char* kind, const char* source, List* samples) {
+    if (kind == nullptr || source == nullptr || samples == nullptr) __builtin_trap();
+    for (ListIndex i = listCreateIndex(samples, 1); i != nullptr; listIndexInc(&i)) {
+        const auto* sample = reinterpret_cast<const CalibrationSample*>(listAt(samples, i));
+        if (sample->mapPoint.header.kind != geometryKindPoint ||
+            sample->mapPoint.header.type->typeNumber != geometryTypeMap ||
+            sample->worldPoint.header.kind != geometryKindPoint ||
+            sample->worldPoint.header.type->typeNumber != geometryTypeWorld) {
+            __builtin_trap();
+        }
+    }
+    // As adding a map does: only the kind "map" is taken.
+    return std::strcmp(kind, "map") == 0 ? 0 : -8;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const int status = database::readPersistedText(text.c_str(), takeBlock, nullptr);
+    if (status != 0 && status != -1 && status != -8 && status != -10) __builtin_trap();
+    return 0;
+}
