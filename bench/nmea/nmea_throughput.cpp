@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/serial.h"
-#include "receiver_record.h"
+#include "positioning/receiver_record.h"
 #include "replay_pacing.h"
 #include "standin.h"
 

@@ -1,23 +1,12 @@
 // What the event distribution interaction's files share; nothing here leaves libkalmo.
 #pragma once
 
+#include "../common/instance_lock.h"
 #include "kalmo/events.h"
 
 namespace kalmo_events {
 
-// Holds an instance's mutex for one scope.
-class InstanceLock {
-public:
-    explicit InstanceLock(InteractionInstance* instance) : mutex_(instance->mutex) {
-        lockMutex(mutex_);
-    }
-    ~InstanceLock() { unlockMutex(mutex_); }
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
-
-private:
-    KalmoMutex* mutex_;
-};
+using kalmo_interactions::InstanceLock;
 
 inline EventDistributionPerformerData* dataOf(const Performer* performer) {
     return performer ? static_cast<EventDistributionPerformerData*>(performer->data) : nullptr;

@@ -1,23 +1,12 @@
 // What the logging interaction's files share; nothing here leaves libkalmo.
 #pragma once
 
+#include "../common/instance_lock.h"
 #include "kalmo/logging.h"
 
 namespace kalmo_logging {
 
-// Holds an instance's mutex for one scope.
-class InstanceLock {
-public:
-    explicit InstanceLock(InteractionInstance* instance) : mutex_(instance->mutex) {
-        lockMutex(mutex_);
-    }
-    ~InstanceLock() { unlockMutex(mutex_); }
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
-
-private:
-    KalmoMutex* mutex_;
-};
+using kalmo_interactions::InstanceLock;
 
 inline LoggingPerformerData* dataOf(const Performer* performer) {
     return performer ? static_cast<LoggingPerformerData*>(performer->data) : nullptr;

@@ -1,11 +1,13 @@
 #include <cstdlib>
 
-#include "instance_lock.h"
+#include "../common/instance_lock.h"
+#include "../common/performer_walk.h"
 #include "kalmo/interaction.h"
 #include "kalmo/passing.h"
 #include "passing_roles.h"
 
 using kalmo_interactions::InstanceLock;
+using kalmo_interactions::forEachOther;
 using namespace kalmo_passing;
 
 namespace {
@@ -76,15 +78,6 @@ int signalController(Performer* sender, KalmoWord signal) {
     Performer* controller = getSomePerformer(sender->instance, controllerRole);
     auto* table = controllerTableOf(controller);
     if (table && table->signalHandler) table->signalHandler(controller, signal);
-    return kalmoOk;
-}
-
-template <typename Visit> int forEachOther(Performer* caller, int role, Visit visit) {
-    PerformerIterator* iterator = createPerformerIterator(caller->instance, role);
-    if (!iterator) return kalmoFailed;
-    while (Performer* performer = getNextPerformer(iterator))
-        if (performer != caller) visit(performer);
-    deletePerformerIterator(iterator);
     return kalmoOk;
 }
 

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../passing/instance_lock.h"
+#include "../common/instance_lock.h"
 #include "kalmo/interaction.h"
 #include "kalmo/persistence.h"
 #include "persistence_roles.h"

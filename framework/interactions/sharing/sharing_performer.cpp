@@ -1,11 +1,13 @@
 #include <cstdlib>
 
-#include "../passing/instance_lock.h"
+#include "../common/instance_lock.h"
+#include "../common/performer_walk.h"
 #include "kalmo/interaction.h"
 #include "kalmo/sharing.h"
 #include "sharing_roles.h"
 
 using kalmo_interactions::InstanceLock;
+using kalmo_interactions::forEachOther;
 using namespace kalmo_sharing;
 
 namespace {
@@ -109,15 +111,6 @@ int signalController(Performer* sender, KalmoWord signal) {
 
 int userSignal(Performer* user, KalmoWord signal, KalmoWord) {
     return signalController(user, signal);
-}
-
-template <typename Visit> int forEachOther(Performer* caller, int role, Visit visit) {
-    PerformerIterator* iterator = createPerformerIterator(caller->instance, role);
-    if (!iterator) return kalmoFailed;
-    while (Performer* performer = getNextPerformer(iterator))
-        if (performer != caller) visit(performer);
-    deletePerformerIterator(iterator);
-    return kalmoOk;
 }
 
 int controllerBroadcast(Performer* controller) {
