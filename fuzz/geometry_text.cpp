@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kalmo/geometry.h"
+#include "sanitizer_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The decoders read zero-terminated texts: stop at the first zero, as they would.

@@ -4,6 +4,7 @@
 
 #include "byte_source.h"
 #include "sentence_parser.h"
+#include "sanitizer_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     nimbra::MemoryByteSource source(data, static_cast<long>(size));

@@ -6,6 +6,7 @@
 
 #include "imgdecmp/decompress.h"
 #include "platform/draw.h"
+#include "sanitizer_options.h"
 
 namespace {
 

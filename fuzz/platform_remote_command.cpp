@@ -5,6 +5,7 @@
 #include <string>
 
 #include "remote_command.h"
+#include "sanitizer_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kalmo/text.h"
+#include "sanitizer_options.h"
 
 namespace {
 

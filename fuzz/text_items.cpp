@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kalmo/text.h"
+#include "sanitizer_options.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "trace_text.h"
+#include "sanitizer_options.h"
 
 namespace {
 

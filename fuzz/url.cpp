@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kalmo/text.h"
+#include "sanitizer_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
