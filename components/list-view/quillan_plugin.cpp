@@ -1,0 +1,171 @@
+// Quillan's two exports, its handlers in each interaction, start, stop and configuration.
+#include <cstring>
+#include <new>
+
+#include "quillan_state.h"
+
+namespace quillan {
+
+QuillanState* stateOf(Performer* component) {
+    return reinterpret_cast<QuillanState*>(componentGetPrivateData(component));
+}
+
+namespace {
+
+// The shell's notification request record (event 11).
+struct NotificationRequest {
+    KalmoWord message;
+    KalmoWord controlId;
+    KalmoWord record;
+    KalmoWord result;
+    KalmoSyncSignal* signal;
+};
+
+bool sameKey(const char* key, const char* name) { return key != nullptr && std::strcmp(key, name) == 0; }
+
+void applyHide(QuillanState& state) {
+    windowShow(state.list, componentGetConfig(state.component, 0, "viewerHide") != 0 ? 0 : 1);
+}
+
+int start(Performer* component) {
+    if (stateOf(component) != nullptr) return kalmoUnavailable;
+    auto* state = new (std::nothrow) QuillanState;
+    if (state == nullptr) return kalmoFailed;
+    state->component = component;
+    state->columns = vectorGenerate(0, nullptr);
+    if (state->columns == nullptr) {
+        delete state;
+        return kalmoFailed;
+    }
+    componentSetPrivateData(component, reinterpret_cast<KalmoWord>(state));
+
+    const auto* position = reinterpret_cast<const GeometryObject*>(componentGetConfig(component, 0, "viewerPosition"));
+    const auto* size = reinterpret_cast<const GeometryObject*>(componentGetConfig(component, 0, "viewerSize"));
+    if (position == nullptr || size == nullptr || position->type == nullptr || size->type == nullptr)
+        return kalmoNotFound;
+    const int x = static_cast<int>(geometryGetScalar(position, 0));
+    const int y = static_cast<int>(geometryGetScalar(position, 1));
+    const int width = static_cast<int>(geometryGetScalar(size, 0));
+    const int height = static_cast<int>(geometryGetScalar(size, 1));
+    const PlatformRect rect{x, y, x + width, y + height};
+    auto* parent = reinterpret_cast<PlatformWindow*>(componentGetConfig(component, 1, "orvikWindowHandle"));
+    state->list = listViewCreate(parent, listControlId, &rect,
+                                 listSingleSelection | listShowSelectionAlways | listBorder | listVerticalScroll);
+    if (state->list == nullptr) return kalmoFailed;
+    const PlatformColour menuColour = systemColour(systemColourMenu);
+    listViewSetColours(state->list, menuColour, menuColour, platformRgb(0, 0, 0));
+    applyHide(*state);
+    return openSpecification(*state);
+}
+
+int stop(Performer* component) {
+    QuillanState* state = stateOf(component);
+    if (state == nullptr) return 0;
+    if (state->list != nullptr && windowIsValid(state->list)) {
+        clearList(*state);
+        windowDestroy(state->list);
+    }
+    componentSetPrivateData(component, 0);
+    vectorDelete(state->columns);
+    delete state;
+    return 0;
+}
+
+bool running(QuillanState* state) { return state != nullptr && state->list != nullptr && windowIsValid(state->list); }
+
+int putConfig(Performer* component, const char* key, KalmoWord value) {
+    componentPutConfig(component, key, value);
+    QuillanState* state = stateOf(component);
+    if (!running(state)) return 0;
+    if (sameKey(key, "quillanDataSpec")) {
+        clearList(*state);
+        openSpecification(*state);
+    } else if (sameKey(key, "quillanListData")) {
+        // Each column remembers the mode it was filled in, so the clear releases what it holds.
+        clearList(*state);
+    } else if (sameKey(key, "viewerHide")) {
+        applyHide(*state);
+    }
+    return 0;
+}
+
+int onEvent(Performer* receiver, const Event* event) {
+    if (event == nullptr || event->eventClass != eventClassOrvik || event->code != eventControlNotification) return 0;
+    Performer* component = componentGetComponent(receiver);
+    if (component == nullptr || event->sender == reinterpret_cast<KalmoWord>(component)) return 0;
+    auto* request = reinterpret_cast<NotificationRequest*>(event->payload);
+    if (request == nullptr) return 0;
+    KalmoWord result = 0;
+    QuillanState* state = stateOf(component);
+    const auto* header = reinterpret_cast<const PlatformNotifyHeader*>(request->record);
+    if (request->message == messageNotify && request->controlId == listControlId && running(state) &&
+        header != nullptr && header->from == state->list)
+        result = answerNotification(*state, header);
+    request->result = result;
+    setSyncSignal(request->signal);
+    return 0;
+}
+
+int onSharingNotification(Performer* user, KalmoWord query, KalmoWord item, KalmoWord, KalmoWord kind) {
+    Performer* component = componentGetComponent(user);
+    QuillanState* state = component != nullptr ? stateOf(component) : nullptr;
+    if (!running(state)) return 0;
+    if (kind == 1) addItem(*state, query, item);
+    else if (kind == 2) removeItem(*state, query, item);
+    return 0;
+}
+
+int onBroadcast(Performer*) { return 0; }
+
+int onDraw(Performer*, const GeometryObject*) { return 0; }
+
+const char* const knownInteractions[] = {"componentCtrlAndConf", "logging", "eventDistribution", "drawing",
+                                         "dataTransportBySharing"};
+
+bool known(const char* name) {
+    if (name == nullptr) return false;
+    for (const char* k : knownInteractions)
+        if (std::strcmp(k, name) == 0) return true;
+    return false;
+}
+
+int join(const char* interaction, Performer* performer) {
+    if (!known(interaction) || performer == nullptr) return kalmoNotHandled;
+    if (std::strcmp(interaction, "componentCtrlAndConf") == 0) {
+        auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
+        if (data == nullptr || data->component == nullptr) return kalmoFailed;
+        data->component->start = &start;
+        data->component->stop = &stop;
+        data->component->putConfig = &putConfig;
+    } else if (std::strcmp(interaction, "eventDistribution") == 0) {
+        auto* data = static_cast<EventDistributionPerformerData*>(performer->data);
+        if (data != nullptr && data->receiver != nullptr) data->receiver->eventHandler = &onEvent;
+    } else if (std::strcmp(interaction, "drawing") == 0) {
+        auto* data = static_cast<DrawingPerformerData*>(performer->data);
+        if (data != nullptr && data->drawer != nullptr) data->drawer->drawHandler = &onDraw;
+    } else if (std::strcmp(interaction, "dataTransportBySharing") == 0) {
+        auto* data = static_cast<DataTransportBySharingPerformerData*>(performer->data);
+        if (data != nullptr && data->user != nullptr) {
+            data->user->notificationHandler = &onSharingNotification;
+            data->user->broadcastHandler = &onBroadcast;
+        }
+    }
+    return 0;
+}
+
+int allowDestruction(Performer* component) {
+    const Interaction* interaction =
+        component != nullptr && component->instance != nullptr ? component->instance->interaction : nullptr;
+    return interaction != nullptr && known(interaction->name) ? 0 : kalmoNotHandled;
+}
+
+} // namespace
+} // namespace quillan
+
+KALMO_API Performer* generateComponent(InteractionInstance* instance) {
+    return createComponent(instance, &quillan::join, &quillan::allowDestruction);
+}
+
+KALMO_API int deleteComponent(Performer* component) {
+    return destroyComponent(component);
+}

@@ -1,0 +1,59 @@
+// Quillan's private data and the operations its handlers share.
+#pragma once
+
+#include "kalmo.h"
+#include "platform/platform.h"
+
+namespace quillan {
+
+inline constexpr int listControlId = 20000;
+
+// What access hands back to release the data it gave.
+using ReleaseRoutine = void (*)(void* data);
+
+// List-data mode: an item's texts, shown one per row.
+struct ListDataEntry {
+    KalmoWord item;
+    char16_t** texts; // ends with a null entry
+    ReleaseRoutine release;
+    int count;
+};
+
+// One column per query of the data specification. In the usual mode its entries are item
+// handles; in list-data mode they are ListDataEntry records.
+struct Column {
+    KalmoWord query;
+    bool listData;
+    Vector* entries;
+};
+
+struct QuillanState {
+    Performer* component = nullptr;
+    PlatformWindow* list = nullptr;
+    Vector* columns = nullptr; // Column* words, in specification order
+};
+
+QuillanState* stateOf(Performer* component);
+
+// Opens the specification's queries and shows their items. 0; -2 when a query could not be
+// opened (the columns before it stay); -1 when memory ran out.
+int openSpecification(QuillanState& state);
+// Removes every column and row, closing the queries.
+void clearList(QuillanState& state);
+// A provider's news about an item of one of the columns' queries.
+void addItem(QuillanState& state, KalmoWord query, KalmoWord item);
+void removeItem(QuillanState& state, KalmoWord query, KalmoWord item);
+
+Column* columnAt(QuillanState& state, int index);
+int columnCount(QuillanState& state);
+// The item that row shows in the first column, or 0.
+KalmoWord itemOfRow(QuillanState& state, int row);
+// The row of the item in the first column, or -1.
+int rowOfItem(QuillanState& state, KalmoWord item);
+// Rows the first column shows.
+int rowCount(QuillanState& state);
+
+// The control's notification forwarded by the shell; the answer word.
+KalmoWord answerNotification(QuillanState& state, const PlatformNotifyHeader* header);
+
+} // namespace quillan

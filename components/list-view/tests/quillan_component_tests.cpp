@@ -1,0 +1,339 @@
+// The list of maps: Quillan.so over the real Database.so, its rows, its row menu, the delete
+// confirmation and the provider's news.
+#include <string>
+#include <vector>
+
+#include "quillan_fixture.h"
+
+namespace quillan_test {
+namespace {
+
+struct MenuScript {
+    int answer = 0;
+    int calls = 0;
+    std::vector<std::string> labels;
+    std::vector<int> commands;
+    unsigned flags = 0;
+    int x = 0;
+    int y = 0;
+};
+
+int answerMenu(void* user, PlatformMenu* menu, unsigned flags, int x, int y) {
+    auto* script = static_cast<MenuScript*>(user);
+    ++script->calls;
+    script->labels.clear();
+    script->commands.clear();
+    for (int i = 0; i < menuGetItemCount(menu); ++i) {
+        char16_t text[128] = {};
+        menuGetItemText(menu, i, text, 128);
+        script->labels.push_back(bars_test::narrow(text));
+        script->commands.push_back(menuGetItemCommand(menu, i));
+    }
+    script->flags = flags;
+    script->x = x;
+    script->y = y;
+    return script->answer;
+}
+
+struct BoxScript {
+    int answer = buttonIdCancel;
+    int calls = 0;
+    PlatformWindow* owner = nullptr;
+    std::string text;
+    std::string caption;
+    unsigned flags = 0;
+};
+
+int answerBox(void* user, const PlatformMessageBoxRequest* request) {
+    auto* script = static_cast<BoxScript*>(user);
+    ++script->calls;
+    script->owner = request->owner;
+    script->text = bars_test::narrow(request->text);
+    script->caption = bars_test::narrow(request->caption);
+    script->flags = request->flags;
+    return script->answer;
+}
+
+class QuillanMapsTest : public QuillanTest {
+protected:
+    void SetUp() override {
+        QuillanTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* name : {"harbour.bmp", "alps.bmp", "coast.bmp"}) ASSERT_EQ(loadMap(name), 0) << name;
+        ASSERT_EQ(startQuillan(), 0);
+        enterMapMode();
+        ASSERT_NE(list(), nullptr);
+        hookMenu(&answerMenu, &menu);
+        hookMessageBox(&answerBox, &box);
+    }
+
+    // The user's own view of the maps, by name.
+    std::vector<std::string> storedMaps() {
+        KalmoWord handle = 0;
+        std::vector<std::string> names;
+        for (KalmoWord item : user->open("database:/map?select=name:string", &handle)) names.push_back(user->name(item));
+        user->close(handle);
+        return names;
+    }
+
+    MenuScript menu;
+    BoxScript box;
+};
+
+TEST_F(QuillanMapsTest, ShowsOneColumnOfTheMapNamesInLoadOrder) {
+    PlatformWindow* l = list();
+    EXPECT_EQ(listViewGetColumnCount(l), 1);
+    char16_t title[32] = {};
+    int alignment = -1;
+    int width = -1;
+    ASSERT_EQ(listViewGetColumn(l, 0, title, 32, &alignment, &width), 4);
+    EXPECT_EQ(bars_test::narrow(title), "Maps");
+    EXPECT_EQ(alignment, alignLeft);
+    PlatformRect client{};
+    windowGetClientRect(l, &client);
+    EXPECT_EQ(width, client.right - client.left);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"harbour", "alps", "coast"}));
+    EXPECT_EQ(window->unansweredNotifications(), 0);
+
+    const PlatformRect placed = bars_test::rectInParent(l);
+    EXPECT_EQ(placed.left, 180);
+    EXPECT_EQ(placed.top, 0);
+    EXPECT_EQ(placed.right - placed.left, 60);
+    EXPECT_EQ(placed.bottom - placed.top, 80);
+    EXPECT_TRUE(windowIsVisible(l));
+    put("viewerHide", 1);
+    EXPECT_FALSE(windowIsVisible(l));
+}
+
+TEST_F(QuillanMapsTest, DeleteConfirmedWithOkRemovesTheMapAndItsRow) {
+    menu.answer = 1;
+    box.answer = buttonIdOk;
+    unsigned lastBeep = 0;
+    const int beepsBefore = beepCount(&lastBeep);
+    ASSERT_TRUE(listViewClickRow(list(), 1));
+    ASSERT_EQ(menu.calls, 1);
+    EXPECT_EQ(menu.labels, (std::vector<std::string>{"Jump To", "Calibrate", "Delete"}));
+    EXPECT_EQ(menu.commands, (std::vector<int>{2200, 2201, 1}));
+    EXPECT_EQ(menu.flags, static_cast<unsigned>(trackRightAlign | trackTopAlign));
+    ASSERT_EQ(box.calls, 1);
+    EXPECT_EQ(box.owner, list());
+    EXPECT_EQ(box.caption, "Confirm Delete");
+    EXPECT_EQ(box.text, "Do you really like to delete the item?");
+    EXPECT_EQ(box.flags, static_cast<unsigned>(messageBoxOkCancel | messageBoxIconQuestion |
+                                               messageBoxDefaultButton2 | messageBoxForeground));
+    EXPECT_EQ(beepCount(&lastBeep), beepsBefore + 1);
+    EXPECT_EQ(lastBeep, static_cast<unsigned>(beepQuestion));
+
+    EXPECT_EQ(rows(), (std::vector<std::string>{"harbour", "coast"}));
+    EXPECT_EQ(storedMaps(), (std::vector<std::string>{"harbour", "coast"}));
+    EXPECT_EQ(listViewGetRowState(list(), 0) & listStateSelected, 0u);
+}
+
+TEST_F(QuillanMapsTest, DeleteCancelledChangesNothing) {
+    menu.answer = 1;
+    box.answer = buttonIdCancel;
+    ASSERT_TRUE(listViewClickRow(list(), 0));
+    EXPECT_EQ(box.calls, 1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"harbour", "alps", "coast"}));
+    EXPECT_EQ(storedMaps(), (std::vector<std::string>{"harbour", "alps", "coast"}));
+}
+
+TEST_F(QuillanMapsTest, AConfiguredCommandArrivesAsEvent14WithTheRowsItem) {
+    const char* const labels[] = {"Five"};
+    const int commands[] = {5};
+    const Menu five{nullptr, labels, commands, 1};
+    put("quillanMenu", reinterpret_cast<KalmoWord>(&five));
+    menu.answer = 105;
+    ASSERT_TRUE(listViewClickRow(list(), 1));
+    EXPECT_EQ(menu.labels, (std::vector<std::string>{"Five", "Delete"}));
+    PlatformRect row{};
+    ASSERT_TRUE(listViewGetRowRect(list(), 1, &row));
+    PlatformPoint corner{row.left, row.top};
+    windowClientToScreen(list(), &corner);
+    EXPECT_EQ(menu.x, corner.x - 3); // its right edge just left of the row
+    EXPECT_EQ(menu.y, corner.y);
+    EXPECT_EQ(box.calls, 0);
+    ASSERT_EQ(itemCommands.size(), 1u);
+    const ItemCommandSeen& seen = itemCommands[0];
+    EXPECT_EQ(seen.sender, reinterpret_cast<KalmoWord>(quillan));
+    EXPECT_EQ(seen.command, 5);
+    EXPECT_EQ(seen.pointKind, geometryKindPoint);
+    EXPECT_EQ(seen.pointType, geometryTypeScreen);
+    EXPECT_EQ(seen.x, 0);
+    EXPECT_EQ(seen.y, 0);
+    // The item names the tapped map, also for the shell's query by id.
+    KalmoWord handle = 0;
+    const auto items = user->open("database:/map?filter=id=" + std::to_string(seen.item), &handle);
+    ASSERT_EQ(items.size(), 1u);
+    user->close(handle);
+    KalmoWord nameHandle = 0;
+    const auto named = user->open("database:/map?select=name:string,filter=id=" + std::to_string(seen.item), &nameHandle);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(user->name(named[0]), "alps");
+    user->close(nameHandle);
+    EXPECT_EQ(rows().size(), 3u);
+}
+
+TEST_F(QuillanMapsTest, WithDeleteDisabledTheMenuHoldsOnlyTheConfiguredCommands) {
+    put("quillanDisableDelete", 1);
+    menu.answer = 1; // not offered: a menu that answers it anyway must not delete
+    ASSERT_TRUE(listViewClickRow(list(), 0));
+    EXPECT_EQ(menu.labels, (std::vector<std::string>{"Jump To", "Calibrate"}));
+    EXPECT_EQ(box.calls, 0);
+    EXPECT_EQ(rows().size(), 3u);
+
+    put("quillanMenu", 0);
+    ASSERT_TRUE(listViewClickRow(list(), 0));
+    EXPECT_EQ(menu.calls, 1); // an empty menu is not shown
+    EXPECT_TRUE(itemCommands.empty());
+    EXPECT_EQ(rows().size(), 3u);
+}
+
+TEST_F(QuillanMapsTest, AClickBesideTheRowsOpensNothing) {
+    ASSERT_TRUE(listViewClickRow(list(), -1));
+    EXPECT_EQ(menu.calls, 0);
+}
+
+TEST_F(QuillanMapsTest, LabelsCannotBeEdited) {
+    EXPECT_EQ(listViewEditLabel(list(), 0), 0);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"harbour", "alps", "coast"}));
+}
+
+TEST_F(QuillanMapsTest, PuttingTheSpecificationAgainClosesTheOldQueries) {
+    ASSERT_EQ(openRecords(), 1);
+    const KalmoWord first = reinterpret_cast<SharingOpenRecord*>(
+        listAt(reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord),
+               listCreateIndex(reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord), 1)))
+                                ->queryHandle;
+    put("quillanDataSpec", reinterpret_cast<KalmoWord>(&mapsSpec));
+    EXPECT_EQ(openRecords(), 1);
+    const KalmoWord second = reinterpret_cast<SharingOpenRecord*>(
+        listAt(reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord),
+               listCreateIndex(reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord), 1)))
+                                 ->queryHandle;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"harbour", "alps", "coast"}));
+
+    put("quillanDataSpec", 0);
+    EXPECT_EQ(openRecords(), 0);
+    EXPECT_EQ(listViewGetRowCount(list()), 0);
+    EXPECT_EQ(listViewGetColumnCount(list()), 0);
+}
+
+TEST_F(QuillanMapsTest, AMapDeletedElsewhereLeavesTheListAtOnceANewOneWaitsForTheNextSpecification) {
+    KalmoWord handle = 0;
+    const auto items = user->open("database:/map", &handle);
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(user->remove(items[0]), 0);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alps", "coast"}));
+    user->close(handle);
+
+    ASSERT_EQ(loadMap("delta.bmp"), 0);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alps", "coast"}));
+    put("quillanDataSpec", reinterpret_cast<KalmoWord>(&mapsSpec));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alps", "coast", "delta"}));
+}
+
+TEST_F(QuillanMapsTest, AQueryThatCannotBeOpenedKeepsTheColumnsBeforeIt) {
+    const char* const titles[] = {"Maps", "Tracks"};
+    const char* const queries[] = {"database:/map?select=name:string", "database:/tracks"};
+    const DataSpec spec{2, titles, queries};
+    put("quillanDataSpec", reinterpret_cast<KalmoWord>(&spec));
+    EXPECT_EQ(listViewGetColumnCount(list()), 1);
+    EXPECT_EQ(openRecords(), 1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"harbour", "alps", "coast"}));
+}
+
+TEST_F(QuillanMapsTest, EmptyAndLongTitlesAndMissingArraysAreShownSafely) {
+    const std::string longTitle(5000, 'T');
+    const char* const titles[] = {longTitle.c_str(), ""};
+    const char* const queries[] = {"database:/map?select=name:string", "database:/map?select=name:string"};
+    const DataSpec two{2, titles, queries};
+    put("quillanDataSpec", reinterpret_cast<KalmoWord>(&two));
+    ASSERT_EQ(listViewGetColumnCount(list()), 2);
+    int alignment = -1;
+    int width = -1;
+    PlatformRect client{};
+    windowGetClientRect(list(), &client);
+    char16_t title[8] = {u'#'};
+    ASSERT_EQ(listViewGetColumn(list(), 1, title, 8, &alignment, &width), 0); // the empty title
+    EXPECT_EQ(title[0], 0);
+    EXPECT_EQ(alignment, alignCentre);
+    EXPECT_EQ(width, 50 * (client.right - client.left) / 100);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"harbour", "alps", "coast"}));
+    char16_t cell[64] = {};
+    listViewGetCellText(list(), 2, 1, cell, 64);
+    EXPECT_EQ(bars_test::narrow(cell), "coast");
+
+    const DataSpec noTitles{1, nullptr, queries};
+    put("quillanDataSpec", reinterpret_cast<KalmoWord>(&noTitles));
+    EXPECT_EQ(listViewGetColumnCount(list()), 1);
+    EXPECT_EQ(rows().size(), 3u);
+
+    const DataSpec noQueries{3, titles, nullptr};
+    put("quillanDataSpec", reinterpret_cast<KalmoWord>(&noQueries));
+    EXPECT_EQ(listViewGetColumnCount(list()), 0);
+    EXPECT_EQ(openRecords(), 0);
+}
+
+TEST_F(QuillanMapsTest, ListDataModeShowsOneRowPerTextOfTheItems) {
+    const char* const titles[] = {"Latitude"};
+    const char* const queries[] = {"database:/map?select=[calibration.world.y:string]"};
+    const DataSpec samples{1, titles, queries};
+    put("quillanListData", 1);
+    put("quillanDataSpec", reinterpret_cast<KalmoWord>(&samples));
+    KalmoWord handle = 0;
+    int expected = 0;
+    std::vector<std::string> texts;
+    for (KalmoWord item : user->open(queries[0], &handle)) expected += user->textCount(item);
+    user->close(handle);
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(listViewGetRowCount(list()), expected);
+    for (const std::string& text : rows()) EXPECT_FALSE(text.empty());
+
+    // A delete removes all of its item's rows.
+    const int perMap = expected / 3;
+    KalmoWord allHandle = 0;
+    const auto items = user->open("database:/map", &allHandle);
+    ASSERT_EQ(user->remove(items[1]), 0);
+    user->close(allHandle);
+    EXPECT_EQ(listViewGetRowCount(list()), expected - perMap);
+
+    put("quillanListData", 0);
+    EXPECT_EQ(listViewGetRowCount(list()), 0);
+    EXPECT_EQ(openRecords(), 0);
+}
+
+TEST_F(QuillanTest, StartWithoutAPlaceGivesNotFoundAndNoList) {
+    EXPECT_EQ(startQuillan(false), -2);
+    EXPECT_EQ(list(), nullptr);
+}
+
+TEST_F(QuillanTest, NotificationsOfOtherControlsAreAnsweredWithZero) {
+    ASSERT_EQ(startQuillan(), 0);
+    struct Request {
+        KalmoWord message;
+        KalmoWord id;
+        KalmoWord record;
+        KalmoWord result;
+        KalmoSyncSignal* signal;
+    };
+    PlatformNotifyHeader header{nullptr, 30, notifyListBeginLabelEdit};
+    for (KalmoWord id : {KalmoWord{30}, KalmoWord{20000}}) {
+        Request request{messageNotify, id, reinterpret_cast<KalmoWord>(&header), 77, createSyncSignal(0, 0)};
+        standIn->distribute(eventControlNotification, reinterpret_cast<KalmoWord>(&request));
+        EXPECT_EQ(receiveSyncSignal(0, request.signal), 0) << id;
+        EXPECT_EQ(request.result, 0) << id;
+        deleteSyncSignal(request.signal);
+    }
+    // The same request from the list itself is refused.
+    header.from = list();
+    Request request{messageNotify, 20000, reinterpret_cast<KalmoWord>(&header), 77, createSyncSignal(0, 0)};
+    standIn->distribute(eventControlNotification, reinterpret_cast<KalmoWord>(&request));
+    EXPECT_EQ(receiveSyncSignal(0, request.signal), 0);
+    EXPECT_EQ(request.result, -1);
+    deleteSyncSignal(request.signal);
+}
+
+} // namespace
+} // namespace quillan_test

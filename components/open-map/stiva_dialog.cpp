@@ -1,0 +1,56 @@
+// A request: the dialog starts in the folder of the previous choice and answers by event.
+#include "stiva_dialog.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace stiva {
+
+const char16_t dialogFilter[] = u"Raster Maps\0*.jpg *.bmp *.gif *.png\0All\0*.*\0";
+
+char16_t* folderOf(const char16_t* path, bool* failed) {
+    *failed = false;
+    if (path == nullptr) return nullptr;
+    // Paths here are the platform's, with '/'; a '\' of an older profile counts as well.
+    int last = -1;
+    int length = 0;
+    for (; length < fileBufferLength && path[length] != 0; ++length)
+        if (path[length] == u'/' || path[length] == u'\\') last = length;
+    if (last < 0) return nullptr;
+    // The root's folder is the root itself, not an empty text.
+    const int kept = last == 0 ? 1 : last;
+    auto* folder = static_cast<char16_t*>(std::malloc((static_cast<std::size_t>(kept) + 1) * sizeof(char16_t)));
+    if (folder == nullptr) {
+        *failed = true;
+        return nullptr;
+    }
+    std::memcpy(folder, path, static_cast<std::size_t>(kept) * sizeof(char16_t));
+    folder[kept] = 0;
+    return folder;
+}
+
+void request(Performer* component, StivaState& state) {
+    bool failed = false;
+    char16_t* folder = folderOf(state.file, &failed);
+    if (failed) return;
+    state.request.initialDirectory = folder;
+    state.file[fileBufferLength - 1] = 0;
+    // A dialog that is cancelled must not cost the previous choice, whatever it wrote.
+    char16_t previous[fileBufferLength];
+    std::memcpy(previous, state.file, sizeof previous);
+
+    const int chosen = fileDialogOpen(&state.request);
+    if (!chosen) std::memcpy(state.file, previous, sizeof previous);
+    state.file[fileBufferLength - 1] = 0;
+    Event answer{reinterpret_cast<KalmoWord>(component), eventClassOrvik, eventDialogCancelled, 0};
+    if (chosen) {
+        answer.code = eventFileChosen;
+        answer.payload = reinterpret_cast<KalmoWord>(state.file);
+    }
+    componentDistribute(component, &answer);
+
+    state.request.initialDirectory = nullptr;
+    std::free(folder);
+}
+
+} // namespace stiva

@@ -1,0 +1,143 @@
+// Dovra's two exports, its handlers in each interaction, start, stop and configuration.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "configuration_records.h"
+#include "dovra_state.h"
+
+namespace dovra {
+
+DovraState* stateOf(Performer* component) {
+    return reinterpret_cast<DovraState*>(componentGetPrivateData(component));
+}
+
+int sendEvent(Performer* component, int code, KalmoWord payload) {
+    const Event event{reinterpret_cast<KalmoWord>(component), eventClassOrvik, code, payload};
+    return componentDistribute(component, &event);
+}
+
+namespace {
+
+bool sameKey(const char* key, const char* name) { return key != nullptr && std::strcmp(key, name) == 0; }
+
+int start(Performer* component) {
+    if (stateOf(component) != nullptr) return kalmoUnavailable;
+    auto* state = new (std::nothrow) DovraState;
+    if (state == nullptr) return kalmoFailed;
+    state->component = component;
+    componentSetPrivateData(component, reinterpret_cast<KalmoWord>(state));
+
+    auto* mainWindow = reinterpret_cast<PlatformWindow*>(componentGetConfig(component, 1, "orvikWindowHandle"));
+    state->bar = mainWindow != nullptr ? toolStripCreate(mainWindow) : nullptr;
+    if (state->bar == nullptr) return kalmoFailed;
+    windowSetUserData(state->bar, reinterpret_cast<PlatformWord>(component));
+    state->previousProcedure = windowSetProcedure(state->bar, &barProcedure);
+
+    const int built = buildControls(*state);
+    applyHide(*state);
+    return built;
+}
+
+int stop(Performer* component) {
+    DovraState* state = stateOf(component);
+    if (state == nullptr) return 0;
+    if (state->bar != nullptr && windowIsValid(state->bar)) {
+        windowSetProcedure(state->bar, state->previousProcedure);
+        windowSetUserData(state->bar, 0);
+    }
+    releaseTexts(*state);
+    componentSetPrivateData(component, 0);
+    delete state;
+    return 0;
+}
+
+// What was shown before a put, to tell a value that changes from one that comes or goes.
+int putConfig(Performer* component, const char* key, KalmoWord value) {
+    const KalmoWord before = componentGetConfig(component, 0, key);
+    componentPutConfig(component, key, value);
+    DovraState* state = stateOf(component);
+    if (state == nullptr || state->bar == nullptr || !windowIsValid(state->bar)) return 0;
+
+    if (sameKey(key, "dovraMenu")) {
+        buildControls(*state);
+    } else if (sameKey(key, "dovraStatus")) {
+        if ((before != 0) != (value != 0) || (value != 0 && state->statusText == nullptr)) buildControls(*state);
+        else if (value != 0) showStatus(*state);
+    } else if (sameKey(key, "dovraScale")) {
+        if ((before != 0) != (value != 0) || (value != 0 && state->scaleText == nullptr)) buildControls(*state);
+        else if (value != 0) showScale(*state);
+    } else if (sameKey(key, "dovraEnableInput")) {
+        applyInputButton(*state);
+    } else if (sameKey(key, "viewerHide")) {
+        applyHide(*state);
+    }
+    return 0;
+}
+
+int onEvent(Performer* receiver, const Event* event) {
+    if (event == nullptr || event->eventClass != eventClassOrvik || event->code != eventScaleAnnounced) return 0;
+    Performer* component = componentGetComponent(receiver);
+    if (component == nullptr || event->sender == reinterpret_cast<KalmoWord>(component)) return 0;
+    auto* scale = reinterpret_cast<orvik_bars::ScaleRecord*>(componentGetConfig(component, 0, "dovraScale"));
+    if (scale == nullptr) return 0;
+    scale->values[orvik_bars::scaleDenominatorIndex] = static_cast<int>(event->payload);
+    if (DovraState* state = stateOf(component)) showScale(*state);
+    return 0;
+}
+
+int onDraw(Performer* drawer, const GeometryObject* area) {
+    Performer* component = componentGetComponent(drawer);
+    if (component == nullptr || componentGetConfig(component, 0, "viewerHide") != 0) return 0;
+    // The strip paints itself; the area is only taken note of.
+    GeometryRecord copy{};
+    geometryInitObject(&copy.header, geometryKindRectangle, geometryTypeScreen);
+    if (area != nullptr && area->kind == geometryKindRectangle && area->type != nullptr &&
+        area->type->typeNumber == geometryTypeScreen)
+        geometryAssign(&copy.header, area);
+    return 0;
+}
+
+const char* const knownInteractions[] = {"componentCtrlAndConf", "logging", "eventDistribution", "drawing"};
+
+bool known(const char* name) {
+    if (name == nullptr) return false;
+    for (const char* k : knownInteractions)
+        if (std::strcmp(k, name) == 0) return true;
+    return false;
+}
+
+int join(const char* interaction, Performer* performer) {
+    if (!known(interaction) || performer == nullptr) return kalmoNotHandled;
+    if (std::strcmp(interaction, "componentCtrlAndConf") == 0) {
+        auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
+        if (data == nullptr || data->component == nullptr) return kalmoFailed;
+        data->component->start = &start;
+        data->component->stop = &stop;
+        data->component->putConfig = &putConfig;
+    } else if (std::strcmp(interaction, "eventDistribution") == 0) {
+        auto* data = static_cast<EventDistributionPerformerData*>(performer->data);
+        if (data != nullptr && data->receiver != nullptr) data->receiver->eventHandler = &onEvent;
+    } else if (std::strcmp(interaction, "drawing") == 0) {
+        auto* data = static_cast<DrawingPerformerData*>(performer->data);
+        if (data != nullptr && data->drawer != nullptr) data->drawer->drawHandler = &onDraw;
+    }
+    return 0;
+}
+
+int allowDestruction(Performer* component) {
+    const Interaction* interaction =
+        component != nullptr && component->instance != nullptr ? component->instance->interaction : nullptr;
+    return interaction != nullptr && known(interaction->name) ? 0 : kalmoNotHandled;
+}
+
+} // namespace
+} // namespace dovra
+
+KALMO_API Performer* generateComponent(InteractionInstance* instance) {
+    return createComponent(instance, &dovra::join, &dovra::allowDestruction);
+}
+
+KALMO_API int deleteComponent(Performer* component) {
+    return destroyComponent(component);
+}

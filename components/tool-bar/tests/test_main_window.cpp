@@ -1,0 +1,98 @@
+#include "test_main_window.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "kalmo.h"
+
+namespace bars_test {
+namespace {
+
+const char16_t* const className = u"BarsTestMain";
+
+// The shell's notification request record: message, first, second, result, sync signal.
+struct NotificationRequest {
+    KalmoWord message;
+    KalmoWord first;
+    KalmoWord second;
+    KalmoWord result;
+    KalmoSyncSignal* signal;
+};
+
+// Long enough for any handler on this thread; the wait only keeps a broken test from hanging.
+constexpr std::int32_t answerBound = 2000000000;
+
+} // namespace
+
+void bringUpPlatform() {
+    static bool done = false;
+    if (done) return;
+    static char folder[] = "/tmp/bars-test-XXXXXX";
+    if (mkdtemp(folder) != nullptr) setenv("XDG_RUNTIME_DIR", folder, 1);
+    platformInitialise();
+    PlatformWindowClass windowClass{className, &TestMainWindow::procedure, classStyleRedrawOnResize,
+                                    platformRgb(255, 255, 255), 1};
+    windowClassRegister(&windowClass);
+    done = true;
+}
+
+TestMainWindow::TestMainWindow(orvik_standin::StandIn* forwardTo, int width, int height) : forwardTo_(forwardTo) {
+    bringUpPlatform();
+    window_ = windowCreate(className, u"Orvik BE", windowStyleVisible, 0, 0, width, height, nullptr, 0,
+                           reinterpret_cast<PlatformWord>(this));
+    if (window_ != nullptr) windowSetUserData(window_, reinterpret_cast<PlatformWord>(this));
+}
+
+TestMainWindow::~TestMainWindow() {
+    if (window_ != nullptr && windowIsValid(window_)) {
+        windowSetUserData(window_, 0);
+        windowDestroy(window_);
+    }
+    messagePump();
+}
+
+PlatformWord TestMainWindow::procedure(PlatformWindow* window, unsigned message, PlatformWord first,
+                                       PlatformWord second) {
+    auto* self = reinterpret_cast<TestMainWindow*>(windowGetUserData(window));
+    if (self != nullptr && message == messageNotify && self->forwardTo_ != nullptr)
+        return self->forward(message, first, second);
+    return windowDefaultProcedure(window, message, first, second);
+}
+
+PlatformWord TestMainWindow::forward(unsigned message, PlatformWord first, PlatformWord second) {
+    NotificationRequest request{static_cast<KalmoWord>(message), first, second, 0, createSyncSignal(0, 0)};
+    if (request.signal == nullptr) return 0;
+    forwardTo_->distribute(eventControlNotification, reinterpret_cast<KalmoWord>(&request));
+    if (receiveSyncSignal(answerBound, request.signal) != 0) ++unanswered_;
+    deleteSyncSignal(request.signal);
+    return request.result;
+}
+
+std::string narrow(const char16_t* text) {
+    std::string out;
+    for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+    return out;
+}
+
+std::string textOf(PlatformWindow* window) {
+    char16_t buffer[512] = {};
+    if (windowGetText(window, buffer, 512) < 0) return "<none>";
+    return narrow(buffer);
+}
+
+PlatformRect rectInParent(PlatformWindow* child) {
+    PlatformRect outer{};
+    windowGetRect(child, &outer);
+    PlatformPoint corner{outer.left, outer.top};
+    windowScreenToClient(windowGetParent(child), &corner);
+    return PlatformRect{corner.x, corner.y, corner.x + (outer.right - outer.left),
+                        corner.y + (outer.bottom - outer.top)};
+}
+
+} // namespace bars_test
+
+// The font library keeps its caches until the process ends; that is not ours to free. Every
+// test that makes this window draws text, so the suppression lives with it.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -1,0 +1,47 @@
+// The shell's main window as the bars' tests need it: a top-level window of the platform that
+// can carry the tool strip and the list, and that forwards its children's notifications to the
+// components as event 11 the way the shell does, waiting for the answer.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+#include "standin.h"
+
+namespace bars_test {
+
+// Gives the platform a private runtime folder and brings it up; once per process.
+void bringUpPlatform();
+
+class TestMainWindow {
+public:
+    // Notifications go to the stand-in's event bus when forwardTo is given.
+    explicit TestMainWindow(orvik_standin::StandIn* forwardTo = nullptr, int width = 240, int height = 320);
+    ~TestMainWindow();
+    TestMainWindow(const TestMainWindow&) = delete;
+    TestMainWindow& operator=(const TestMainWindow&) = delete;
+
+    PlatformWindow* handle() const { return window_; }
+    // From now on notifications are answered 0 without being forwarded.
+    void stopForwarding() { forwardTo_ = nullptr; }
+    // Notifications that were forwarded but whose sync signal nobody set.
+    int unansweredNotifications() const { return unanswered_; }
+
+    // The window class's procedure.
+    static PlatformWord procedure(PlatformWindow* window, unsigned message, PlatformWord first,
+                                  PlatformWord second);
+private:
+    PlatformWord forward(unsigned message, PlatformWord first, PlatformWord second);
+
+    orvik_standin::StandIn* forwardTo_;
+    PlatformWindow* window_ = nullptr;
+    int unanswered_ = 0;
+};
+
+// The window's text as UTF-8 (ASCII texts in these tests).
+std::string textOf(PlatformWindow* window);
+std::string narrow(const char16_t* text);
+// A child's rectangle relative to its parent's client area.
+PlatformRect rectInParent(PlatformWindow* child);
+
+} // namespace bars_test
