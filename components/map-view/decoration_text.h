@@ -1,0 +1,22 @@
+// The texts of the view's decoration: ruler distances and the coordinate label.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tavlo {
+
+// "%.1f" and a unit: mm below 0.01 m, cm below 1 m, m below 1000 m, else km. A distance at a
+// threshold takes the larger unit.
+std::string distanceText(double metres);
+
+// The label under the view's top-left pixel: longitude letter, degrees (3 digits) and minutes,
+// a line break, then a space, latitude letter, degrees (2 digits) and minutes.
+std::u16string coordinateLabel(std::int64_t worldX, std::int64_t worldY);
+
+std::u16string widen(const std::string& text);
+
+// A narrow (UTF-8) text in UTF-16; a byte that starts no valid sequence stands for itself.
+std::u16string utf8ToWide(const char* text);
+
+} // namespace tavlo

@@ -1,0 +1,43 @@
+// Putting a map's picture on the view. Where the picture at the current zoom is small, it is
+// stretched once per zoom and later frames copy from it; otherwise the visible part is sampled
+// straight from the picture, so that a frame costs what the view costs at any zoom.
+#pragma once
+
+#include <cstdint>
+
+#include "navigation.h"
+
+namespace tavlo {
+
+// A block of 32-bit pixels; stride in pixels.
+struct PixelPlane {
+    std::uint32_t* pixels = nullptr;
+    int stride = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Where a picture lies: its world top-left corner and its world units per picture pixel.
+struct PicturePlacement {
+    std::int64_t left = 0, top = 0;
+    std::int64_t resolutionX = 0, resolutionY = 0;
+};
+
+// The size of the whole picture stretched to the zoom: (pixels x resolution) / zoom per axis;
+// false when it does not fit 32 bits or the zoom is not positive.
+bool scaledPictureSize(std::int64_t pictureWidth, std::int64_t pictureHeight,
+                       const PicturePlacement& placement, std::int64_t zoom, int* width,
+                       int* height);
+
+// Whether the stretched picture is small enough to keep: at most four times the display's
+// area and no side over 16384 pixels.
+bool keepScaledPicture(int scaledWidth, int scaledHeight, int displayWidth, int displayHeight);
+
+// Fills the destination rectangle (corners included, cut to the target) with the picture
+// pixels that the frame shows there: display pixel (x, y) shows the world point
+// ((x + origin) * zoom) and so the picture pixel under it. False when nothing could be drawn.
+bool composeFromPicture(PixelPlane& target, const ScreenRect& destination,
+                        const PixelPlane& picture, const PicturePlacement& placement,
+                        const ViewFrame& frame);
+
+} // namespace tavlo

@@ -1,0 +1,179 @@
+// The notification queue and the worker that drains it every 200 ms. The Database notifies
+// on its own threads, so the handler only queues; the worker reads the records.
+#include <cstdlib>
+#include <vector>
+
+#include "view_state.h"
+
+namespace tavlo {
+namespace {
+
+constexpr std::int32_t workerWake = 200000000; // nanoseconds
+
+std::vector<QueuedNotification> takeAll(ViewState& state) {
+    std::vector<QueuedNotification> batch;
+    lockMutex(state.queueLock);
+    if (state.queue != nullptr) {
+        batch.reserve(static_cast<std::size_t>(listLen(state.queue)));
+        while (!listIsEmpty(state.queue)) {
+            ListIndex first = listCreateIndex(state.queue, 1);
+            auto* entry = reinterpret_cast<QueuedNotification*>(listAt(state.queue, first));
+            listRemove(state.queue, 1);
+            if (entry != nullptr) {
+                batch.push_back(*entry);
+                std::free(entry);
+            }
+        }
+    }
+    unlockMutex(state.queueLock);
+    return batch;
+}
+
+bool isCurrent(ViewState& state, KalmoWord query, bool* isMapQuery) {
+    lockMutex(state.queueLock);
+    const bool map = query == state.mapQuery && query != -1;
+    const bool lai = query == state.laiQuery && query != -1;
+    unlockMutex(state.queueLock);
+    *isMapQuery = map;
+    return map || lai;
+}
+
+// The map's calibration changed: its scaled picture is stale and the view shows it in full.
+bool mapChanged(ViewState& state, KalmoWord item) {
+    {
+        ViewLock lock(state);
+        MapEntry* entry = findMapByItem(state, item);
+        if (entry == nullptr) return false;
+        entry->scaledZoom = 0;
+        WorldRect rect;
+        if (fullViewRectangle(state, *entry, &rect)) zoomToWorldLocked(state, rect);
+    }
+    requestRedraw(state);
+    announceScale(state);
+    return true;
+}
+
+void mapEntered(ViewState& state, KalmoWord item) {
+    void* data = nullptr;
+    int size = 0;
+    DatabaseReleaseRoutine release = nullptr;
+    if (componentDataTransportBySharingAccess(state.component, item, 0,
+                                              reinterpret_cast<KalmoWord>(&data),
+                                              reinterpret_cast<KalmoWord>(&size),
+                                              reinterpret_cast<KalmoWord>(&release)) != 0 ||
+        data == nullptr)
+        return;
+    addMap(state, item, static_cast<MapPayload*>(data));
+    if (release != nullptr) release(data);
+}
+
+// Every entry queued at this wake is handled; the LAI record is read once, for the latest of
+// its entries, since only the newest position matters.
+void handleBatch(ViewState& state, const std::vector<QueuedNotification>& batch) {
+    KalmoWord laiItem = 0;
+    bool laiChanged = false;
+    for (const QueuedNotification& n : batch) {
+        bool fromMapQuery = false;
+        if (!isCurrent(state, n.query, &fromMapQuery)) continue;
+        switch (n.kind) {
+        case 1:
+            if (fromMapQuery) mapEntered(state, n.item);
+            else refreshLai(state, n.item);
+            break;
+        case 2:
+            if (fromMapQuery) removeMap(state, n.item);
+            else removeLai(state, n.item);
+            break;
+        case 4:
+            if (fromMapQuery) {
+                mapChanged(state, n.item);
+            } else {
+                laiItem = n.item;
+                laiChanged = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (!laiChanged || !refreshLai(state, laiItem)) return;
+    bool scrolling = false;
+    {
+        ViewLock lock(state);
+        if (state.following) jumpToAvatarLocked(state);
+        scrolling = state.scrollThread != nullptr;
+    }
+    if (!scrolling) requestRedraw(state);
+}
+
+int workerMain(KalmoWord argument) {
+    auto* state = reinterpret_cast<ViewState*>(argument);
+    while (receiveSyncSignal(workerWake, state->workerStop) == kalmoTimeOut) {
+        const std::vector<QueuedNotification> batch = takeAll(*state);
+        if (!batch.empty()) handleBatch(*state, batch);
+    }
+    return 0;
+}
+
+} // namespace
+
+int startWorker(ViewState& state) {
+    state.queue = listGenerate(0, nullptr);
+    state.workerStop = createSyncSignal(1, 0);
+    if (state.queue == nullptr || state.workerStop == nullptr) return kalmoFailed;
+    state.worker = createThread(&workerMain, reinterpret_cast<KalmoWord>(&state));
+    if (state.worker == nullptr) return kalmoFailed;
+    if (startThread(state.worker) != 0) {
+        deleteThread(state.worker);
+        state.worker = nullptr;
+        return kalmoFailed;
+    }
+    return 0;
+}
+
+void stopWorker(ViewState& state) {
+    if (state.worker != nullptr) {
+        setSyncSignal(state.workerStop);
+        KalmoThread* threads[1] = {state.worker};
+        waitThreadTermination(-1, 1, threads);
+        deleteThread(state.worker);
+        state.worker = nullptr;
+    }
+    deleteSyncSignal(state.workerStop);
+    state.workerStop = nullptr;
+    emptyQueue(state);
+    lockMutex(state.queueLock);
+    listDelete(state.queue);
+    state.queue = nullptr;
+    unlockMutex(state.queueLock);
+}
+
+void emptyQueue(ViewState& state) {
+    lockMutex(state.queueLock);
+    if (state.queue != nullptr) {
+        while (!listIsEmpty(state.queue)) {
+            std::free(reinterpret_cast<void*>(listAt(state.queue, listCreateIndex(state.queue, 1))));
+            listRemove(state.queue, 1);
+        }
+    }
+    unlockMutex(state.queueLock);
+}
+
+int onNotification(Performer* performer, KalmoWord query, KalmoWord item, KalmoWord, KalmoWord kind) {
+    ViewState* state = viewOf(componentGetComponent(performer));
+    if (state == nullptr) return 0;
+    lockMutex(state->queueLock);
+    if (state->queue != nullptr && query != -1 &&
+        (query == state->mapQuery || query == state->laiQuery)) {
+        auto* entry = static_cast<QueuedNotification*>(std::malloc(sizeof(QueuedNotification)));
+        if (entry != nullptr) {
+            *entry = QueuedNotification{query, item, kind};
+            // A notification that cannot be queued is dropped.
+            if (listAdd(state->queue, 0, reinterpret_cast<KalmoWord>(entry)) == 0) std::free(entry);
+        }
+    }
+    unlockMutex(state->queueLock);
+    return 0;
+}
+
+} // namespace tavlo

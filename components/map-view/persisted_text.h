@@ -1,0 +1,44 @@
+// The view's section of the profile: five name=value lines in a fixed order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavlo {
+
+enum PersistedKey : int {
+    persistedDecoration = 0,
+    persistedScale = 1,
+    persistedScaleMin = 2,
+    persistedScaleMax = 3,
+    persistedViewPosition = 4,
+    persistedKeyCount = 5,
+};
+
+const char* persistedKeyName(int key);
+
+struct PersistedValues {
+    int decoration = 0;
+    std::int32_t scale = 0;
+    std::int32_t scaleMin = 0;
+    std::int32_t scaleMax = 0;
+    std::int64_t originX = 0;
+    std::int64_t originY = 0;
+};
+
+// A new malloc block holding the lines and a terminating zero; null when memory ran out. A
+// line whose value cannot be encoded is left out.
+char* buildPersistedText(const PersistedValues& values);
+
+struct PersistedItem {
+    int key;           // PersistedKey
+    std::string value; // as written after "="
+};
+
+// The items to apply, in order: each expected key in turn takes the current item when the
+// names match, otherwise it is skipped; an item matching none of the keys still expected, or
+// one that does not parse, ends the reading.
+std::vector<PersistedItem> readPersistedText(const char* text);
+
+} // namespace tavlo

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "view_fixture.h"
+
+namespace tavlo_test {
+namespace {
+
+class MapViewState : public ViewFixture {
+protected:
+    std::vector<KalmoWord> announced() {
+        std::vector<KalmoWord> scales;
+        for (const auto& e : standIn.eventsWithCode(eventScaleAnnounced))
+            if (e.sender == reinterpret_cast<KalmoWord>(view)) scales.push_back(e.payload);
+        return scales;
+    }
+    int restore(const std::string& text) {
+        standIn.setSavedSections("profile", {{"databasePersistence", ""}, {"tavloPersistence", text}});
+        return standIn.restoreProfile(standIn.memoryDevice(), "profile");
+    }
+    static int choose(void* user, PlatformMenu*, unsigned, int, int) { return *static_cast<int*>(user); }
+};
+
+TEST_F(MapViewState, savedTextHoldsTheFiveLines) {
+    put("tavloDecoration", 7);
+    send(eventScaleAnnounced, 50000);
+    GeometryPointRecord origin{};
+    geometryInitObject(&origin.header, geometryKindPoint, geometryTypeMap);
+    origin.scalars.wide[0] = -1234;
+    origin.scalars.wide[1] = 5678;
+    put("tavloViewPosition", reinterpret_cast<KalmoWord>(&origin.header));
+    ASSERT_EQ(standIn.saveProfile(standIn.memoryDevice(), "profile"), 0);
+    EXPECT_EQ(standIn.savedSections("profile")["tavloPersistence"],
+              "tavloDecoration=7\ntavloScale=50000\ntavloScaleMin=1000\ntavloScaleMax=800000000\n"
+              "tavloViewPosition=1/0(-1234,5678)\n");
+}
+
+struct RestoreCase {
+    const char* name;
+    const char* text;
+    int scale;
+    std::int64_t x, y;
+    int decoration;
+    std::vector<KalmoWord> announced;
+};
+
+class MapViewRestore : public MapViewState, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(MapViewRestore, appliesKeysInTheirSavedOrder) {
+    const RestoreCase& c = GetParam();
+    standIn.clearRecords();
+    EXPECT_EQ(restore(c.text), 0) << c.name;
+    EXPECT_EQ(scale(), c.scale) << c.name;
+    EXPECT_EQ(originX(), c.x) << c.name;
+    EXPECT_EQ(originY(), c.y) << c.name;
+    EXPECT_EQ(static_cast<int>(get("tavloDecoration")), c.decoration) << c.name;
+    EXPECT_EQ(announced(), c.announced) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MapViewRestore,
+    ::testing::Values(
+        RestoreCase{"all five", "tavloDecoration=3\ntavloScale=5000\ntavloScaleMin=1000\ntavloScaleMax=9000\ntavloViewPosition=1/0(-1234,5678)\n",
+                    5000, -1234, 5678, 3, {5000}},
+        RestoreCase{"an earlier key after a later one is not applied",
+                    "tavloViewPosition=1/0(1,2)\ntavloScale=7000\n", 200000, 1, 2, 0, {}},
+        RestoreCase{"a bad position leaves the origin", "tavloScale=4000\ntavloViewPosition=nonsense\n", 4000, 0, 0, 0, {4000}},
+        RestoreCase{"a scale outside the limits keeps the zoom and still announces",
+                    "tavloScale=500\n", 200000, 0, 0, 0, {200000}},
+        RestoreCase{"an unknown key ends the restore", "tavloDecoration=5\nother=1\ntavloScale=3000\n", 200000, 0, 0, 5, {}}));
+
+TEST_F(MapViewState, sameMapSpecificationReopensTheQueryWithEveryMapOnce) {
+    ASSERT_EQ(loadPicture(writeSolidBmp("a.bmp", 16, 16, Rgb{1, 2, 3})), 0);
+    ASSERT_EQ(loadPicture(writeSolidBmp("b.bmp", 16, 16, Rgb{4, 5, 6})), 0);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(maps().size(), 2u);
+    const KalmoWord query = state()->mapQuery;
+    put("tavloMapSpec", reinterpret_cast<KalmoWord>("database:/map?filter=id=0"));
+    EXPECT_NE(state()->mapQuery, query);
+    EXPECT_EQ(maps().size(), 2u);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(maps().size(), 2u) << "notifications of the old query are not applied";
+}
+
+TEST_F(MapViewState, emptyMapQueryIsRememberedSoLaterMapsAppear) {
+    EXPECT_NE(state()->mapQuery, -1);
+    EXPECT_TRUE(maps().empty());
+    ASSERT_EQ(loadPicture(writeSolidBmp("late.bmp", 16, 16, Rgb{7, 8, 9})), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(maps().size(), 1u);
+}
+
+TEST_F(MapViewState, savedStatesNestLikeAStack) {
+    ASSERT_EQ(loadPicture(writeSolidBmp("kept.bmp", 16, 16, Rgb{9, 9, 9})), 0);
+    ASSERT_TRUE(settle());
+    send(eventScaleAnnounced, 30000);
+    const std::int64_t x = originX();
+    standIn.clearRecords();
+    standIn.saveState(view);
+    EXPECT_TRUE(maps().empty());
+    EXPECT_EQ(scale(), 200000);
+    EXPECT_EQ(state()->mapQuery, -1);
+    put("tavloMapSpec", reinterpret_cast<KalmoWord>("database:/map?filter=id=0"));
+    EXPECT_EQ(maps().size(), 1u);
+    standIn.restoreState(view);
+    EXPECT_EQ(maps().size(), 1u);
+    EXPECT_EQ(scale(), 30000);
+    EXPECT_EQ(originX(), x);
+    EXPECT_EQ(announced(), (std::vector<KalmoWord>{200000, 30000}));
+}
+
+TEST_F(MapViewState, stopWithQueuedNotificationsReleasesEverything) {
+    // Positions queue three entries each; the stop comes before the worker's next wake.
+    for (int k = 0; k < 5; ++k) ASSERT_EQ(pushPosition(lonUnits(k), latUnits(k)), 0);
+    EXPECT_EQ(standIn.unload(view), 0);
+    EXPECT_EQ(componentGetPrivateData(view), 0);
+    view = nullptr;
+}
+
+// Ten positions a second: every entry queued at a wake is handled and the LAI record is read
+// once, so the queue stays short and the followed avatar is where the last position put it.
+TEST_F(MapViewState, workerKeepsUpWithTenPositionsASecond) {
+    int chosen = 109; // Follow Avatar
+    hookMenu(&choose, &chosen);
+    stylus(160, 120, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    stylus(160, 120, 0);
+    hookMenu(nullptr, nullptr);
+    ASSERT_TRUE(state()->following);
+
+    int longest = 0;
+    std::int64_t lastX = 0, lastY = 0;
+    for (int k = 1; k <= 30; ++k) {
+        lastX = lonUnits(8.0 + 0.01 * k);
+        lastY = latUnits(47.0 + 0.01 * k);
+        ASSERT_EQ(pushPosition(lastX, lastY), 0);
+        lockMutex(state()->queueLock);
+        longest = std::max(longest, listLen(state()->queue));
+        unlockMutex(state()->queueLock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_LE(longest, 12) << "three entries a position, two or three positions a wake";
+    const bool centred = standIn.waitUntil(
+        [&](const orvik_standin::StandIn&) {
+            int x = 0, y = 0;
+            displayOf(lastX, lastY, &x, &y);
+            return x == viewWidth / 2 && y == viewHeight / 2;
+        },
+        2000);
+    EXPECT_TRUE(centred);
+}
+
+} // namespace
+} // namespace tavlo_test

@@ -1,0 +1,268 @@
+// The events the view handles and the commands of its popup menu.
+#include <string>
+#include <vector>
+
+#include "command_records.h"
+#include "decoration_text.h"
+#include "platform/modal.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "view_state.h"
+
+namespace tavlo {
+namespace {
+
+struct MenuDescription {
+    const char* title;
+    const char* const* labels;
+    const int* identifiers;
+    int count;
+};
+
+// The seven entries in the order of the bits of "tavloDisableMenuItems".
+constexpr int menuEntries[7] = {100, 101, 102, 105, 106, 108, 109};
+constexpr int commandFullView = 100, commandShowAll = 101, commandFullScreen = 102,
+              commandBackground = 105, commandForeground = 106, commandJump = 108,
+              commandFollow = 109, commandExtraBase = 1000;
+
+void sendEvent(ViewState& state, KalmoWord code, KalmoWord payload) {
+    const Event event{reinterpret_cast<KalmoWord>(state.component), eventClassOrvik, code, payload};
+    componentDistribute(state.component, &event);
+}
+
+void scaleStepEvent(ViewState& state, int direction, int base) {
+    bool changed = false;
+    {
+        ViewLock lock(state);
+        const std::int64_t s = scaleDenominator(state.frame.zoom, state.degreesPerPixel);
+        changed = setZoomKeepingCentreLocked(state, scaleStep(s, direction, base) * state.degreesPerPixel);
+    }
+    if (changed) requestRedraw(state);
+    announceScale(state);
+}
+
+void setVisibility(ViewState& state, int x, int y, bool foreground) {
+    {
+        ViewLock lock(state);
+        MapEntry* entry = mapUnderPoint(state, x, y, false);
+        if (entry == nullptr) return;
+        geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(entry), foreground ? 0 : 1,
+                             foreground ? 1 : 0);
+    }
+    requestRedraw(state);
+}
+
+void fullViewAt(ViewState& state, int x, int y) {
+    {
+        ViewLock lock(state);
+        if (readInt(state, "tavloSelectionWithoutMap") == 0) {
+            MapEntry* entry = mapUnderPoint(state, x, y, false);
+            WorldRect rect{};
+            if (entry != nullptr) {
+                geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(entry), 0, 1);
+                fullViewRectangle(state, *entry, &rect);
+            }
+            zoomToWorldLocked(state, rect);
+        } else {
+            showAllMapsLocked(state);
+        }
+    }
+    requestRedraw(state);
+    announceScale(state);
+}
+
+void runCommand(ViewState& state, int command, int x, int y) {
+    switch (command) {
+    case commandFullView:
+        fullViewAt(state, x, y);
+        return;
+    case commandShowAll:
+        {
+            ViewLock lock(state);
+            showAllMapsLocked(state);
+        }
+        requestRedraw(state);
+        announceScale(state);
+        return;
+    case commandFullScreen:
+        sendEvent(state, eventFullScreenToggle, 0);
+        return;
+    case commandBackground:
+    case commandForeground:
+        setVisibility(state, x, y, command == commandForeground);
+        return;
+    case commandJump:
+        {
+            ViewLock lock(state);
+            state.following = false;
+            jumpToAvatarLocked(state);
+        }
+        requestRedraw(state);
+        return;
+    case commandFollow:
+        setFollow(state, 2);
+        return;
+    default:
+        break;
+    }
+    if (command <= commandExtraBase) return;
+    ItemMenuRecord record{};
+    {
+        ViewLock lock(state);
+        MapEntry* entry = mapUnderPoint(state, x, y, readInt(state, "tavloSelectionWithoutMap") != 0);
+        if (entry == nullptr) return;
+        record.item = entry->item;
+    }
+    record.entry = command - commandExtraBase;
+    geometryInitObject(&record.point, geometryKindPoint, geometryTypeScreen);
+    record.x = x;
+    record.y = y;
+    sendEvent(state, eventItemMenuEntry, reinterpret_cast<KalmoWord>(&record));
+}
+
+void popupMenu(ViewState& state, int x, int y) {
+    PlatformMenu* popup = state.draw.popup;
+    if (popup == nullptr) return;
+    const auto* extra = reinterpret_cast<const MenuDescription*>(readKey(state, "tavloMenu"));
+    std::vector<int> added;
+    bool complete = true;
+    if (extra != nullptr && extra->labels != nullptr && extra->identifiers != nullptr) {
+        for (int k = 0; k < extra->count; ++k) {
+            const std::u16string label = utf8ToWide(extra->labels[k] != nullptr ? extra->labels[k] : "");
+            const int id = commandExtraBase + extra->identifiers[k];
+            if (menuAppendItem(popup, 0, id, label.c_str()) == 0) {
+                complete = false;
+                break;
+            }
+            added.push_back(id);
+        }
+    }
+    int choice = 0;
+    if (complete) {
+        const int disabled = readInt(state, "tavloDisableMenuItems");
+        for (int bit = 0; bit < 7; ++bit) menuEnableItem(popup, menuEntries[bit], (disabled & (1 << bit)) == 0);
+        bool following = false;
+        {
+            ViewLock lock(state);
+            following = state.following;
+        }
+        menuCheckItem(popup, commandFollow, following ? 1 : 0);
+        PlatformPoint point{x, y};
+        if (state.window != nullptr) windowClientToScreen(state.window, &point);
+        choice = menuTrack(popup, trackLeftAlign | trackTopAlign, point.x, point.y, state.window);
+        if (choice == commandFullScreen) {
+            const int flags = menuGetItemState(popup, commandFullScreen);
+            menuCheckItem(popup, commandFullScreen, flags >= 0 && (flags & menuItemChecked) != 0 ? 0 : 1);
+        }
+    }
+    for (int id : added) menuRemoveItem(popup, id);
+    if (choice != 0) runCommand(state, choice, x, y);
+}
+
+void stylusEvent(ViewState& state, const StylusRecord* record) {
+    if (record == nullptr || record->point.type == nullptr) return;
+    const int x = static_cast<int>(geometryGetScalar(&record->point, 0));
+    const int y = static_cast<int>(geometryGetScalar(&record->point, 1));
+    StylusOutcome out;
+    ScreenRect selection;
+    {
+        ViewLock lock(state);
+        StylusInput in;
+        in.x = x;
+        in.y = y;
+        in.pen = static_cast<int>(record->action);
+        in.now = systemTickCount();
+        in.allowed = readInt(state, "tavloAllowedActions");
+        in.autoScrollRunning = state.scrollThread != nullptr;
+        in.view = state.view;
+        out = stylusStep(state.stylus, in);
+        if (out.zoomToSelection) {
+            std::int64_t wx0 = 0, wy0 = 0, wx1 = 0, wy1 = 0;
+            if (worldOfDisplay(state.frame, out.selection.x0, out.selection.y0, &wx0, &wy0) &&
+                worldOfDisplay(state.frame, out.selection.x1, out.selection.y1, &wx1, &wy1))
+                zoomToWorldLocked(state, WorldRect{wx0, wy0, wx1, wy1});
+        }
+    }
+    if (out.startScroll) startAutoScroll(state, out.dx, out.dy);
+    if (out.stopScroll) stopAutoScroll(state);
+    if (out.redraw || out.zoomToSelection) requestRedraw(state);
+    if (out.zoomToSelection) announceScale(state);
+    if (out.openMenu) popupMenu(state, x, y);
+}
+
+void scrollEvent(ViewState& state, KalmoWord payload, int dx, int dy) {
+    if ((readInt(state, "tavloAllowedActions") & allowScrolling) == 0) return;
+    if (payload == 0) startAutoScroll(state, dx, dy);
+    else stopAutoScroll(state);
+}
+
+} // namespace
+
+int onEvent(Performer* performer, const Event* event) {
+    Performer* component = componentGetComponent(performer);
+    ViewState* state = viewOf(component);
+    if (state == nullptr || event == nullptr || event->eventClass != eventClassOrvik ||
+        event->sender == reinterpret_cast<KalmoWord>(component))
+        return 0;
+    const bool zoomAllowed = (readInt(*state, "tavloAllowedActions") & allowZoomAndSelect) != 0;
+    switch (event->code) {
+    case eventScrollUp:
+        scrollEvent(*state, event->payload, 0, -1);
+        break;
+    case eventScrollDown:
+        scrollEvent(*state, event->payload, 0, 1);
+        break;
+    case eventScrollLeft:
+        scrollEvent(*state, event->payload, -1, 0);
+        break;
+    case eventScrollRight:
+        scrollEvent(*state, event->payload, 1, 0);
+        break;
+    case eventStylus:
+        stylusEvent(*state, reinterpret_cast<const StylusRecord*>(event->payload));
+        break;
+    case eventScaleStepUp:
+    case eventScaleStepDown:
+    case eventScaleStepUp100:
+    case eventScaleStepDown100:
+        if (zoomAllowed) {
+            const bool up = event->code == eventScaleStepUp || event->code == eventScaleStepUp100;
+            const bool hundred = event->code == eventScaleStepUp100 || event->code == eventScaleStepDown100;
+            scaleStepEvent(*state, up ? 1 : -1, hundred ? 100 : 10);
+        }
+        break;
+    case eventScaleAnnounced:
+        if (zoomAllowed) {
+            bool changed = false;
+            {
+                ViewLock lock(*state);
+                changed = setZoomKeepingCentreLocked(
+                    *state, static_cast<std::int64_t>(static_cast<std::int32_t>(event->payload)) *
+                                state->degreesPerPixel);
+            }
+            if (changed) requestRedraw(*state);
+            announceScale(*state);
+        }
+        break;
+    case eventJumpToMap:
+        showMapByItem(*state, event->payload);
+        announceScale(*state);
+        break;
+    case eventOpenCalibration: {
+        const auto* record = reinterpret_cast<const ItemMenuRecord*>(event->payload);
+        if (record != nullptr && record->point.type != nullptr)
+            openCalibrationDialog(*state, record->item,
+                                  static_cast<int>(geometryGetScalar(&record->point, 0)),
+                                  static_cast<int>(geometryGetScalar(&record->point, 1)));
+        break;
+    }
+    case eventStoreCalibration:
+        storeCalibration(*state);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+} // namespace tavlo

@@ -1,0 +1,221 @@
+// Composing the view on the off-screen surface and copying it to the main window.
+#include <cstdio>
+#include <limits>
+
+#include "decoration_text.h"
+#include "map_raster.h"
+#include "platform/draw.h"
+#include "platform/window.h"
+#include "view_state.h"
+
+namespace tavlo {
+namespace {
+
+constexpr PlatformColour white = platformRgb(255, 255, 255);
+constexpr PlatformColour black = platformRgb(0, 0, 0);
+
+std::int64_t clampWide(__int128 v) {
+    if (v > std::numeric_limits<std::int64_t>::max()) return std::numeric_limits<std::int64_t>::max();
+    if (v < std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(v);
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+PlatformRect exclusive(const ScreenRect& r) { return PlatformRect{r.x0, r.y0, r.x1 + 1, r.y1 + 1}; }
+
+PixelPlane planeOf(PlatformBitmap* bitmap) {
+    PixelPlane plane;
+    if (bitmap == nullptr) return plane;
+    PlatformSize size{};
+    int bytesPerRow = 0;
+    plane.pixels = bitmapGetPixels(bitmap, &bytesPerRow);
+    bitmapGetSize(bitmap, &size);
+    plane.stride = bytesPerRow / 4;
+    plane.width = size.width;
+    plane.height = size.height;
+    return plane;
+}
+
+void mapNotAvailable(ViewState& state, const ScreenRect& d) {
+    DrawingResources& r = state.draw;
+    const PlatformRect rect = exclusive(d);
+    dcFillColour(r.surface, &rect, black);
+    dcSelectFont(r.surface, r.labelFont);
+    dcSetTextColour(r.surface, white);
+    dcSetBackMode(r.surface, backTransparent);
+    dcTextOut(r.surface, d.x0 + 5, d.y0 + 5, u"Map Not Available", -1);
+}
+
+// Stretches the whole picture once for the current zoom; false when it cannot be kept.
+bool ensureScaledPicture(ViewState& state, MapEntry& entry, const PicturePlacement& placement) {
+    DrawingResources& r = state.draw;
+    const std::int64_t zoom = state.frame.zoom;
+    if (entry.scaled != nullptr && entry.scaledZoom == zoom) return true;
+    releaseScaledPicture(entry);
+    const std::int64_t w = entry.picture->size.scalars.wide[0];
+    const std::int64_t h = entry.picture->size.scalars.wide[1];
+    int sw = 0, sh = 0;
+    if (!scaledPictureSize(w, h, placement, zoom, &sw, &sh) || !keepScaledPicture(sw, sh, r.width, r.height))
+        return false;
+    // One pixel more on each side: the grid seldom meets the picture's edges exactly.
+    sw += 2;
+    sh += 2;
+    entry.scaled = bitmapCreateCompatible(r.surface, sw, sh);
+    if (entry.scaled == nullptr) {
+        releaseScaledPicture(entry);
+        return false;
+    }
+    // The same sampling as the direct path, so that a map looks alike on both sides of the size
+    // at which its stretched picture stops being kept.
+    entry.scaledLeft = floorDiv(placement.left, zoom);
+    entry.scaledTop = floorDiv(placement.top, zoom);
+    PixelPlane scaled = planeOf(entry.scaled);
+    const PixelPlane picture = planeOf(entry.picture->bitmap);
+    if (!composeFromPicture(scaled, ScreenRect{0, 0, sw - 1, sh - 1}, picture, placement,
+                            ViewFrame{entry.scaledLeft, entry.scaledTop, zoom})) {
+        releaseScaledPicture(entry);
+        return false;
+    }
+    entry.scaledZoom = zoom;
+    entry.scaledWidth = sw;
+    entry.scaledHeight = sh;
+    ++entry.stretches;
+    return true;
+}
+
+void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area) {
+    WorldRect m;
+    std::int64_t fx = 0, fy = 0;
+    if (!mapGeometry(state, entry, &m, &fx, &fy)) return;
+    const ViewFrame& f = state.frame;
+    const WorldRect a{clampWide((static_cast<__int128>(area.x0) + f.originX) * f.zoom),
+                      clampWide((static_cast<__int128>(area.y0) + f.originY) * f.zoom),
+                      clampWide((static_cast<__int128>(area.x1) + f.originX) * f.zoom),
+                      clampWide((static_cast<__int128>(area.y1) + f.originY) * f.zoom)};
+    const WorldRect i{m.x0 > a.x0 ? m.x0 : a.x0, m.y0 > a.y0 ? m.y0 : a.y0, m.x1 < a.x1 ? m.x1 : a.x1,
+                      m.y1 < a.y1 ? m.y1 : a.y1};
+    if (i.x0 > i.x1 || i.y0 > i.y1) return;
+
+    ScreenRect d{static_cast<int>(i.x0 / f.zoom - f.originX), static_cast<int>(i.y0 / f.zoom - f.originY),
+                 static_cast<int>(i.x1 / f.zoom - f.originX), static_cast<int>(i.y1 / f.zoom - f.originY)};
+    if (d.x0 < area.x0) d.x0 = area.x0;
+    if (d.y0 < area.y0) d.y0 = area.y0;
+    if (d.x1 > area.x1) d.x1 = area.x1;
+    if (d.y1 > area.y1) d.y1 = area.y1;
+    if (d.x1 < d.x0 || d.y1 < d.y0) return;
+
+    const PicturePlacement placement{m.x0, m.y0, fx, fy};
+    bool drawn = false;
+    DrawingResources& r = state.draw;
+    if (ensureScaledPicture(state, entry, placement)) {
+        const int sx = static_cast<int>(d.x0 + f.originX - entry.scaledLeft);
+        const int sy = static_cast<int>(d.y0 + f.originY - entry.scaledTop);
+        PlatformBitmap* previous = dcSelectBitmap(r.work, entry.scaled);
+        drawn = dcBitBlt(r.surface, d.x0, d.y0, d.x1 - d.x0 + 1, d.y1 - d.y0 + 1, r.work, sx, sy,
+                         ropSourceCopy) != 0;
+        dcSelectBitmap(r.work, previous);
+    } else {
+        // Too large to keep at this zoom: the visible part comes straight from the picture.
+        PixelPlane surface = planeOf(r.surfaceBitmap);
+        const PixelPlane picture = planeOf(entry.picture->bitmap);
+        drawn = composeFromPicture(surface, d, picture, placement, f);
+    }
+    if (!drawn) mapNotAvailable(state, d);
+    if (readInt(state, "tavloDisplayCalibration") != 0) drawCalibrationSamples(state, entry, m, fx, fy);
+}
+
+void drawMaps(ViewState& state, const ScreenRect& area) {
+    if (state.maps == nullptr || state.frame.zoom <= 0) return;
+    GeometryListIterator* it = geometryListCreateIterator(state.maps, nullptr, 1);
+    if (it == nullptr) return;
+    while (geometryListNextItem(it) != 0)
+        drawMap(state, *reinterpret_cast<MapEntry*>(geometryListGetName(it)), area);
+    geometryListDeleteIterator(it);
+}
+
+void drawAvatars(ViewState& state) {
+    if (state.lais == nullptr || state.draw.avatar == nullptr) return;
+    GeometryListIterator* it = geometryListCreateIterator(state.lais, nullptr, 1);
+    if (it == nullptr) return;
+    while (geometryListNextItem(it) != 0) {
+        const auto* entry = reinterpret_cast<LaiEntry*>(geometryListGetName(it));
+        std::int64_t x = 0, y = 0;
+        if (!displayOfWorld(state.frame, entry->area.scalars.wide[0], entry->area.scalars.wide[1], &x, &y))
+            continue;
+        if (x < -64 || y < -64 || x > 1 << 20 || y > 1 << 20) continue;
+        dcDrawIcon(state.draw.surface, static_cast<int>(x) - 16, static_cast<int>(y) - 16, state.draw.avatar);
+    }
+    geometryListDeleteIterator(it);
+}
+
+void drawSelection(ViewState& state) {
+    const StylusState& s = state.stylus;
+    const int x0 = s.cornerAX < s.cornerBX ? s.cornerAX : s.cornerBX;
+    const int x1 = s.cornerAX < s.cornerBX ? s.cornerBX : s.cornerAX;
+    const int y0 = s.cornerAY < s.cornerBY ? s.cornerAY : s.cornerBY;
+    const int y1 = s.cornerAY < s.cornerBY ? s.cornerBY : s.cornerAY;
+    PlatformDc* dc = state.draw.surface;
+    PlatformPen* pen = dcSelectPen(dc, state.draw.dashPen);
+    PlatformBrush* brush = dcSelectBrush(dc, brushStock(stockNullBrush));
+    dcRectangle(dc, x0, y0, x1 + 1, y1 + 1);
+    dcSelectPen(dc, pen);
+    dcSelectBrush(dc, brush);
+}
+
+} // namespace
+
+void composeView(ViewState& state, const ScreenRect& area) {
+    const PlatformRect rect = exclusive(area);
+    dcFillColour(state.draw.surface, &rect, white);
+    drawMaps(state, area);
+    drawAvatars(state);
+    drawDecoration(state, area);
+    if (state.stylus.selecting) drawSelection(state);
+}
+
+void releaseScaledPicture(MapEntry& entry) {
+    if (entry.scaled != nullptr) bitmapDelete(entry.scaled);
+    entry.scaled = nullptr;
+    entry.scaledZoom = 0;
+    entry.scaledWidth = 0;
+    entry.scaledHeight = 0;
+}
+
+int onDraw(Performer* performer, const GeometryObject* area) {
+    ViewState* state = viewOf(componentGetComponent(performer));
+    if (state == nullptr || readInt(*state, "viewerHide") != 0) return 0;
+    DrawingResources& r = state->draw;
+    if (r.surface == nullptr || r.surfaceBitmap == nullptr) return 0;
+    ScreenRect a;
+    {
+        ViewLock lock(*state);
+        a = state->view;
+    }
+    if (area != nullptr && area->type != nullptr && area->kind == geometryKindRectangle) {
+        a = ScreenRect{static_cast<int>(geometryGetScalar(area, 0)), static_cast<int>(geometryGetScalar(area, 1)),
+                       static_cast<int>(geometryGetScalar(area, 2)), static_cast<int>(geometryGetScalar(area, 3))};
+    }
+    if (a.x0 < 0) a.x0 = 0;
+    if (a.y0 < 0) a.y0 = 0;
+    if (a.x1 >= r.width) a.x1 = r.width - 1;
+    if (a.y1 >= r.height) a.y1 = r.height - 1;
+    if (a.x1 < a.x0 || a.y1 < a.y0) return 0;
+    {
+        ViewLock lock(*state);
+        composeView(*state, a);
+    }
+    if (state->window == nullptr) return 0;
+    PlatformPaint paint{};
+    PlatformDc* dc = windowBeginPaint(state->window, &paint);
+    if (dc == nullptr) return 0;
+    dcBitBlt(dc, a.x0, a.y0, a.width(), a.height(), r.surface, a.x0, a.y0, ropSourceCopy);
+    windowEndPaint(state->window, &paint);
+    return 0;
+}
+
+} // namespace tavlo

@@ -1,0 +1,186 @@
+// The map view's private data and the helpers every part of the component shares.
+//
+// Threads: the user-interface thread (drawing, events, configuration, persistence), the
+// notification worker and the auto-scroll thread all enter the view. One re-entrant lock,
+// viewLock, covers everything below except the notification queue (queueLock) and the
+// configuration store, which is read and written only under viewLock too. viewLock is never
+// held while a redraw is requested, an event is sent, the sharing interaction is called for
+// anything but compare, modal UI is shown or a thread is waited for; the queue lock is taken
+// inside it at most, never around it.
+#pragma once
+
+#include <cstdint>
+
+#include "database/records.h"
+#include "kalmo.h"
+#include "navigation.h"
+#include "platform/types.h"
+#include "stylus.h"
+
+namespace tavlo {
+
+struct MapEntry {
+    KalmoWord item = 0;
+    MapPayload* payload = nullptr; // the Database's
+    Image* picture = nullptr;      // payload->picture
+    std::int64_t scaledZoom = 0;   // 0: no scaled picture or a stale one
+    int scaledWidth = 0, scaledHeight = 0;
+    // The display-pixel grid index (world / zoom, floored) of the scaled picture's pixel (0, 0),
+    // so that it samples exactly what the view's own pixels show.
+    std::int64_t scaledLeft = 0, scaledTop = 0;
+    PlatformBitmap* scaled = nullptr;
+    List* samples = nullptr;       // the Database's calibration samples
+    int stretches = 0;             // how often the scaled picture was made
+};
+
+struct LaiEntry {
+    KalmoWord item = 0;
+    LaiPayload* payload = nullptr;
+    GeometryPointRecord area{}; // the position as last read
+};
+
+struct QueuedNotification {
+    KalmoWord query;
+    KalmoWord item;
+    KalmoWord kind;
+};
+
+struct DrawingResources {
+    PlatformDc* surface = nullptr;   // off-screen, as large as the display
+    PlatformBitmap* surfaceBitmap = nullptr;
+    PlatformBitmap* surfaceInitial = nullptr;
+    PlatformDc* work = nullptr;      // selects scaled pictures and map pictures for copies
+    int width = 0, height = 0;
+    PlatformFont* labelFont = nullptr;
+    PlatformFont* downwardFont = nullptr;
+    PlatformFont* numberFont = nullptr;
+    PlatformPen* linePen = nullptr;  // black, 2 pixels
+    PlatformPen* dashPen = nullptr;  // black dashes, 1 pixel
+    PlatformMenu* menuResource = nullptr; // menu 1
+    PlatformMenu* popup = nullptr;        // its first sub-menu
+    PlatformIcon* avatar = nullptr;
+};
+
+struct ViewState {
+    Performer* component = nullptr;
+    KalmoMutex* viewLock = nullptr;
+
+    GeometryList* maps = nullptr; // MapEntry*, 2 levels
+    GeometryList* lais = nullptr; // LaiEntry*, 2 levels
+    // Written under viewLock and queueLock both, so the notification handler reads them
+    // under the queue lock alone.
+    KalmoWord mapQuery = -1;
+    KalmoWord laiQuery = -1;
+    ViewFrame frame;
+    bool following = false;
+
+    ScreenRect view;             // the configured view rectangle
+    GeometryRecord viewArea{};   // the same as drawing and event area (screen type)
+
+    StylusState stylus;
+    int scrollDx = 0, scrollDy = 0;
+    KalmoThread* scrollThread = nullptr;
+    KalmoSyncSignal* scrollStop = nullptr;
+
+    List* queue = nullptr; // QueuedNotification*
+    KalmoMutex* queueLock = nullptr;
+    KalmoThread* worker = nullptr;
+    KalmoSyncSignal* workerStop = nullptr;
+
+    Vector* saved = nullptr; // the stack of saved states
+
+    DrawingResources draw;
+    GeometryPointRecord originAnswer{}; // what get configuration hands out for the origin
+
+    // Application values, read once at start on the user-interface thread: asking for them
+    // later from the worker or the auto-scroll thread would take the control instance's
+    // mutex, which the stop and save-state handlers hold while they wait for those threads.
+    PlatformWindow* window = nullptr;
+    std::int64_t degreesPerPixel = 0;
+};
+
+class ViewLock {
+public:
+    explicit ViewLock(ViewState& state) : mutex_(state.viewLock) { lockMutex(mutex_); }
+    ~ViewLock() { unlockMutex(mutex_); }
+    ViewLock(const ViewLock&) = delete;
+    ViewLock& operator=(const ViewLock&) = delete;
+
+private:
+    KalmoMutex* mutex_;
+};
+
+ViewState* viewOf(Performer* component);
+
+// The configuration store, under viewLock.
+KalmoWord readKey(ViewState& state, const char* key);
+int storeKey(ViewState& state, const char* key, KalmoWord value);
+int readInt(ViewState& state, const char* key);
+
+ScaleLimits scaleLimits(ViewState& state);
+
+// Reads "viewerPosition" and "viewerSize" into the view rectangle; false when either is
+// missing.
+bool refreshViewRectangle(ViewState& state);
+
+// ---- maps and LAI records (map_bookkeeping.cpp) ----
+int openMapQuery(ViewState& state);
+int openLaiQuery(ViewState& state);
+void closeQueries(ViewState& state, bool map, bool lai);
+void addMap(ViewState& state, KalmoWord item, MapPayload* payload);
+void removeMap(ViewState& state, KalmoWord item);
+void releaseAllMaps(ViewState& state);
+void releaseLaiList(ViewState& state);
+GeometryList* newLevels();
+// Reads the LAI item again and moves its area; false when the item is unknown or unreadable.
+bool refreshLai(ViewState& state, KalmoWord item);
+void removeLai(ViewState& state, KalmoWord item);
+// The map entry whose item compares equal to the handle (1 or 4), or null. Under viewLock.
+MapEntry* findMapByItem(ViewState& state, KalmoWord item);
+
+// ---- the notification worker (notification_worker.cpp) ----
+int startWorker(ViewState& state);
+void stopWorker(ViewState& state);
+void emptyQueue(ViewState& state);
+int onNotification(Performer* performer, KalmoWord query, KalmoWord item, KalmoWord detail,
+                   KalmoWord kind);
+
+// ---- drawing (view_drawing.cpp, decoration_drawing.cpp, drawing_resources.cpp) ----
+bool createDrawingResources(ViewState& state);
+void releaseDrawingResources(ViewState& state);
+int onDraw(Performer* performer, const GeometryObject* area);
+// Composes the area (cut to the surface by the caller) on the off-screen surface. Under viewLock.
+void composeView(ViewState& state, const ScreenRect& area);
+void releaseScaledPicture(MapEntry& entry);
+// The map's world rectangle and resolution as drawn (default resolution when asked for).
+bool mapGeometry(ViewState& state, const MapEntry& entry, WorldRect* rect,
+                 std::int64_t* resolutionX, std::int64_t* resolutionY);
+void drawDecoration(ViewState& state, const ScreenRect& area);
+void drawCalibrationSamples(ViewState& state, const MapEntry& entry, const WorldRect& rect,
+                            std::int64_t resolutionX, std::int64_t resolutionY);
+
+// ---- navigation and commands (view_commands.cpp, view_navigation.cpp) ----
+int onEvent(Performer* performer, const Event* event);
+void requestRedraw(ViewState& state);
+void announceScale(ViewState& state);
+void resetView(ViewState& state);
+void stopAutoScroll(ViewState& state);
+void startAutoScroll(ViewState& state, int dx, int dy);
+// Under viewLock.
+bool setZoomLocked(ViewState& state, std::int64_t zoom);
+bool setZoomKeepingCentreLocked(ViewState& state, std::int64_t zoom);
+void zoomToWorldLocked(ViewState& state, const WorldRect& rect);
+bool jumpToAvatarLocked(ViewState& state);
+bool fullViewRectangle(ViewState& state, const MapEntry& entry, WorldRect* rect);
+void showAllMapsLocked(ViewState& state);
+// The front-most map under the display point (or the first map without a filter when asked
+// for); null when none.
+MapEntry* mapUnderPoint(ViewState& state, int x, int y, bool ignorePoint);
+void setFollow(ViewState& state, int mode); // 0 off, 1 on, 2 toggle
+void showMapByItem(ViewState& state, KalmoWord item);
+
+// ---- calibration (calibration_dialog.cpp) ----
+int openCalibrationDialog(ViewState& state, KalmoWord item, int x, int y);
+void storeCalibration(ViewState& state);
+
+} // namespace tavlo
