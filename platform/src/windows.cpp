@@ -354,11 +354,28 @@ PLATFORM_API int windowScreenToClient(PlatformWindow* window, PlatformPoint* poi
     return 1;
 }
 
-PLATFORM_API int windowSetText(PlatformWindow* window, const char16_t* text) {
-    if (!onUiThread() || !isLive(window)) return 0;
-    const QString t = toQString(text);
-    if (controlSetText(window, t)) return 1;
+namespace {
+
+void setTextNow(PlatformWindow* window, const QString& t) {
+    if (controlSetText(window, t)) return;
     if (window->frame != nullptr) window->frame->setWindowTitle(t);
+}
+
+} // namespace
+
+PLATFORM_API int windowSetText(PlatformWindow* window, const char16_t* text) {
+    if (!isLive(window)) return 0;
+    const QString t = toQString(text);
+    if (onUiThread()) {
+        setTextNow(window, t);
+        return 1;
+    }
+    // From another thread (a component's worker announcing a new scale) the text is handed to
+    // the window thread and set there; waiting for it could deadlock against a window thread
+    // that is itself waiting for this worker.
+    QMetaObject::invokeMethod(qApp, [window, t] {
+        if (isLive(window)) setTextNow(window, t);
+    }, Qt::QueuedConnection);
     return 1;
 }
 

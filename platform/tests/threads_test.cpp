@@ -84,3 +84,12 @@ TEST_F(PlatformThreads, PostingToADestroyedWindowIsRefused) {
 }
 
 }  // namespace
+
+TEST_F(PlatformThreads, TextSetFromAnotherThreadAppearsOnceTheLoopRuns) {
+    std::thread worker([this] { EXPECT_EQ(windowSetText(window, u"1:25000"), 1); });
+    worker.join();
+    messagePump();
+    char16_t text[32] = {};
+    ASSERT_GT(windowGetText(window, text, 32), 0);
+    EXPECT_EQ(std::u16string(text), u"1:25000");
+}
