@@ -1,13 +1,14 @@
 # Shared helpers for the tree's targets.
 
-# orvik_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
+# orvik_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [SERIAL])
 # A GoogleTest executable registered case by case with CTest. The label "threaded"
-# marks tests that the ThreadSanitizer run repeats.
+# marks tests that the ThreadSanitizer run repeats; SERIAL runs its cases alone (whole
+# programs on a virtual display, which a loaded machine would slow past their patience).
 function(orvik_add_gtest name)
   if(NOT ORVIK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -16,8 +17,12 @@ function(orvik_add_gtest name)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
+  set(serial FALSE)
+  if(T_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${serial})
 endfunction()
 
 # orvik_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>])

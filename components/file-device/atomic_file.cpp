@@ -1,0 +1,67 @@
+#include "atomic_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kalmo/base.h"
+
+namespace felmar {
+namespace {
+
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The rename is only durable once the directory entry itself reached the disk.
+void syncDirectory(const std::string& directory) {
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+} // namespace
+
+int replaceFile(const char* path, ContentWriter writer, void* context) {
+    if (path == nullptr || *path == '\0' || writer == nullptr) return kalmoInvalid;
+    const std::string target(path);
+    // One fixed name beside the target: a file left there by a save that broke off is
+    // replaced by the next save instead of piling up.
+    const std::string temporary = target + ".new";
+    unlink(temporary.c_str());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return kalmoInvalid;
+    // A replacement keeps the permissions of the file it replaces.
+    struct stat old {};
+    if (stat(path, &old) == 0) fchmod(fd, old.st_mode & 07777);
+
+    std::FILE* file = fdopen(fd, "w");
+    if (file == nullptr) {
+        close(fd);
+        unlink(temporary.c_str());
+        return kalmoInvalid;
+    }
+    int status = writer(file, context);
+    if (std::fflush(file) != 0 || std::ferror(file)) {
+        if (status == kalmoOk) status = kalmoInvalid;
+    }
+    if (status == kalmoOk && fsync(fileno(file)) != 0) status = kalmoInvalid;
+    if (std::fclose(file) != 0 && status == kalmoOk) status = kalmoInvalid;
+    if (status == kalmoOk && rename(temporary.c_str(), path) != 0) status = kalmoInvalid;
+    if (status != kalmoOk) {
+        unlink(temporary.c_str());
+        return status;
+    }
+    syncDirectory(directoryOf(target));
+    return kalmoOk;
+}
+
+} // namespace felmar

@@ -1,0 +1,167 @@
+// Felmar, the file device: the persistence device that keeps the system's state in the
+// profile file, and a participant with nothing of its own to save.
+#include <cstdio>
+#include <cstring>
+
+#include "atomic_file.h"
+#include "kalmo.h"
+#include "profile_format.h"
+
+namespace {
+
+const char persistenceName[] = "felmarPersistence";
+
+const char* const knownInteractions[] = {
+    "componentCtrlAndConf", "logging", "eventDistribution", "dataTransportByPassing", "persistence",
+};
+
+bool isKnown(const char* name) {
+    if (name == nullptr) return false;
+    for (const char* known : knownInteractions) {
+        if (std::strcmp(name, known) == 0) return true;
+    }
+    return false;
+}
+
+// ---- control and configuration ----------------------------------------------------------
+
+int start(Performer*) { return kalmoOk; }
+int stop(Performer*) { return kalmoOk; }
+int putConfig(Performer* component, const char* key, KalmoWord value) {
+    componentPutConfig(component, key, value);
+    return kalmoOk;
+}
+KalmoWord getConfig(Performer* component, const char* key) {
+    return componentGetConfig(component, 0, key);
+}
+
+// ---- events and passing: Felmar takes part without acting -------------------------------
+
+int ignoreEvent(Performer*, const Event*) { return kalmoOk; }
+int openSource(Performer*, const char*, KalmoWord*) { return kalmoOk; }
+int closeSource(Performer*, KalmoWord) { return kalmoOk; }
+int controlSource(Performer*, KalmoWord, const char*) { return kalmoOk; }
+int getSourceControl(Performer*, KalmoWord, char** controlText) {
+    if (controlText != nullptr) *controlText = nullptr;
+    return kalmoOk;
+}
+int getSourceStatus(Performer*, KalmoWord, KalmoWord*) { return kalmoOk; }
+int ignoreBroadcast(Performer*) { return kalmoOk; }
+
+// ---- persistence ------------------------------------------------------------------------
+
+int saveNothing(Performer*, char** text) {
+    if (text != nullptr) *text = nullptr;
+    return kalmoOk;
+}
+int restoreNothing(Performer*, const char*) { return kalmoOk; }
+
+// The file path of a "file:" location, as a new ParsedURL; null for anything else.
+ParsedURL* parseFileLocation(const char* location) {
+    if (location == nullptr) return nullptr;
+    ParsedURL* url = parseURL(location, nullptr, nullptr);
+    if (url == nullptr) return nullptr;
+    if (url->kind != urlKindFile || url->second == nullptr || url->second[0] == '\0') {
+        deleteParsedURL(url);
+        return nullptr;
+    }
+    return url;
+}
+
+struct SectionSet {
+    const char* const* names;
+    const char* const* texts;
+    int count;
+};
+
+int writeSet(std::FILE* file, void* context) {
+    const auto* set = static_cast<const SectionSet*>(context);
+    return felmar::writeSections(file, set->names, set->texts, set->count);
+}
+
+int deviceWrite(Performer*, const char* location, const char* const* names,
+                const char* const* texts, int count) {
+    ParsedURL* url = parseFileLocation(location);
+    if (url == nullptr) return kalmoInvalid;
+    SectionSet set{names, texts, count};
+    // Never truncated in place: a save that breaks off leaves the previous profile whole.
+    const int status = felmar::replaceFile(url->second, writeSet, &set);
+    deleteParsedURL(url);
+    return status;
+}
+
+int deviceRead(Performer*, const char* location, char*** names, char*** texts, int* count) {
+    if (names == nullptr || texts == nullptr || count == nullptr) return kalmoInvalid;
+    ParsedURL* url = parseFileLocation(location);
+    if (url == nullptr) return kalmoInvalid;
+    std::FILE* file = std::fopen(url->second, "r");
+    deleteParsedURL(url);
+    if (file == nullptr) return kalmoNoSuchTable;
+    const int status = felmar::readSections(file, names, texts, count);
+    std::fclose(file);
+    return status;
+}
+
+// ---- joining ----------------------------------------------------------------------------
+
+int join(const char* interactionName, Performer* performer) {
+    if (interactionName == nullptr || performer == nullptr) return kalmoNotHandled;
+    if (std::strcmp(interactionName, "componentCtrlAndConf") == 0) {
+        auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
+        if (ComponentCtrlAndConfComponentTable* table = data->component) {
+            table->start = start;
+            table->stop = stop;
+            table->putConfig = putConfig;
+            table->getConfig = getConfig;
+        }
+        return kalmoOk;
+    }
+    if (std::strcmp(interactionName, "logging") == 0) return kalmoOk;
+    if (std::strcmp(interactionName, "eventDistribution") == 0) {
+        auto* data = static_cast<EventDistributionPerformerData*>(performer->data);
+        if (data->receiver != nullptr) data->receiver->eventHandler = ignoreEvent;
+        return kalmoOk;
+    }
+    if (std::strcmp(interactionName, "dataTransportByPassing") == 0) {
+        auto* data = static_cast<DataTransportByPassingPerformerData*>(performer->data);
+        if (DataTransportByPassingSourceTable* source = data->source) {
+            source->openHandler = openSource;
+            source->closeHandler = closeSource;
+            source->controlHandler = controlSource;
+            source->getControlHandler = getSourceControl;
+            source->getStatusHandler = getSourceStatus;
+            source->broadcastHandler = ignoreBroadcast;
+        }
+        return kalmoOk;
+    }
+    if (std::strcmp(interactionName, "persistence") == 0) {
+        performer->name = persistenceName;
+        auto* data = static_cast<PersistencePerformerData*>(performer->data);
+        if (PersistenceParticipantTable* participant = data->participant) {
+            participant->saveHandler = saveNothing;
+            participant->restoreHandler = restoreNothing;
+        }
+        if (PersistenceDeviceTable* device = data->device) {
+            device->write = deviceWrite;
+            device->read = deviceRead;
+        }
+        return kalmoOk;
+    }
+    return kalmoNotHandled;
+}
+
+int destroy(Performer* component) {
+    if (component == nullptr || component->instance == nullptr ||
+        component->instance->interaction == nullptr) {
+        return kalmoNotHandled;
+    }
+    return isKnown(component->instance->interaction->name) ? kalmoOk : kalmoNotHandled;
+}
+
+} // namespace
+
+KALMO_API Performer* generateComponent(InteractionInstance* instance) {
+    return createComponent(instance, join, destroy);
+}
+
+KALMO_API int deleteComponent(Performer* component) { return destroyComponent(component); }

@@ -1,0 +1,292 @@
+// The six modes: what each shows and configures on entry and exit, and the events it acts on.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "shell.h"
+#include "shell_records.h"
+#include "text_conversion.h"
+
+namespace orvik {
+namespace {
+
+KalmoWord word(const void* address) { return reinterpret_cast<KalmoWord>(address); }
+
+bool fromShell(const Event* event) { return event->sender == word(shell().eventPerformer); }
+
+struct ModeHandlers {
+    void (*enter)(KalmoWord argument);
+    void (*leave)(KalmoWord argument);
+    void (*event)(const Event* event);
+};
+
+void nothing(KalmoWord) {}
+void noEvents(const Event*) {}
+
+// ---- start and exit ----
+
+void enterStart(KalmoWord) { switchMode(shell().newProfile ? Mode::introduction : Mode::map, 0, 0); }
+
+void enterExit(KalmoWord) { messageSend(shell().window, messageClose, 0, 0); }
+
+// ---- map ----
+
+void enterMap(KalmoWord) {
+    putConfig(componentMapView, "viewerHide", 0);
+    applyFullScreen();
+    putConfig(componentMapView, "tavloDecoration", 7);
+    putConfig(componentMapView, "tavloAllowedActions", 7);
+    putConfig(componentMapView, "tavloMapSpec", word("database:/map"));
+    putConfig(componentMapView, "tavloLAISpec", word("database:/lai"));
+    putConfig(componentMapView, "tavloMenu", word(&mapModeMapViewMenu));
+    putConfig(componentMapView, "tavloDisableMenuItems", 0);
+    putConfig(componentMapView, "tavloDisplayCalibration", 0);
+    putConfig(componentMapView, "tavloUseDefaultScale", 0);
+    putConfig(componentMapView, "tavloSelectionWithoutMap", 0);
+    putConfig(componentToolBar, "dovraMenu", word(&mapModeToolBarMenu));
+    putConfig(componentToolBar, "dovraStatus", 0);
+    putConfig(componentToolBar, "dovraEnableInput", 0);
+    putConfig(componentListView, "quillanMenu", word(&listViewMenu));
+    putConfig(componentListView, "quillanListData", 0);
+    putConfig(componentListView, "quillanDataSpec", word(&listDataSpecification));
+    putConfig(componentListView, "quillanDisableDelete", 0);
+    redrawWindow();
+}
+
+void leaveMap(KalmoWord argument) {
+    if (argument != 0) putConfig(componentMapView, "viewerHide", 1);
+    fullScreenOff();
+    putConfig(componentToolBar, "viewerHide", 1);
+    putConfig(componentListView, "viewerHide", 1);
+}
+
+// Accepted from the shell too: the window procedure is their only sender.
+bool fromWindowProcedure(const Event* event) {
+    return event->code == eventTitleOk || event->code == eventHelpRequest;
+}
+
+bool acceptable(const Event* event) {
+    return event->eventClass == eventClassOrvik && (!fromShell(event) || fromWindowProcedure(event));
+}
+
+void mapEvent(const Event* event) {
+    if (!acceptable(event)) return;
+    switch (event->code) {
+    case eventFullScreenToggle:
+        shell().fullScreen = !shell().fullScreen;
+        applyFullScreen();
+        break;
+    case eventMenuCommand:
+        switch (event->payload) {
+        case commandGetMap: switchMode(Mode::getMap, 0, 0); break;
+        case commandExit: switchMode(Mode::exit, 0, 0); break;
+        case commandIntroduction: switchMode(Mode::introduction, 0, 0); break;
+        case commandHelp: showHelp("Main_Contents"); break;
+        default: break;
+        }
+        break;
+    case eventItemMenuEntry: {
+        const auto* command = reinterpret_cast<const ItemCommand*>(event->payload);
+        if (command == nullptr) break;
+        if (command->command == commandJumpTo) {
+            sendEvent(eventJumpToMap, command->item);
+        } else if (command->command == commandListCalibrate || command->command == commandMapCalibrate) {
+            const CalibrationArgument argument{1, command->item};
+            switchMode(Mode::calibration, 0, word(&argument));
+        }
+        break;
+    }
+    case eventHelpRequest: showHelp("mainView"); break;
+    case 27: switchMode(Mode::exit, 0, 0); break;
+    default: break;
+    }
+}
+
+// ---- introduction ----
+
+void enterIntroduction(KalmoWord) {
+    ShellState& s = shell();
+    putConfig(componentToolBar, "viewerHide", 0);
+    putConfig(componentToolBar, "dovraMenu", 0);
+    putConfig(componentToolBar, "dovraStatus", 0);
+    s.keptScaleIntroduction = getConfig(componentToolBar, "dovraScale");
+    putConfig(componentToolBar, "dovraScale", 0);
+    putConfig(componentToolBar, "dovraEnableInput", 0);
+    s.newProfile = false;
+    // The map view hides the main window until the map mode shows it; the page needs it now.
+    windowShow(s.window, 1);
+    toggleIntroduction();
+    showOkButton(true);
+}
+
+void leaveIntroduction(KalmoWord) {
+    putConfig(componentToolBar, "dovraScale", shell().keptScaleIntroduction);
+    showOkButton(false);
+    toggleIntroduction();
+}
+
+void introductionEvent(const Event* event) {
+    if (event->eventClass == eventClassOrvik && event->code == eventTitleOk) switchMode(Mode::map, 0, 0);
+}
+
+// ---- get map ----
+
+void enterGetMap(KalmoWord) {
+    ShellState& s = shell();
+    putConfig(componentToolBar, "dovraMenu", 0);
+    putConfig(componentToolBar, "dovraStatus", 0);
+    s.keptScaleGetMap = getConfig(componentToolBar, "dovraScale");
+    putConfig(componentToolBar, "dovraScale", 0);
+    putConfig(componentToolBar, "dovraEnableInput", 0);
+    // The dialog answers from inside this event, so the next mode is entered before it
+    // returns: nothing may follow it.
+    sendEvent(eventOpenMapDialog, 0);
+}
+
+void leaveGetMap(KalmoWord) { putConfig(componentToolBar, "dovraScale", shell().keptScaleGetMap); }
+
+std::string fileUrl(const char16_t* path) {
+    std::string url = "file:" + toUtf8(path);
+    for (char& c : url) {
+        if (c == '\\') c = '/';
+    }
+    return url;
+}
+
+void loadChosenMap(const char16_t* path) {
+    if (path == nullptr) {
+        switchMode(Mode::map, 0, 0);
+        return;
+    }
+    char* url = strdup(fileUrl(path).c_str());
+    KalmoSyncSignal* signal = url != nullptr ? createSyncSignal(0, 0) : nullptr;
+    int result = kalmoFailed;
+    if (signal != nullptr) {
+        MapLoadRequest request{"map", url, signal, kalmoFailed};
+        systemSetBusyCursor(1);
+        sendEvent(eventLoadMap, word(&request));
+        receiveSyncSignal(-1, signal);
+        systemSetBusyCursor(0);
+        deleteSyncSignal(signal);
+        result = static_cast<int>(request.result);
+    }
+    if (result == kalmoOk) {
+        const CalibrationArgument argument{0, word(url)};
+        switchMode(Mode::calibration, 0, word(&argument));
+    } else {
+        showError("Failed to load map (memory too low?)");
+        switchMode(Mode::map, 0, 0);
+    }
+    std::free(url);
+}
+
+void getMapEvent(const Event* event) {
+    if (!acceptable(event)) return;
+    switch (event->code) {
+    case eventFileChosen: loadChosenMap(reinterpret_cast<const char16_t*>(event->payload)); break;
+    case eventDialogCancelled: switchMode(Mode::map, 0, 0); break;
+    case eventHelpRequest: showHelp("loadingMaps"); break;
+    default: break;
+    }
+}
+
+// ---- calibration ----
+
+char* calibrationQuery(const CalibrationArgument& argument) {
+    std::string query;
+    if (argument.byItem != 0) {
+        query = "database:/map?filter=id=" + std::to_string(static_cast<int>(argument.mapOrUrl));
+    } else {
+        const auto* url = reinterpret_cast<const char*>(argument.mapOrUrl);
+        query = std::string("database:/map?filter=source=\"") + (url != nullptr ? url : "") + "\"";
+    }
+    return strdup(query.c_str());
+}
+
+void enterCalibration(KalmoWord argumentWord) {
+    ShellState& s = shell();
+    const auto* argument = reinterpret_cast<const CalibrationArgument*>(argumentWord);
+    if (argument == nullptr) return;
+    if (tables().application.saveState != nullptr && s.components[componentMapView] != nullptr)
+        tables().application.saveState(s.controlPerformer, s.components[componentMapView]);
+    putConfig(componentMapView, "viewerHide", 0);
+    putConfig(componentToolBar, "viewerHide", 0);
+    putConfig(componentMapView, "tavloDecoration", 4);
+    putConfig(componentMapView, "tavloAllowedActions", 7);
+    char* query = calibrationQuery(*argument);
+    if (query == nullptr) return;
+    putConfig(componentMapView, "tavloMapSpec", word(query));
+    // The map view keeps the address, so the text lives until the next one replaces it.
+    std::free(s.calibrationQuery);
+    s.calibrationQuery = query;
+    putConfig(componentMapView, "tavloLAISpec", 0);
+    putConfig(componentMapView, "tavloMenu", word(&calibrationMapViewMenu));
+    putConfig(componentMapView, "tavloDisableMenuItems", 126);
+    putConfig(componentMapView, "tavloDisplayCalibration", 1);
+    putConfig(componentMapView, "tavloUseDefaultScale", 1);
+    putConfig(componentMapView, "tavloSelectionWithoutMap", 1);
+    if (argument->byItem != 0) sendEvent(eventJumpToMap, argument->mapOrUrl);
+    putConfig(componentToolBar, "dovraMenu", word(&calibrationToolBarMenu));
+    putConfig(componentToolBar, "dovraStatus", 0);
+    putConfig(componentToolBar, "dovraEnableInput", 1);
+    showOkButton(true);
+    redrawWindow();
+}
+
+void leaveCalibration(KalmoWord) {
+    ShellState& s = shell();
+    if (tables().application.restoreState != nullptr && s.components[componentMapView] != nullptr)
+        tables().application.restoreState(s.controlPerformer, s.components[componentMapView]);
+    showOkButton(false);
+}
+
+void calibrationEvent(const Event* event) {
+    if (event->eventClass != eventClassOrvik) return;
+    if (event->code == eventTitleOk) {
+        sendEvent(eventStoreCalibration, 0);
+        switchMode(Mode::map, 0, 0);
+        return;
+    }
+    if (!acceptable(event)) return;
+    if (event->code == eventItemMenuEntry) {
+        const auto* command = reinterpret_cast<const ItemCommand*>(event->payload);
+        if (command != nullptr && command->command == commandEditSample)
+            sendEvent(eventOpenCalibration, event->payload);
+    } else if (event->code == eventHelpRequest) {
+        showHelp("calibration");
+    }
+}
+
+const ModeHandlers modeTable[] = {
+    {enterStart, nothing, noEvents},
+    {enterExit, nothing, noEvents},
+    {enterMap, leaveMap, mapEvent},
+    {enterIntroduction, leaveIntroduction, introductionEvent},
+    {enterGetMap, leaveGetMap, getMapEvent},
+    {enterCalibration, leaveCalibration, calibrationEvent},
+};
+
+const ModeHandlers& handlersOf(Mode mode) { return modeTable[static_cast<int>(mode)]; }
+
+} // namespace
+
+void switchMode(Mode mode, KalmoWord leaveArgument, KalmoWord enterArgument) {
+    ShellState& s = shell();
+    handlersOf(s.mode).leave(leaveArgument);
+    s.mode = mode;
+    handlersOf(mode).enter(enterArgument);
+}
+
+void enterInitialMode() {
+    shell().mode = Mode::start;
+    handlersOf(Mode::start).enter(0);
+}
+
+int handleEvent(const Event* event) {
+    if (event == nullptr) return kalmoOk;
+    handlersOf(shell().mode).event(event);
+    return kalmoOk;
+}
+
+} // namespace orvik

@@ -1,0 +1,103 @@
+// The profile "orvik.txt": found in the documents folder or beside the program, restored at
+// start-up, saved where it was found (or in the documents folder) at the end of a normal run.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "shell.h"
+#include "text_conversion.h"
+
+namespace orvik {
+namespace {
+
+const char profileName[] = "orvik.txt";
+const char restoreFailedMessage[] =
+    "Can't restore settings. Profile (orvik.txt) corrupt, map(s) not present or memory too low.";
+
+std::string documentsFolder() {
+    char16_t buffer[1025] = {};
+    if (systemDocumentsFolder(buffer, 1025) < 0) return std::string();
+    std::string folder = toUtf8(buffer);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+std::string forwardSlashes(std::string path) {
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    return path;
+}
+
+char* profileUrlIn(const std::string& directory) {
+    const std::string url = "file:" + directory + "/" + profileName;
+    return strdup(url.c_str());
+}
+
+// A first profile goes to a documents folder that may not exist yet on this desktop.
+void makeFolders(const std::string& path) {
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+        mkdir(path.substr(0, at).c_str(), 0755);
+    mkdir(path.c_str(), 0755);
+}
+
+} // namespace
+
+int restoreProfile() {
+    ShellState& s = shell();
+    const std::vector<std::string> candidates = {documentsFolder(), forwardSlashes(s.programDirectory)};
+    systemSetBusyCursor(1);
+    int result = kalmoOk;
+    bool found = false;
+    for (const std::string& candidate : candidates) {
+        if (candidate.empty()) continue;
+        char* url = profileUrlIn(candidate);
+        if (url == nullptr) {
+            result = kalmoFailed;
+            break;
+        }
+        // The map view and the Database read the profile's name while restoring.
+        char* previous = s.profileUrl;
+        s.profileUrl = url;
+        result = tables().initiator.restore(s.persistencePerformer, s.profileDevice, url);
+        if (result == kalmoOk) {
+            std::free(previous);
+            found = true;
+            break;
+        }
+        s.profileUrl = previous;
+        std::free(url);
+        if (result != kalmoNoSuchTable) break;
+        result = kalmoOk;
+    }
+    systemSetBusyCursor(0);
+    if (result != kalmoOk) {
+        showError(restoreFailedMessage);
+        return result;
+    }
+    if (!found) {
+        const std::string folder = documentsFolder();
+        char* url = profileUrlIn(folder.empty() ? forwardSlashes(s.programDirectory) : folder);
+        if (url == nullptr) return kalmoFailed;
+        std::free(s.profileUrl);
+        s.profileUrl = url;
+        s.newProfile = true;
+    }
+    return kalmoOk;
+}
+
+int saveProfile() {
+    ShellState& s = shell();
+    if (s.profileUrl == nullptr) return kalmoFailed;
+    if (std::strncmp(s.profileUrl, "file:", 5) == 0) {
+        std::string folder(s.profileUrl + 5);
+        const size_t slash = folder.rfind('/');
+        if (slash != std::string::npos && slash > 0) makeFolders(folder.substr(0, slash));
+    }
+    return tables().initiator.save(s.persistencePerformer, s.profileDevice, s.profileUrl);
+}
+
+} // namespace orvik

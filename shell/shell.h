@@ -1,0 +1,53 @@
+// The shell's operations, by the file that holds them.
+#pragma once
+
+#include <cstdint>
+
+#include "kalmo.h"
+#include "platform/platform.h"
+#include "shell_state.h"
+
+namespace orvik {
+
+// ---- start-up, run and shutdown (startup_*.cpp, run.cpp) ----
+int startFramework();          // stage 0
+int startMainWindow();         // stage 1
+int startComponents();         // stage 2
+int runMessageLoop();
+int shutDown(bool skipSaving);
+// The whole program: start-up, initial mode, loop, shutdown; the exit code.
+int runShell(int showCommand);
+
+// The answer to componentGetConfig(component, 1, key).
+KalmoWord applicationConfiguration(Performer* application, Performer* component, const char* key);
+
+// ---- profile (profile.cpp) ----
+int restoreProfile();
+int saveProfile();
+
+// ---- requests to components (requests.cpp) ----
+void putConfig(ComponentIndex which, const char* key, KalmoWord value);
+KalmoWord getConfig(ComponentIndex which, const char* key);
+int sendEvent(KalmoWord code, KalmoWord payload);
+
+// ---- window procedure and operations (window_*.cpp) ----
+PlatformWord windowProcedure(PlatformWindow* window, unsigned message, PlatformWord first,
+                             PlatformWord second);
+// Key and stylus messages as events: false when the message makes none.
+bool translateKey(unsigned message, PlatformWord first, PlatformWord second, KalmoWord* code,
+                  KalmoWord* payload);
+void fullScreenOn();
+void fullScreenOff();
+void applyFullScreen();
+void showOkButton(bool show);
+void toggleIntroduction();
+void showHelp(const char* topic);
+void showError(const char* text);
+void redrawWindow();
+
+// ---- modes (modes.cpp) ----
+void switchMode(Mode mode, KalmoWord leaveArgument, KalmoWord enterArgument);
+void enterInitialMode();
+int handleEvent(const Event* event);
+
+} // namespace orvik

@@ -1,0 +1,102 @@
+// The shell's one state record: everything start-up makes lives here until the process ends,
+// and all of it is used on the window thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "kalmo.h"
+#include "platform/platform.h"
+
+namespace orvik {
+
+enum class Mode : int { start = 0, exit = 1, map = 2, introduction = 3, getMap = 4, calibration = 5 };
+
+// The seven instances in the order they are produced.
+enum InstanceIndex : int {
+    instanceLogging = 0,
+    instanceControl = 1,
+    instanceDrawing = 2,
+    instanceEvents = 3,
+    instanceSharing = 4,
+    instancePassing = 5,
+    instancePersistence = 6,
+    instanceCount = 7,
+};
+
+// The components, in loading order.
+enum ComponentIndex : int {
+    componentPositioning = 0,
+    componentFileDevice = 1,
+    componentDatabase = 2,
+    componentMapView = 3,
+    componentToolBar = 4,
+    componentListView = 5,
+    componentOpenMap = 6,
+    componentCount = 7,
+};
+
+struct ShellState {
+    int showCommand = 1;
+
+    PlatformWindow* window = nullptr;
+    PlatformAccelerators* accelerators = nullptr;
+    GeometryRecord windowRectangle{}; // screen rectangle, inclusive corners
+    std::string programDirectory;     // UTF-8, no trailing separator
+    std::int64_t degreesPerPixel = 0;
+
+    InteractionInstance* instances[instanceCount] = {};
+    Performer* logger = nullptr;
+    Performer* loggingPerformer = nullptr;
+    Performer* loader = nullptr;
+    Performer* controlPerformer = nullptr;
+    Performer* drawingPerformer = nullptr;
+    Performer* eventPerformer = nullptr;
+    Performer* sharingPerformer = nullptr;
+    Performer* passingPerformer = nullptr;
+    Performer* persistencePerformer = nullptr;
+    Performer* components[componentCount] = {};
+
+    Performer* profileDevice = nullptr;
+    char* profileUrl = nullptr; // malloc'ed; lives to the end of the process
+    bool newProfile = false;
+
+    bool fullScreen = false;
+    bool fullScreenApplied = false; // the window really is full screen now
+    bool quit = false;
+    bool mouseCaptured = false;
+    Mode mode = Mode::start;
+
+    PlatformWindow* htmlView = nullptr;
+    KalmoWord keptScaleIntroduction = 0;
+    KalmoWord keptScaleGetMap = 0;
+    char* calibrationQuery = nullptr; // the map view keeps the address; freed when replaced
+
+    std::string helpDirectory;     // empty in this system
+    std::string traceDestination;  // empty in this system: no trace is written
+
+    std::atomic<int> stage{0}; // how far start-up came: 0 framework .. 4 done; read by the signal thread
+};
+
+ShellState& shell();
+
+// The shell's own entry tables, static storage for the life of the process.
+struct ShellTables {
+    LoggingControllerTable loggingController{};
+    LoggingWriterTable loggingWriter{};
+    ComponentCtrlAndConfApplicationTable application{};
+    DrawingHostTable host{};
+    EventDistributionSenderTable sender{};
+    EventDistributionReceiverTable receiver{};
+    DataTransportBySharingControllerTable sharingController{};
+    DataTransportByPassingControllerTable passingController{};
+    PersistenceInitiatorTable initiator{};
+    PersistenceParticipantTable participant{};
+};
+
+ShellTables& tables();
+
+inline Performer* component(ComponentIndex index) { return shell().components[index]; }
+
+} // namespace orvik

@@ -1,0 +1,160 @@
+// Start-up stage 2: the seven plug-ins, loaded from the program directory, configured, joined
+// and started in their order.
+#include <string>
+
+#include "shell.h"
+#include "shell_records.h"
+#include "text_conversion.h"
+
+namespace orvik {
+namespace {
+
+// Values handed over at load time; the components keep their addresses for good.
+struct LoadValues {
+    GeometryPointRecord mapViewPosition{};
+    GeometryPointRecord mapViewSize{};
+    GeometryPointRecord listViewPosition{};
+    GeometryPointRecord listViewSize{};
+    ScaleRecord scale{{1, 200000, 800000000, 1000}};
+};
+
+LoadValues& loadValues() {
+    static LoadValues values;
+    return values;
+}
+
+void setScreenObject(GeometryPointRecord& record, int kind, int first, int second) {
+    geometryInitObject(&record.header, kind, geometryTypeScreen);
+    geometrySetScalar(&record.header, 0, first);
+    geometrySetScalar(&record.header, 1, second);
+}
+
+KalmoWord address(const void* value) { return reinterpret_cast<KalmoWord>(value); }
+
+struct Join {
+    InstanceIndex instance;
+    const int* roles; // null: the roles the component offers
+    int roleCount;
+};
+
+const int roleZero[] = {0};
+const int roleOne[] = {1};
+const int roleTwo[] = {2};
+
+struct ComponentPlan {
+    const char* name;
+    ComponentIndex index;
+    const ComponentConfigPair* pairs;
+    int pairCount;
+    Join joins[6];
+    int joinCount;
+};
+
+int joinComponent(Performer* component, const Join& join) {
+    ShellState& s = shell();
+    InteractionInstance* instance = s.instances[join.instance];
+    const int* offered = nullptr;
+    int offeredCount = 0;
+    Performer* performer =
+        tables().application.join(s.controlPerformer, component, instance, &offered, &offeredCount);
+    if (performer == nullptr) return kalmoFailed;
+    const int* roles = join.roles != nullptr ? join.roles : offered;
+    const int count = join.roles != nullptr ? join.roleCount : offeredCount;
+    // A full role is refused and ignored: the file device asks for the positioning device's.
+    for (int i = 0; roles != nullptr && i < count; ++i) registerPerformer(instance, roles[i], performer);
+    if (join.instance == instancePersistence && component == s.components[componentFileDevice])
+        s.profileDevice = performer;
+    return kalmoOk;
+}
+
+void reportLoadFailure(const char* name, int result) {
+    const std::string text = std::string("orvik: the plug-in ") + name + " could not be loaded from " +
+                             shell().programDirectory + " (" + std::to_string(result) + ")\n";
+    systemDebugOutput(toUtf16(text).c_str());
+}
+
+} // namespace
+
+int startComponents() {
+    ShellState& s = shell();
+    LoadValues& v = loadValues();
+    PlatformRect client{};
+    windowGetClientRect(s.window, &client);
+    setScreenObject(v.mapViewPosition, geometryKindPoint, client.left, client.top);
+    setScreenObject(v.mapViewSize, geometryKindSize, client.right - client.left, client.bottom - client.top);
+    setScreenObject(v.listViewPosition, geometryKindPoint, client.right - 60, client.top);
+    setScreenObject(v.listViewSize, geometryKindSize, 60, 80);
+
+    static ComponentConfigPair mapViewPairs[] = {
+        {"viewerPosition", 0}, {"viewerSize", 0}, {"viewerHide", 1}, {"viewerVisibilityLevel", 1},
+        {"tavloDecoration", 0}, {"tavloScaleMin", 1000}, {"tavloScaleMax", 800000000},
+        {"tavloAllowedActions", 0}, {"tavloMapSpec", 0}, {"tavloLAISpec", 0},
+    };
+    mapViewPairs[0].value = address(&v.mapViewPosition);
+    mapViewPairs[1].value = address(&v.mapViewSize);
+    static ComponentConfigPair toolBarPairs[] = {
+        {"viewerPosition", 0}, {"viewerSize", 0}, {"viewerHide", 1}, {"viewerVisibilityLevel", 1},
+        {"dovraMenu", 0}, {"dovraStatus", 0}, {"dovraScale", 0},
+    };
+    toolBarPairs[6].value = address(&v.scale);
+    static ComponentConfigPair listViewPairs[] = {
+        {"viewerPosition", 0}, {"viewerSize", 0}, {"viewerHide", 1}, {"viewerVisibilityLevel", 1},
+        {"quillanMenu", 0}, {"quillanDataSpec", 0},
+    };
+    listViewPairs[0].value = address(&v.listViewPosition);
+    listViewPairs[1].value = address(&v.listViewSize);
+    static const ComponentConfigPair openMapPairs[] = {
+        {"viewerPosition", 0}, {"viewerSize", 0}, {"viewerHide", 1}, {"viewerVisibilityLevel", 1},
+    };
+
+    const ComponentPlan plans[componentCount] = {
+        {"Nimbra", componentPositioning, nullptr, 0,
+         {{instanceLogging, nullptr, 0}, {instanceEvents, nullptr, 0}, {instancePassing, roleOne, 1},
+          {instancePersistence, roleTwo, 1}},
+         4},
+        {"Felmar", componentFileDevice, nullptr, 0,
+         {{instanceLogging, nullptr, 0}, {instanceEvents, nullptr, 0}, {instancePassing, roleOne, 1},
+          {instancePersistence, nullptr, 0}},
+         4},
+        {"Database", componentDatabase, nullptr, 0,
+         {{instanceLogging, nullptr, 0}, {instanceEvents, nullptr, 0}, {instanceSharing, roleOne, 1},
+          {instancePassing, roleZero, 1}, {instancePersistence, roleTwo, 1}},
+         5},
+        {"Tavlo", componentMapView, mapViewPairs, 10,
+         {{instanceLogging, nullptr, 0}, {instanceDrawing, nullptr, 0}, {instanceEvents, nullptr, 0},
+          {instanceSharing, roleZero, 1}, {instancePersistence, roleTwo, 1}},
+         5},
+        {"Dovra", componentToolBar, toolBarPairs, 7,
+         {{instanceLogging, nullptr, 0}, {instanceDrawing, nullptr, 0}, {instanceEvents, nullptr, 0}},
+         3},
+        {"Quillan", componentListView, listViewPairs, 6,
+         {{instanceLogging, nullptr, 0}, {instanceDrawing, nullptr, 0}, {instanceEvents, nullptr, 0},
+          {instanceSharing, roleZero, 1}},
+         4},
+        {"Stiva", componentOpenMap, openMapPairs, 4,
+         {{instanceLogging, nullptr, 0}, {instanceDrawing, nullptr, 0}, {instanceEvents, nullptr, 0}},
+         3},
+    };
+
+    systemSetBusyCursor(1);
+    int result = kalmoOk;
+    for (const ComponentPlan& plan : plans) {
+        Performer** handle = &s.components[plan.index];
+        result = tables().application.load(s.controlPerformer, plan.name, s.programDirectory.c_str(),
+                                           plan.pairs, plan.pairCount, handle);
+        if (result == kalmoOk && *handle == nullptr) result = kalmoUnavailable;
+        if (result != kalmoOk) {
+            reportLoadFailure(plan.name, result);
+            break;
+        }
+        for (int j = 0; j < plan.joinCount && result == kalmoOk; ++j) result = joinComponent(*handle, plan.joins[j]);
+        if (result == kalmoOk) result = tables().application.start(s.controlPerformer, *handle);
+        if (result != kalmoOk) break;
+    }
+    systemSetBusyCursor(0);
+    if (result != kalmoOk) return result;
+    redrawWindow();
+    return kalmoOk;
+}
+
+} // namespace orvik

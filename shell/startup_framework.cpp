@@ -1,0 +1,119 @@
+// Start-up stage 0: Kalmo, the seven instances and the shell's performers in them.
+#include "shell.h"
+
+namespace orvik {
+namespace {
+
+int ignoreComponentNotification(Performer*, Performer*, KalmoWord) { return kalmoOk; }
+int ignoreAreaRefusal(Performer*, Performer*) { return kalmoOk; }
+int ignoreLevelRefusal(Performer*, Performer*) { return kalmoOk; }
+int ignoreSharingSignal(Performer*, KalmoWord) { return kalmoOk; }
+int ignorePassingSignal(Performer*, KalmoWord) { return kalmoOk; }
+int saveNothing(Performer*, char** text) {
+    if (text != nullptr) *text = nullptr;
+    return kalmoOk;
+}
+int restoreNothing(Performer*, const char*) { return kalmoOk; }
+
+// A drawer's redraw request: the rectangle's corners are inclusive, the window's exclusive.
+int redrawRequest(Performer*, const GeometryObject* area) {
+    PlatformWindow* window = shell().window;
+    if (window == nullptr) return kalmoOk;
+    if (area == nullptr || area->type == nullptr || area->kind != geometryKindRectangle) {
+        windowInvalidate(window, nullptr, 0);
+        return kalmoOk;
+    }
+    const PlatformRect rect{static_cast<int>(geometryGetScalar(area, 0)),
+                            static_cast<int>(geometryGetScalar(area, 1)),
+                            static_cast<int>(geometryGetScalar(area, 2)) + 1,
+                            static_cast<int>(geometryGetScalar(area, 3)) + 1};
+    windowInvalidate(window, &rect, 0);
+    return kalmoOk;
+}
+
+int receiveEvent(Performer*, const Event* event) { return handleEvent(event); }
+
+InteractionInstance* produce(InstanceIndex index, const char* name, KalmoWord argument) {
+    InteractionInstance* instance = produceInteractionInstance(name, argument);
+    shell().instances[index] = instance;
+    return instance;
+}
+
+} // namespace
+
+int startFramework() {
+    ShellState& s = shell();
+    ShellTables& t = tables();
+    if (initConcurrency() != kalmoOk || initInteractionManagement() != kalmoOk) return kalmoFailed;
+
+    InteractionInstance* logging = produce(instanceLogging, "logging", 0);
+    if (logging == nullptr) return kalmoFailed;
+    s.logger = generateLogger(logging);
+    if (s.logger == nullptr) return kalmoFailed;
+    registerPerformer(logging, 0, s.logger);
+    s.loggingPerformer = generateLoggingPerformer(logging, "AppMainLoggingPerformer", 0, nullptr,
+                                                  &t.loggingController, &t.loggingWriter);
+    if (s.loggingPerformer == nullptr) return kalmoFailed;
+    registerPerformer(logging, 1, s.loggingPerformer);
+    registerPerformer(logging, 2, s.loggingPerformer);
+    // The empty destination is refused: no trace is written.
+    t.loggingController.setDestination(s.loggingPerformer, s.traceDestination.c_str());
+    t.loggingController.setLevel(s.loggingPerformer, 10);
+
+    InteractionInstance* control = produce(instanceControl, "componentCtrlAndConf", 0);
+    if (control == nullptr) return kalmoFailed;
+    s.loader = generateLoader(control);
+    t.application.componentNotification = ignoreComponentNotification;
+    t.application.applicationConfig = applicationConfiguration;
+    s.controlPerformer = generateComponentCtrlAndConfPerformer(
+        control, "AppMainComponentCtrlAndConfPerformer", 0, &t.application, nullptr, nullptr);
+    if (s.loader == nullptr || s.controlPerformer == nullptr) return kalmoFailed;
+    registerPerformer(control, 2, s.loader);
+    registerPerformer(control, 0, s.controlPerformer);
+
+    InteractionInstance* drawing = produce(instanceDrawing, "drawing", 2);
+    if (drawing == nullptr) return kalmoFailed;
+    t.host.areaRefusalHandler = ignoreAreaRefusal;
+    t.host.levelRefusalHandler = ignoreLevelRefusal;
+    t.host.redrawRequestHandler = redrawRequest;
+    s.drawingPerformer = generateDrawingPerformer(drawing, "AppMainDrawingPerformer", 0, &t.host, nullptr);
+    if (s.drawingPerformer == nullptr) return kalmoFailed;
+    registerPerformer(drawing, 0, s.drawingPerformer);
+
+    InteractionInstance* events = produce(instanceEvents, "eventDistribution", 2);
+    if (events == nullptr) return kalmoFailed;
+    t.receiver.eventHandler = receiveEvent;
+    s.eventPerformer = generateEventDistributionPerformer(events, "AppMainEventDistributionPerformer",
+                                                          0, &t.sender, &t.receiver);
+    if (s.eventPerformer == nullptr) return kalmoFailed;
+    registerPerformer(events, 0, s.eventPerformer);
+    registerPerformer(events, 1, s.eventPerformer);
+
+    InteractionInstance* sharing = produce(instanceSharing, "dataTransportBySharing", 0);
+    if (sharing == nullptr) return kalmoFailed;
+    t.sharingController.signalHandler = ignoreSharingSignal;
+    s.sharingPerformer = generateDataTransportBySharingPerformer(
+        sharing, "AppMainDataTransportBySharingPerformer", 0, nullptr, nullptr, &t.sharingController);
+    if (s.sharingPerformer == nullptr) return kalmoFailed;
+    registerPerformer(sharing, 2, s.sharingPerformer);
+
+    InteractionInstance* passing = produce(instancePassing, "dataTransportByPassing", 0);
+    if (passing == nullptr) return kalmoFailed;
+    t.passingController.signalHandler = ignorePassingSignal;
+    s.passingPerformer = generateDataTransportByPassingPerformer(
+        passing, "AppMainDataTransportByPassingPerformer", 0, nullptr, nullptr, &t.passingController);
+    if (s.passingPerformer == nullptr) return kalmoFailed;
+    registerPerformer(passing, 2, s.passingPerformer);
+
+    InteractionInstance* persistence = produce(instancePersistence, "persistence", 0);
+    if (persistence == nullptr) return kalmoFailed;
+    t.participant.saveHandler = saveNothing;
+    t.participant.restoreHandler = restoreNothing;
+    s.persistencePerformer = generatePersistencePerformer(persistence, "AppMainPersistencePerformer",
+                                                          0, &t.initiator, nullptr, &t.participant);
+    if (s.persistencePerformer == nullptr) return kalmoFailed;
+    registerPerformer(persistence, 0, s.persistencePerformer);
+    return kalmoOk;
+}
+
+} // namespace orvik

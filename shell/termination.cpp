@@ -1,0 +1,32 @@
+#include "termination.h"
+
+#include <csignal>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+#include "shell.h"
+
+namespace orvik {
+
+void closeWindowOnTermination() {
+    static sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
+    if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
+    std::thread([] {
+        for (bool asked = false;;) {
+            int received = 0;
+            if (sigwait(&signals, &received) != 0) continue;
+            // The window is made once and never released, so its handle stays valid here.
+            PlatformWindow* window = shell().stage >= 4 ? shell().window : nullptr;
+            if (window == nullptr) _exit(128 + received);
+            if (!asked) messagePost(window, messageClose, 0, 0);
+            asked = true;
+        }
+    }).detach();
+}
+
+} // namespace orvik

@@ -1,0 +1,290 @@
+// The shell's modes, window messages and configuration answers, run in-process against the
+// real plug-ins.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "shell_fixture.h"
+#include "shell_records.h"
+
+namespace {
+
+using namespace orvik;
+using shell_test::RunningShell;
+
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(running().ok()) << "start-up failed with " << running().startResult;
+        running().backToMapMode();
+    }
+    static RunningShell& running() { return RunningShell::get(); }
+};
+
+// The state start-up leaves, before anything else happens.
+class ShellStart : public Shell {
+protected:
+    void SetUp() override { ASSERT_TRUE(running().ok()) << "start-up failed with " << running().startResult; }
+};
+
+const ScaleRecord* scaleOf(KalmoWord word) { return reinterpret_cast<const ScaleRecord*>(word); }
+
+// Declared first, so that it also holds when the cases run in one process.
+TEST_F(ShellStart, ANewProfileStartsInTheIntroductionAndOkLeadsToTheMap) {
+    ShellState& s = shell();
+    EXPECT_EQ(s.mode, Mode::introduction);
+    EXPECT_FALSE(s.newProfile);
+    ASSERT_NE(s.htmlView, nullptr);
+    char16_t text[256] = {};
+    htmlViewGetPlainText(s.htmlView, text, 256);
+    EXPECT_NE(std::u16string(text).find(u"Welcome to Orvik BE"), std::u16string::npos);
+    EXPECT_EQ(running().configOf(componentToolBar, "dovraScale"), 0);
+    EXPECT_EQ(windowIsVisible(s.window), 1);
+
+    // OK from the shell itself ends the introduction.
+    sendEvent(eventTitleOk, 0);
+    EXPECT_EQ(s.mode, Mode::map);
+    EXPECT_EQ(s.htmlView, nullptr);
+    const ScaleRecord* scale = scaleOf(running().configOf(componentToolBar, "dovraScale"));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->values[0], 1);
+    EXPECT_EQ(running().textConfigOf(componentMapView, "tavloMapSpec"), "database:/map");
+    EXPECT_EQ(running().textConfigOf(componentMapView, "tavloLAISpec"), "database:/lai");
+    EXPECT_EQ(running().configOf(componentMapView, "tavloDecoration"), 7);
+    EXPECT_EQ(running().configOf(componentMapView, "viewerHide"), 0);
+    EXPECT_EQ(running().configOf(componentToolBar, "viewerHide"), 0);
+    EXPECT_EQ(running().configOf(componentListView, "viewerHide"), 0);
+    const auto* menu = reinterpret_cast<const MenuDescription*>(running().configOf(componentToolBar, "dovraMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_STREQ(menu->title, "Mode");
+    ASSERT_EQ(menu->count, 4);
+    EXPECT_STREQ(menu->labels[3], "Exit");
+    EXPECT_EQ(menu->commands[3], commandExit);
+}
+
+TEST_F(Shell, AnswersItsThreeKeysWholeAndCaseSensitively) {
+    ShellState& s = shell();
+    Performer* felmar = component(componentFileDevice);
+    EXPECT_EQ(componentGetConfig(felmar, 1, "orvikWindowHandle"), reinterpret_cast<KalmoWord>(s.window));
+    EXPECT_EQ(componentGetConfig(felmar, 1, "orvikwindowhandle"), 0);
+    EXPECT_EQ(componentGetConfig(felmar, 1, "orvikWindowHandle "), 0);
+    const auto* profile = reinterpret_cast<const char*>(componentGetConfig(felmar, 1, "orvikProfileName"));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(std::string(profile), "file:" + running().documents + "/orvik.txt");
+    const auto* degrees = reinterpret_cast<const std::int64_t*>(componentGetConfig(felmar, 1, "orvikDegPerPxl"));
+    ASSERT_NE(degrees, nullptr);
+    // The offscreen screen reports 96 logical pixels per inch both ways.
+    PlatformDc* dc = windowGetDc(s.window);
+    const int x = dcGetDeviceCaps(dc, capLogicalPixelsX);
+    const int y = dcGetDeviceCaps(dc, capLogicalPixelsY);
+    windowReleaseDc(s.window, dc);
+    ASSERT_EQ(x, 96);
+    ASSERT_EQ(y, 96);
+    EXPECT_EQ(*degrees, geometryConvertDistanceToDegree(25.4 / 96 * 0.001));
+}
+
+TEST_F(Shell, OwnEventsAreIgnoredByTheMapMode) {
+    sendEvent(eventMenuCommand, commandIntroduction);
+    EXPECT_EQ(shell().mode, Mode::map);
+    running().sendAsComponent(eventMenuCommand, commandIntroduction);
+    EXPECT_EQ(shell().mode, Mode::introduction);
+}
+
+// The file dialog's answer, given through the platform's hook.
+struct DialogAnswer {
+    static inline std::u16string path;
+    static inline int calls = 0;
+    static int answer(void*, PlatformOpenFile* request) {
+        ++calls;
+        if (path.empty()) return 0;
+        std::char_traits<char16_t>::copy(request->file, path.c_str(), path.size() + 1);
+        return 1;
+    }
+};
+
+struct MessageBoxes {
+    static inline std::vector<std::u16string> texts;
+    static int answer(void*, const PlatformMessageBoxRequest* request) {
+        texts.emplace_back(request->text);
+        EXPECT_EQ(std::u16string(request->caption), u"Orvik");
+        return buttonIdOk;
+    }
+};
+
+TEST_F(Shell, GetMapCancelledComesBackToTheMapWithTheScale) {
+    DialogAnswer::path.clear();
+    DialogAnswer::calls = 0;
+    hookFileDialog(DialogAnswer::answer, nullptr);
+    running().sendAsComponent(eventMenuCommand, commandGetMap);
+    hookFileDialog(nullptr, nullptr);
+    EXPECT_EQ(DialogAnswer::calls, 1);
+    EXPECT_EQ(running().eventsWithCode(eventOpenMapDialog).size(), 1u);
+    EXPECT_EQ(running().eventsWithCode(eventDialogCancelled).size(), 1u);
+    EXPECT_EQ(shell().mode, Mode::map);
+    const ScaleRecord* scale = scaleOf(running().configOf(componentToolBar, "dovraScale"));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->values[2], 800000000);
+}
+
+std::u16string toWide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+TEST_F(Shell, AChosenPictureIsLoadedAndCalibratedBySource) {
+    const std::string picture = std::string(ORVIK_SOURCE_DIR) + "/data/demo/maps/baja-california.jpg";
+    DialogAnswer::path = toWide(picture);
+    hookFileDialog(DialogAnswer::answer, nullptr);
+    running().sendAsComponent(eventMenuCommand, commandGetMap);
+    hookFileDialog(nullptr, nullptr);
+    const auto loads = running().eventsWithCode(eventLoadMap);
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(loads[0].firstWord), "map");
+    ASSERT_EQ(shell().mode, Mode::calibration);
+    EXPECT_EQ(running().textConfigOf(componentMapView, "tavloMapSpec"),
+              "database:/map?filter=source=\"file:" + picture + "\"");
+    EXPECT_EQ(running().configOf(componentMapView, "tavloDisableMenuItems"), 126);
+    EXPECT_EQ(running().configOf(componentMapView, "tavloLAISpec"), 0);
+    EXPECT_EQ(running().configOf(componentToolBar, "dovraEnableInput"), 1);
+
+    running().clearEvents();
+    running().sendAsComponent(eventTitleOk, 0);
+    EXPECT_EQ(running().eventsWithCode(eventStoreCalibration).size(), 1u);
+    EXPECT_EQ(shell().mode, Mode::map);
+}
+
+TEST_F(Shell, APictureThatFailsToLoadIsReportedAndTheMapModeReturns) {
+    const std::string broken = running().documents + "/broken.jpg";
+    std::ofstream(broken) << "not a picture";
+    DialogAnswer::path = toWide(broken);
+    MessageBoxes::texts.clear();
+    hookFileDialog(DialogAnswer::answer, nullptr);
+    hookMessageBox(MessageBoxes::answer, nullptr);
+    running().sendAsComponent(eventMenuCommand, commandGetMap);
+    hookFileDialog(nullptr, nullptr);
+    hookMessageBox(nullptr, nullptr);
+    EXPECT_EQ(shell().mode, Mode::map);
+    ASSERT_EQ(MessageBoxes::texts.size(), 1u);
+    EXPECT_EQ(MessageBoxes::texts[0], u"Failed to load map (memory too low?)");
+}
+
+TEST_F(Shell, CalibrateFromTheListFiltersByIdAndJumpsToTheMap) {
+    const ItemCommand command{7, commandListCalibrate};
+    running().sendAsComponent(eventItemMenuEntry, reinterpret_cast<KalmoWord>(&command));
+    ASSERT_EQ(shell().mode, Mode::calibration);
+    EXPECT_EQ(running().textConfigOf(componentMapView, "tavloMapSpec"), "database:/map?filter=id=7");
+    const auto jumps = running().eventsWithCode(eventJumpToMap);
+    ASSERT_EQ(jumps.size(), 1u);
+    EXPECT_EQ(jumps[0].payload, 7);
+    EXPECT_EQ(jumps[0].sender, reinterpret_cast<KalmoWord>(shell().eventPerformer));
+
+    // Edit Sample is passed on with the same record, as the map view lays it out; the map
+    // view's dialog that follows is closed at once.
+    struct {
+        KalmoWord item;
+        KalmoWord entry;
+        GeometryObject point;
+        std::int32_t x;
+        std::int32_t y;
+    } edit{7, commandEditSample, {}, 10, 10};
+    geometryInitObject(&edit.point, geometryKindPoint, geometryTypeScreen);
+    hookDialog([](void*, PlatformWindow* dialog) { dialogEnd(dialog, buttonIdCancel); }, nullptr);
+    running().sendAsComponent(eventItemMenuEntry, reinterpret_cast<KalmoWord>(&edit));
+    hookDialog(nullptr, nullptr);
+    const auto edits = running().eventsWithCode(eventOpenCalibration);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].payload, reinterpret_cast<KalmoWord>(&edit));
+}
+
+TEST_F(Shell, JumpToFromTheListSendsTheItem) {
+    const ItemCommand command{3, commandJumpTo};
+    running().sendAsComponent(eventItemMenuEntry, reinterpret_cast<KalmoWord>(&command));
+    EXPECT_EQ(shell().mode, Mode::map);
+    const auto jumps = running().eventsWithCode(eventJumpToMap);
+    ASSERT_EQ(jumps.size(), 1u);
+    EXPECT_EQ(jumps[0].payload, 3);
+}
+
+TEST_F(Shell, FullScreenTogglesAndLeavingTheMapKeepsTheFlag) {
+    ShellState& s = shell();
+    PlatformRect before{};
+    windowGetRect(s.window, &before);
+    running().sendAsComponent(eventFullScreenToggle, 0);
+    EXPECT_TRUE(s.fullScreen);
+    EXPECT_EQ(running().configOf(componentToolBar, "viewerHide"), 1);
+    EXPECT_EQ(running().configOf(componentListView, "viewerHide"), 1);
+
+    // Leaving the map mode leaves full screen but remembers it for the way back.
+    running().sendAsComponent(eventMenuCommand, commandIntroduction);
+    EXPECT_TRUE(s.fullScreen);
+    EXPECT_FALSE(s.fullScreenApplied);
+    PlatformRect during{};
+    windowGetRect(s.window, &during);
+    EXPECT_EQ(during.left, before.left);
+    EXPECT_EQ(during.right, before.right);
+    EXPECT_EQ(during.bottom, before.bottom);
+
+    running().sendAsComponent(eventTitleOk, 0);
+    EXPECT_TRUE(s.fullScreenApplied);
+    running().sendAsComponent(eventFullScreenToggle, 0);
+    EXPECT_FALSE(s.fullScreen);
+    PlatformRect after{};
+    windowGetRect(s.window, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
+    EXPECT_EQ(running().configOf(componentToolBar, "viewerHide"), 0);
+}
+
+TEST_F(Shell, HelpOpensTheTopicOfTheMode) {
+    windowProcedure(shell().window, messageHelp, 0, 0);
+    char16_t location[1200] = {};
+    ASSERT_GT(helpGetLocation(location, 1200), 0);
+    const std::u16string shown(location);
+    EXPECT_NE(shown.find(u"OrvikBE.htm#mainView"), std::u16string::npos) << std::string(shown.begin(), shown.end());
+    running().sendAsComponent(eventMenuCommand, commandHelp);
+    helpGetLocation(location, 1200);
+    EXPECT_NE(std::u16string(location).find(u"#Main_Contents"), std::u16string::npos);
+    helpClose();
+}
+
+TEST_F(Shell, ChildNotificationsTravelAsEventElevenAndReturnTheResult) {
+    // The list view answers the notifications of its own control and 0 for others.
+    PlatformNotifyHeader header{nullptr, 77, -12345};
+    const PlatformWord answer = windowProcedure(shell().window, messageNotify, 77, reinterpret_cast<PlatformWord>(&header));
+    EXPECT_EQ(answer, 0);
+    const auto notes = running().eventsWithCode(eventControlNotification);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].firstWord, static_cast<KalmoWord>(messageNotify));
+}
+
+TEST_F(Shell, AStylusDragIsCapturedFromPressToRelease) {
+    ShellState& s = shell();
+    // Hovering without a button is no pen.
+    windowProcedure(s.window, messageMouseMove, 0, platformPackPoint(5, 6));
+    EXPECT_TRUE(running().eventsWithCode(eventStylus).empty());
+    EXPECT_FALSE(s.mouseCaptured);
+
+    windowProcedure(s.window, messageLeftButtonDown, keyStateLeftButton, platformPackPoint(100, 120));
+    EXPECT_TRUE(s.mouseCaptured);
+    EXPECT_EQ(windowGetCapture(), s.window);
+    windowProcedure(s.window, messageMouseMove, keyStateLeftButton, platformPackPoint(110, 125));
+    windowProcedure(s.window, messageLeftButtonUp, 0, platformPackPoint(110, 125));
+    EXPECT_FALSE(s.mouseCaptured);
+    EXPECT_EQ(windowGetCapture(), nullptr);
+    EXPECT_EQ(running().eventsWithCode(eventStylus).size(), 3u);
+}
+
+TEST_F(Shell, ExitAsksTheWindowToCloseWhichEndsTheLoop) {
+    ShellState& s = shell();
+    s.quit = false;
+    running().sendAsComponent(eventMenuCommand, commandExit);
+    EXPECT_EQ(s.mode, Mode::exit);
+    EXPECT_TRUE(s.quit);
+    EXPECT_EQ(windowIsValid(s.window), 1); // closing does not destroy it
+    EXPECT_EQ(runMessageLoop(), 0);
+    s.quit = false;
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+#include "e2e_support.h"
+
+#include <cctype>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+void pause(int milliseconds) { usleep(static_cast<useconds_t>(milliseconds) * 1000); }
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+int exitStatusOf(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+} // namespace
+
+std::string programDirectory() { return ORVIK_PROGRAM_DIR; }
+
+bool programsPresent(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (!fs::exists(programDirectory() + "/" + name)) return false;
+    }
+    return true;
+}
+
+bool toolAvailable(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+std::string capture(const std::string& command) {
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+        pclose(pipe);
+    }
+    return out;
+}
+
+Home::Home() {
+    std::string pattern = (fs::temp_directory_path() / "orvik-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    root_ = pattern;
+    fs::create_directories(documents());
+    fs::create_directories(config() + "/orvik/ports");
+    fs::create_directories(runtime());
+    fs::permissions(runtime(), fs::perms::owner_all);
+}
+
+Home::~Home() {
+    std::error_code ignored;
+    if (!root_.empty()) fs::remove_all(root_, ignored);
+}
+
+Display::Display(int width, int height) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    // Runs in parallel may reach for the same number: a server that dies at once makes way.
+    for (int number = 140 + static_cast<int>(getpid() % 400), attempt = 0; attempt < 20; ++number, ++attempt) {
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+            fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+            continue;
+        const std::string display = ":" + std::to_string(number);
+        server_ = fork();
+        if (server_ == 0) {
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-dpi", "96",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 200; ++i) {
+            if (waitpid(server_, nullptr, WNOHANG) == server_) {
+                server_ = -1;
+                break;
+            }
+            if (std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0) {
+                name_ = display;
+                return;
+            }
+            pause(50);
+        }
+        if (server_ > 0) {
+            kill(server_, SIGKILL);
+            waitpid(server_, nullptr, 0);
+            server_ = -1;
+        }
+    }
+}
+
+Display::~Display() {
+    if (server_ > 0) {
+        kill(server_, SIGTERM);
+        waitpid(server_, nullptr, 0);
+    }
+}
+
+std::string Display::xdotool(const std::string& arguments) {
+    return capture("DISPLAY=" + name_ + " xdotool " + arguments + " 2>/dev/null");
+}
+
+bool Display::waitForWindow(const std::string& title) {
+    for (int i = 0; i < 300; ++i) {
+        if (!xdotool("search --onlyvisible --name " + quoted(title)).empty()) return true;
+        pause(50);
+    }
+    return false;
+}
+
+void Display::key(const std::string& keys) { xdotool("key --delay 60 " + keys); }
+
+void Display::type(const std::string& text) { xdotool("type --delay 20 " + quoted(text)); }
+
+void Display::click(int x, int y) {
+    // No window manager here: the pointer must be over a window before it types or clicks.
+    xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    pause(100);
+    xdotool("click 1");
+}
+
+Picture Display::screenshot(const std::string& savedAs) {
+    Picture picture;
+    const std::string ppm = capture("DISPLAY=" + name_ + " import -window root -depth 8 ppm:- 2>/dev/null");
+    if (!savedAs.empty()) std::system(("DISPLAY=" + name_ + " import -window root " + quoted(savedAs)).c_str());
+    // P6 width height 255 then the pixels.
+    size_t at = 0;
+    auto token = [&]() {
+        while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+        const size_t start = at;
+        while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+        return ppm.substr(start, at - start);
+    };
+    if (token() != "P6") return picture;
+    picture.width = std::atoi(token().c_str());
+    picture.height = std::atoi(token().c_str());
+    if (token() != "255") return picture;
+    ++at;
+    const size_t bytes = static_cast<size_t>(picture.width) * picture.height * 3;
+    if (ppm.size() < at + bytes) return Picture{};
+    picture.rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(at), ppm.begin() + static_cast<std::ptrdiff_t>(at + bytes));
+    return picture;
+}
+
+Process::Process(const std::string& program, const std::vector<std::string>& arguments, const Home& home,
+                 const Display* display) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    setenv("HOME", home.root().c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", home.documents().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home.config().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", home.runtime().c_str(), 1);
+    if (display != nullptr) {
+        setenv("DISPLAY", display->name().c_str(), 1);
+        unsetenv("QT_QPA_PLATFORM");
+    } else {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    const std::string log = home.root() + "/program.log";
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (out >= 0) {
+        dup2(out, 1);
+        dup2(out, 2);
+    }
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+Process::~Process() {
+    if (running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool Process::running() {
+    if (pid_ <= 0 || status_ >= 0) return false;
+    int status = 0;
+    const pid_t got = waitpid(pid_, &status, WNOHANG);
+    if (got == pid_) {
+        status_ = exitStatusOf(status);
+        return false;
+    }
+    return got == 0;
+}
+
+int Process::wait(int boundMilliseconds) {
+    for (int waited = 0; running(); waited += 20) {
+        if (waited >= boundMilliseconds) return -1;
+        pause(20);
+    }
+    return status_;
+}
+
+void Process::terminate() {
+    if (running()) kill(pid_, SIGTERM);
+}
+
+int runToEnd(const std::string& program, const std::vector<std::string>& arguments, const Home& home,
+             const Display* display, int boundMilliseconds) {
+    Process process(program, arguments, home, display);
+    return process.wait(boundMilliseconds);
+}
+
+} // namespace e2e

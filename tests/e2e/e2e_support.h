@@ -1,0 +1,87 @@
+// Running the real orvik as a user would: a private documents, configuration and runtime
+// folder, a virtual display where one is wanted, xdotool for the keys and the pointer, and
+// screenshots read back as pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace e2e {
+
+std::string programDirectory();
+bool programsPresent(const std::vector<std::string>& names);
+bool toolAvailable(const std::string& name);
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+
+// Runs a command line through the shell and gives its standard output.
+std::string capture(const std::string& command);
+
+// A screenshot as RGB pixels.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+    bool empty() const { return rgb.empty(); }
+    const std::uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+// A private home for one run: documents, configuration (with the ports folder) and runtime.
+class Home {
+public:
+    Home();
+    ~Home();
+    const std::string& root() const { return root_; }
+    std::string documents() const { return root_ + "/documents"; }
+    std::string config() const { return root_ + "/config"; }
+    std::string runtime() const { return root_ + "/runtime"; }
+    std::string profile() const { return documents() + "/orvik.txt"; }
+
+private:
+    std::string root_;
+};
+
+// A virtual display of its own; the display name is empty when Xvfb could not be started.
+class Display {
+public:
+    Display(int width = 640, int height = 480);
+    ~Display();
+    const std::string& name() const { return name_; }
+    // Waits (bounded, to keep a broken run from hanging) until a window titled so exists.
+    bool waitForWindow(const std::string& title);
+    void key(const std::string& keys);
+    void type(const std::string& text);
+    void click(int x, int y);
+    Picture screenshot(const std::string& savedAs = std::string());
+    std::string xdotool(const std::string& arguments);
+
+private:
+    std::string name_;
+    pid_t server_ = -1;
+};
+
+// One orvik (or other program) process.
+class Process {
+public:
+    // QT_QPA_PLATFORM=offscreen when display is null.
+    Process(const std::string& program, const std::vector<std::string>& arguments, const Home& home,
+            const Display* display);
+    ~Process();
+    pid_t pid() const { return pid_; }
+    // Waits until the process ended, within a bound that only keeps a broken run from hanging;
+    // its exit status, 128 + the signal, or -1 when it still runs.
+    int wait(int boundMilliseconds = 30000);
+    bool running();
+    void terminate();
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+int runToEnd(const std::string& program, const std::vector<std::string>& arguments, const Home& home,
+             const Display* display, int boundMilliseconds = 30000);
+
+} // namespace e2e

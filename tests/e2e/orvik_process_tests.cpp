@@ -1,0 +1,146 @@
+// The real orvik as processes on the offscreen platform: start-up failures, the single
+// instance across processes, and where the profile is read and written.
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Home;
+using e2e::Process;
+
+const std::vector<std::string> plugIns = {"Nimbra.so", "Felmar.so", "Database.so", "Tavlo.so",
+                                          "Dovra.so", "Quillan.so", "Stiva.so"};
+
+#define REQUIRE_PROGRAMS()                                                                       \
+    do {                                                                                         \
+        std::vector<std::string> needed = plugIns;                                               \
+        needed.push_back("orvik");                                                               \
+        needed.push_back("orvik-setup");                                                         \
+        if (!e2e::programsPresent(needed)) GTEST_SKIP() << "orvik or a plug-in is not built yet"; \
+    } while (0)
+
+// A program directory of its own: orvik finds its plug-ins and its profile beside itself.
+std::string copyProgramDirectory(const Home& home, const std::vector<std::string>& leaveOut = {}) {
+    // A folder name with a blank, as program folders often have.
+    const std::string target = home.root() + "/program files/orvik";
+    fs::create_directories(target);
+    for (const auto& entry : fs::directory_iterator(e2e::programDirectory())) {
+        const std::string name = entry.path().filename().string();
+        bool skip = !entry.is_regular_file();
+        for (const std::string& left : leaveOut) skip = skip || name == left;
+        if (!skip) fs::copy_file(entry.path(), target + "/" + name);
+    }
+    return target;
+}
+
+const std::string smallProfile = "1\nbegin felmarPersistence\nend\n";
+
+TEST(OrvikProcess, AMissingPlugInStopsStartUpWithMinusSixAndTouchesNoProfile) {
+    REQUIRE_PROGRAMS();
+    Home home;
+    const std::string program = copyProgramDirectory(home, {"Tavlo.so"});
+    EXPECT_EQ(e2e::runToEnd(program + "/orvik", {}, home, nullptr), 250);
+    EXPECT_FALSE(fs::exists(home.profile()));
+    EXPECT_FALSE(fs::exists(program + "/orvik.txt"));
+    EXPECT_NE(e2e::readFile(home.root() + "/program.log").find("Tavlo"), std::string::npos);
+}
+
+TEST(OrvikProcess, TwoStartedTogetherLeaveExactlyOneRunning) {
+    REQUIRE_PROGRAMS();
+    const std::string orvik = e2e::programDirectory() + "/orvik";
+    for (int round = 0; round < 4; ++round) {
+        Home home;
+        Process first(orvik, {}, home, nullptr);
+        Process second(orvik, {}, home, nullptr);
+        // One of them sees the other and leaves with -4; the other keeps running.
+        int ended = -1;
+        for (int i = 0; i < 1500 && first.running() && second.running(); ++i) usleep(20000);
+        Process& loser = first.running() ? second : first;
+        Process& winner = first.running() ? first : second;
+        ended = loser.wait();
+        ASSERT_EQ(ended, 252) << "round " << round;
+        ASSERT_TRUE(winner.running()) << "round " << round;
+        // The launcher's uninstall closes the one left, which saves its profile.
+        EXPECT_EQ(e2e::runToEnd(e2e::programDirectory() + "/orvik-setup", {"uninstall"}, home, nullptr), 0);
+        EXPECT_EQ(winner.wait(), 0) << "round " << round;
+        EXPECT_NE(e2e::readFile(home.profile()).find("begin felmarPersistence\nend\n"), std::string::npos);
+    }
+}
+
+TEST(OrvikProcess, AProfileOnlyBesideTheProgramIsReadAndWrittenThere) {
+    REQUIRE_PROGRAMS();
+    Home home;
+    const std::string program = copyProgramDirectory(home);
+    e2e::writeFile(program + "/orvik.txt", smallProfile);
+    Process orvik(program + "/orvik", {}, home, nullptr);
+    usleep(300000);
+    ASSERT_TRUE(orvik.running());
+    ASSERT_EQ(e2e::runToEnd(program + "/orvik-setup", {"uninstall"}, home, nullptr), 0);
+    ASSERT_EQ(orvik.wait(), 0);
+    EXPECT_NE(e2e::readFile(program + "/orvik.txt").find("begin tavloPersistence"), std::string::npos);
+    EXPECT_FALSE(fs::exists(home.profile()));
+}
+
+TEST(OrvikProcess, WithProfilesInBothPlacesOnlyTheDocumentsOneIsUsed) {
+    REQUIRE_PROGRAMS();
+    Home home;
+    const std::string program = copyProgramDirectory(home);
+    e2e::writeFile(program + "/orvik.txt", smallProfile);
+    e2e::writeFile(home.profile(), smallProfile);
+    Process orvik(program + "/orvik", {}, home, nullptr);
+    usleep(300000);
+    ASSERT_EQ(e2e::runToEnd(program + "/orvik-setup", {"uninstall"}, home, nullptr), 0);
+    ASSERT_EQ(orvik.wait(), 0);
+    EXPECT_NE(e2e::readFile(home.profile()).find("begin tavloPersistence"), std::string::npos);
+    EXPECT_EQ(e2e::readFile(program + "/orvik.txt"), smallProfile);
+}
+
+TEST(OrvikProcess, TerminationIsAClose) {
+    REQUIRE_PROGRAMS();
+    Home home;
+    Process orvik(e2e::programDirectory() + "/orvik", {}, home, nullptr);
+    usleep(500000);
+    ASSERT_TRUE(orvik.running());
+    orvik.terminate();
+    EXPECT_EQ(orvik.wait(), 0);
+    EXPECT_NE(e2e::readFile(home.profile()).find("begin tavloPersistence"), std::string::npos);
+}
+
+// Killed at any moment around its save, orvik leaves the old profile or the new one whole.
+TEST(OrvikProcess, KilledWhileSavingLeavesTheOldOrTheNewProfile) {
+    REQUIRE_PROGRAMS();
+    std::mt19937 random(1218);
+    std::uniform_int_distribution<int> delay(0, 40000);
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int round = 0; round < 12; ++round) {
+        Home home;
+        e2e::writeFile(home.profile(), smallProfile);
+        Process orvik(e2e::programDirectory() + "/orvik", {}, home, nullptr);
+        usleep(400000);
+        ASSERT_TRUE(orvik.running());
+        orvik.terminate();
+        usleep(static_cast<useconds_t>(delay(random)));
+        kill(orvik.pid(), SIGKILL);
+        orvik.wait();
+        const std::string found = e2e::readFile(home.profile());
+        const bool whole = found.rfind("4\nbegin nimbraPersistence\n", 0) == 0 &&
+                           found.find("begin tavloPersistence\n") != std::string::npos &&
+                           found.size() > 5 && found.compare(found.size() - 5, 5, "\nend\n") == 0;
+        ASSERT_TRUE(found == smallProfile || whole) << "round " << round << ": torn profile\n" << found;
+        (found == smallProfile ? sawOld : sawNew)++;
+    }
+    RecordProperty("old", sawOld);
+    RecordProperty("new", sawNew);
+}
+
+} // namespace
