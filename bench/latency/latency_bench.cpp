@@ -1,0 +1,237 @@
+// Position to screen: the delay from a sentence's line feed written into the pseudo-terminal
+// to the moment the map view has drawn the avatar at that place. The real Nimbra reads the
+// port, the real Database takes the record, the real map view's worker moves the avatar and
+// asks for a redraw; this process plays the shell and draws on each request at once, as the
+// window's next paint would. Each position lies 60 display pixels from the view's centre, at
+// one of eight places in turn, so that a drawn avatar is always a new one; the pixels of the
+// view's surface tell when it is there. Sends are spread over the phases of the worker's and
+// the parser's waits by a random pause before each.
+//
+//   latency_bench [--samples N] [--baud N]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "kalmo.h"
+#include "navigation.h"
+#include "platform/draw.h"
+#include "platform/serial.h"
+#include "platform/window.h"
+#include "standin.h"
+#include "view_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using orvik_standin::Kind;
+using orvik_standin::StandIn;
+using Clock = std::chrono::steady_clock;
+
+constexpr int viewWidth = 320;
+constexpr int viewHeight = 240;
+constexpr int radius = 60;
+constexpr double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
+
+std::string withChecksum(const std::string& body) {
+    unsigned sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+// ddmm.mmmmmm (or dddmm.mmmmmm) and its hemisphere letter.
+std::string angleField(double degrees, int degreeDigits, char positive, char negative) {
+    const char letter = degrees < 0 ? negative : positive;
+    degrees = std::fabs(degrees);
+    const int whole = static_cast<int>(degrees);
+    const double minutes = (degrees - whole) * 60;
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*d%09.6f,%c", degreeDigits, whole, minutes, letter);
+    return text;
+}
+
+std::string ggaAt(std::int64_t worldX, std::int64_t worldY, int second) {
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d%02d%02d.00", second / 3600 % 24, second / 60 % 60, second % 60);
+    // World y grows southward.
+    return withChecksum(std::string("GNGGA,") + time + "," + angleField(-worldY / unitsPerDegree, 2, 'N', 'S') +
+                        "," + angleField(worldX / unitsPerDegree, 3, 'E', 'W') + ",1,12,0.6,545.4,M,46.9,M,,");
+}
+
+bool isAvatar(PlatformColour c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF;
+    return r > 150 && g < 100;
+}
+
+bool avatarAt(tavlo::ViewState* state, int x, int y) {
+    for (const int dx : {-8, 8}) {
+        PlatformColour c = 0;
+        if (dcGetPixel(state->draw.surface, x + dx, y, &c) == 0 || !isAvatar(c)) return false;
+    }
+    return true;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()))];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int samples = 200;
+    int baud = 4800;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--samples")) samples = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--baud")) baud = std::atoi(argv[i + 1]);
+    }
+    char pattern[] = "/tmp/latency-bench-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) return 2;
+    const std::string folder = made;
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    fs::create_directories(folder + "/orvik/ports");
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::string runtime = folder + "/runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0);
+    char slave[128];
+    const int master = serialOpenPseudoTerminal(slave, sizeof slave);
+    if (master < 0 || platformInitialise() != 0) return 2;
+    fs::create_symlink(slave, folder + "/orvik/ports/com1");
+
+    int status = 0;
+    {
+        StandIn standIn;
+        Performer* nimbra = nullptr;
+        Performer* database = nullptr;
+        Performer* view = nullptr;
+        if (!standIn.ok() || standIn.load("Nimbra", &nimbra) != 0) {
+            std::fprintf(stderr, "latency_bench: cannot load Nimbra\n");
+            return 2;
+        }
+        standIn.join(nimbra, Kind::passing, {1});
+        standIn.join(nimbra, Kind::persistence, {2});
+        standIn.join(nimbra, Kind::events);
+        standIn.startComponent(nimbra);
+        if (standIn.load("Database", &database) != 0) {
+            std::fprintf(stderr, "latency_bench: cannot load the Database\n");
+            return 2;
+        }
+        standIn.join(database, Kind::events);
+        standIn.join(database, Kind::sharing, {1});
+        standIn.join(database, Kind::passing, {0});
+        standIn.join(database, Kind::persistence, {2});
+        // Starting the Database opens the position channel, and so the port.
+        if (standIn.startComponent(database) != 0) return 2;
+        standIn.setSavedSections("file:/bench", {{"nimbraPersistence",
+                                                   "control=port=1;baudrate=" + std::to_string(baud) + ";\n"}});
+        standIn.restoreProfile(standIn.memoryDevice(), "file:/bench");
+
+        GeometryPointRecord position{}, size{};
+        geometryInitObject(&position.header, geometryKindPoint, geometryTypeScreen);
+        geometryInitObject(&size.header, geometryKindSize, geometryTypeScreen);
+        size.scalars.screen[0] = viewWidth;
+        size.scalars.screen[1] = viewHeight;
+        const ComponentConfigPair pairs[] = {
+            {"viewerPosition", reinterpret_cast<KalmoWord>(&position.header)},
+            {"viewerSize", reinterpret_cast<KalmoWord>(&size.header)},
+            {"viewerHide", 0},
+            {"viewerVisibilityLevel", 1},
+            {"tavloDecoration", 1},
+            {"tavloScaleMin", 1000},
+            {"tavloScaleMax", 800000000},
+            {"tavloAllowedActions", 3},
+            {"tavloMapSpec", reinterpret_cast<KalmoWord>("database:/map?filter=id=0")},
+            {"tavloLAISpec", reinterpret_cast<KalmoWord>("database:/lai")},
+        };
+        if (standIn.load("Tavlo", &view, pairs, static_cast<int>(sizeof pairs / sizeof pairs[0])) != 0) {
+            std::fprintf(stderr, "latency_bench: cannot load the map view\n");
+            return 2;
+        }
+        standIn.join(view, Kind::drawing);
+        standIn.join(view, Kind::events);
+        standIn.join(view, Kind::sharing, {0});
+        standIn.join(view, Kind::persistence, {2});
+        if (standIn.startComponent(view) != 0) return 2;
+        auto* state = reinterpret_cast<tavlo::ViewState*>(componentGetPrivateData(view));
+        if (!state || !state->draw.surface) return 2;
+
+        GeometryRecord whole{};
+        geometryInitObject(&whole.header, geometryKindRectangle, geometryTypeScreen);
+        whole.scalars.screen[2] = viewWidth - 1;
+        whole.scalars.screen[3] = viewHeight - 1;
+
+        std::mt19937 random(12345);
+        std::uniform_int_distribution<int> pause(0, 250);
+        std::vector<double> delays;
+        int missed = 0;
+        int ambiguous = 0;
+        for (int k = 0; k < samples; ++k) {
+            const double angle = (k % 8) * M_PI / 4;
+            const int x = viewWidth / 2 + static_cast<int>(std::lround(radius * std::cos(angle)));
+            const int y = viewHeight / 2 + static_cast<int>(std::lround(radius * std::sin(angle)));
+            std::int64_t wx = 0, wy = 0;
+            {
+                tavlo::ViewLock lock(*state);
+                tavlo::worldOfDisplay(state->frame, x, y, &wx, &wy);
+            }
+            const std::string sentence = ggaAt(wx, wy, k);
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+            std::size_t seen = standIn.redrawRequests().size();
+            // The place must not show an avatar yet, or its being drawn would say nothing.
+            standIn.draw(&whole.header);
+            if (avatarAt(state, x, y)) {
+                ++ambiguous;
+                continue;
+            }
+            if (write(master, sentence.data(), sentence.size()) != static_cast<ssize_t>(sentence.size())) return 2;
+            const auto sent = Clock::now();
+            bool drawn = false;
+            while (!drawn) {
+                if (!standIn.waitUntil([seen](const StandIn& s) { return s.redrawRequests().size() > seen; },
+                                       5000))
+                    break;
+                seen = standIn.redrawRequests().size();
+                standIn.draw(&whole.header);
+                drawn = avatarAt(state, x, y);
+            }
+            if (!drawn) {
+                ++missed;
+                continue;
+            }
+            delays.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        }
+
+        const double lineMilliseconds = ggaAt(0, 0, 0).size() * 10 * 1000.0 / baud;
+        const double median = percentile(delays, 0.5);
+        const double p99 = percentile(delays, 0.99);
+        std::printf("positions: %d drawn, %d never drawn, %d skipped (an avatar was there already)\n",
+                    static_cast<int>(delays.size()), missed, ambiguous);
+        std::printf("position to screen median: %.1f ms\n", median);
+        std::printf("position to screen p99: %.1f ms (target <= 300 ms: %s)\n", p99, p99 <= 300 ? "met" : "missed");
+        std::printf("position to screen max: %.1f ms\n", percentile(delays, 1.0));
+        std::printf("line time of one sentence at %d baud: %.1f ms\n", baud, lineMilliseconds);
+        std::printf("position to screen p99 / one sentence's line time: %.3f\n", p99 / lineMilliseconds);
+        if (missed || ambiguous) status = 1;
+        standIn.unload(view);
+        standIn.unload(database);
+        standIn.unload(nimbra);
+    }
+    close(master);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return status;
+}
