@@ -87,7 +87,7 @@ void mapEvent(const Event* event) {
         }
         break;
     case eventItemMenuEntry: {
-        const auto* command = reinterpret_cast<const ItemCommand*>(event->payload);
+        const auto* command = reinterpret_cast<const ItemCommandRecord*>(event->payload);
         if (command == nullptr) break;
         if (command->command == commandJumpTo) {
             sendEvent(eventJumpToMap, command->item);
@@ -163,7 +163,7 @@ void loadChosenMap(const char16_t* path) {
     KalmoSyncSignal* signal = url != nullptr ? createSyncSignal(0, 0) : nullptr;
     int result = kalmoFailed;
     if (signal != nullptr) {
-        MapLoadRequest request{"map", url, signal, kalmoFailed};
+        LoadMapRequest request{"map", url, signal, kalmoFailed};
         systemSetBusyCursor(1);
         sendEvent(eventLoadMap, word(&request));
         receiveSyncSignal(-1, signal);
@@ -250,7 +250,7 @@ void calibrationEvent(const Event* event) {
     }
     if (!acceptable(event)) return;
     if (event->code == eventItemMenuEntry) {
-        const auto* command = reinterpret_cast<const ItemCommand*>(event->payload);
+        const auto* command = reinterpret_cast<const ItemCommandRecord*>(event->payload);
         if (command != nullptr && command->command == commandEditSample)
             sendEvent(eventOpenCalibration, event->payload);
     } else if (event->code == eventHelpRequest) {

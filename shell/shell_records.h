@@ -1,53 +1,12 @@
-// The records the shell hands to components as configuration values or event payloads.
+// The shell's own records and constant data; the records it exchanges with the components
+// are the shared ones (orvik/records.h) and the Database's load-map request.
 #pragma once
 
+#include "database/records.h"
 #include "kalmo.h"
+#include "orvik/records.h"
 
 namespace orvik {
-
-// "tavloMenu", "dovraMenu", "quillanMenu": four words.
-struct MenuDescription {
-    const char* title;
-    const char* const* labels;
-    const int* commands;
-    KalmoWord count;
-};
-
-// "quillanDataSpec": three words.
-struct DataSpecification {
-    KalmoWord count;
-    const char* const* titles;
-    const char* const* queries;
-};
-
-// "dovraScale": only the second int, the denominator N of 1:N, is read and written.
-struct ScaleRecord {
-    int values[4];
-};
-
-// Event 11: a child window's notification, answered through the signal.
-struct NotificationRequest {
-    KalmoWord message;
-    KalmoWord first;
-    KalmoWord second;
-    KalmoWord result;
-    KalmoSyncSignal* signal;
-};
-
-// Event 19: the Database loads the map and answers through the signal.
-struct MapLoadRequest {
-    const char* kind; // "map"
-    const char* source;
-    KalmoSyncSignal* signal;
-    KalmoWord result;
-};
-
-// Event 14 from the list view and the map view: the map's item handle and the command; the
-// map view's record carries further words.
-struct ItemCommand {
-    KalmoWord item;
-    KalmoWord command;
-};
 
 // The calibration mode's enter argument.
 struct CalibrationArgument {

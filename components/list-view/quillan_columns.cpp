@@ -2,7 +2,7 @@
 // and clearing it all again.
 #include <cstdlib>
 
-#include "configuration_records.h"
+#include "orvik/records.h"
 #include "quillan_state.h"
 #include "wide_text.h"
 
@@ -146,7 +146,7 @@ void removeItem(QuillanState& state, KalmoWord query, KalmoWord item) {
 }
 
 int openSpecification(QuillanState& state) {
-    const auto* spec = reinterpret_cast<const orvik_bars::DataSpecification*>(
+    const auto* spec = reinterpret_cast<const orvik::DataSpecification*>(
         componentGetConfig(state.component, 0, "quillanDataSpec"));
     if (spec == nullptr || spec->count <= 0 || spec->queries == nullptr) return 0;
     const bool listData = componentGetConfig(state.component, 0, "quillanListData") != 0;

@@ -2,7 +2,7 @@
 // confirmation of a delete, and label editing, which is never allowed.
 #include <cstdlib>
 
-#include "configuration_records.h"
+#include "orvik/records.h"
 #include "quillan_state.h"
 #include "wide_text.h"
 
@@ -10,13 +10,6 @@ namespace quillan {
 namespace {
 
 enum : int { deleteCommand = 1, configuredCommandBase = 100 };
-
-// The payload of event 14: the item, the command, and the screen point it was chosen at.
-struct ItemCommand {
-    KalmoWord item;
-    KalmoWord command;
-    GeometryPointRecord point;
-};
 
 ListDataEntry* entryAt(Column* column, int i) {
     return reinterpret_cast<ListDataEntry*>(vectorAt(column->entries, i));
@@ -65,9 +58,9 @@ KalmoWord answerDisplayInfo(QuillanState& state, PlatformListDisplayInfo& info) 
 int trackRowMenu(QuillanState& state, const PlatformPoint& at) {
     PlatformMenu* menu = menuCreatePopup();
     if (menu == nullptr) return 0;
-    const auto* configured = reinterpret_cast<const orvik_bars::MenuDescription*>(
+    const auto* configured = reinterpret_cast<const orvik::MenuDescription*>(
         componentGetConfig(state.component, 0, "quillanMenu"));
-    const int count = orvik_bars::usableItemCount(configured);
+    const int count = orvik::usableItemCount(configured);
     for (int i = 0; i < count; ++i) {
         char16_t* label = orvik_bars::widenText(configured->labels[i] != nullptr ? configured->labels[i] : "");
         if (label == nullptr) continue;
@@ -107,10 +100,9 @@ KalmoWord answerClick(QuillanState& state, const PlatformListActivate& click) {
         if (answer == buttonIdOk && rowOfItem(state, item) >= 0)
             componentDataTransportBySharingDelete(state.component, item);
     } else if (command > configuredCommandBase) {
-        ItemCommand payload{item, command - configuredCommandBase, {}};
-        geometryInitObject(&payload.point.header, geometryKindPoint, geometryTypeScreen);
-        payload.point.scalars.screen[0] = 0;
-        payload.point.scalars.screen[1] = 0;
+        // A row has no tapped point of its own; the point is the screen origin.
+        orvik::ItemCommandRecord payload{item, command - configuredCommandBase, {}, 0, 0};
+        geometryInitObject(&payload.point, geometryKindPoint, geometryTypeScreen);
         const Event event{reinterpret_cast<KalmoWord>(state.component), eventClassOrvik, eventItemMenuEntry,
                           reinterpret_cast<KalmoWord>(&payload)};
         componentDistribute(state.component, &event);

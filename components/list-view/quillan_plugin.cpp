@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "orvik/records.h"
 #include "quillan_state.h"
 
 namespace quillan {
@@ -12,14 +13,7 @@ QuillanState* stateOf(Performer* component) {
 
 namespace {
 
-// The shell's notification request record (event 11).
-struct NotificationRequest {
-    KalmoWord message;
-    KalmoWord controlId;
-    KalmoWord record;
-    KalmoWord result;
-    KalmoSyncSignal* signal;
-};
+using orvik::NotificationRequest;
 
 bool sameKey(const char* key, const char* name) { return key != nullptr && std::strcmp(key, name) == 0; }
 
@@ -97,8 +91,8 @@ int onEvent(Performer* receiver, const Event* event) {
     if (request == nullptr) return 0;
     KalmoWord result = 0;
     QuillanState* state = stateOf(component);
-    const auto* header = reinterpret_cast<const PlatformNotifyHeader*>(request->record);
-    if (request->message == messageNotify && request->controlId == listControlId && running(state) &&
+    const auto* header = reinterpret_cast<const PlatformNotifyHeader*>(request->second);
+    if (request->message == messageNotify && request->first == listControlId && running(state) &&
         header != nullptr && header->from == state->list)
         result = answerNotification(*state, header);
     request->result = result;

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "command_records.h"
+#include "orvik/records.h"
 #include "decoration_text.h"
 #include "platform/modal.h"
 #include "platform/system.h"
@@ -12,12 +12,9 @@
 namespace tavlo {
 namespace {
 
-struct MenuDescription {
-    const char* title;
-    const char* const* labels;
-    const int* identifiers;
-    int count;
-};
+using orvik::ItemCommandRecord;
+using orvik::MenuDescription;
+using orvik::StylusRecord;
 
 // The seven entries in the order of the bits of "tavloDisableMenuItems".
 constexpr int menuEntries[7] = {100, 101, 102, 105, 106, 108, 109};
@@ -106,14 +103,14 @@ void runCommand(ViewState& state, int command, int x, int y) {
         break;
     }
     if (command <= commandExtraBase) return;
-    ItemMenuRecord record{};
+    ItemCommandRecord record{};
     {
         ViewLock lock(state);
         MapEntry* entry = mapUnderPoint(state, x, y, readInt(state, "tavloSelectionWithoutMap") != 0);
         if (entry == nullptr) return;
         record.item = entry->item;
     }
-    record.entry = command - commandExtraBase;
+    record.command = command - commandExtraBase;
     geometryInitObject(&record.point, geometryKindPoint, geometryTypeScreen);
     record.x = x;
     record.y = y;
@@ -126,16 +123,15 @@ void popupMenu(ViewState& state, int x, int y) {
     const auto* extra = reinterpret_cast<const MenuDescription*>(readKey(state, "tavloMenu"));
     std::vector<int> added;
     bool complete = true;
-    if (extra != nullptr && extra->labels != nullptr && extra->identifiers != nullptr) {
-        for (int k = 0; k < extra->count; ++k) {
-            const std::u16string label = utf8ToWide(extra->labels[k] != nullptr ? extra->labels[k] : "");
-            const int id = commandExtraBase + extra->identifiers[k];
-            if (menuAppendItem(popup, 0, id, label.c_str()) == 0) {
-                complete = false;
-                break;
-            }
-            added.push_back(id);
+    const int extraCount = orvik::usableItemCount(extra);
+    for (int k = 0; k < extraCount; ++k) {
+        const std::u16string label = utf8ToWide(extra->labels[k] != nullptr ? extra->labels[k] : "");
+        const int id = commandExtraBase + extra->commands[k];
+        if (menuAppendItem(popup, 0, id, label.c_str()) == 0) {
+            complete = false;
+            break;
         }
+        added.push_back(id);
     }
     int choice = 0;
     if (complete) {
@@ -249,7 +245,7 @@ int onEvent(Performer* performer, const Event* event) {
         announceScale(*state);
         break;
     case eventOpenCalibration: {
-        const auto* record = reinterpret_cast<const ItemMenuRecord*>(event->payload);
+        const auto* record = reinterpret_cast<const ItemCommandRecord*>(event->payload);
         if (record != nullptr && record->point.type != nullptr)
             openCalibrationDialog(*state, record->item,
                                   static_cast<int>(geometryGetScalar(&record->point, 0)),

@@ -1,16 +1,16 @@
 // The strip's controls: building and rebuilding them, the bar's window procedure, the menu.
 #include <cstdlib>
 
-#include "configuration_records.h"
 #include "dovra_state.h"
+#include "orvik/records.h"
 #include "strip_layout.h"
 #include "wide_text.h"
 
 namespace dovra {
 namespace {
 
-using orvik_bars::MenuDescription;
-using orvik_bars::ScaleRecord;
+using orvik::MenuDescription;
+using orvik::ScaleRecord;
 
 const MenuDescription* menuOf(Performer* component) {
     return reinterpret_cast<const MenuDescription*>(componentGetConfig(component, 0, "dovraMenu"));
@@ -26,7 +26,7 @@ const char* statusOf(Performer* component) {
 bool copyMenu(DovraState& state, const MenuDescription* menu) {
     state.title = orvik_bars::widenText(menu->title != nullptr ? menu->title : "");
     if (state.title == nullptr) return false;
-    const int count = orvik_bars::usableItemCount(menu);
+    const int count = orvik::usableItemCount(menu);
     if (count == 0) return true;
     state.itemTexts = static_cast<char16_t**>(std::calloc(static_cast<std::size_t>(count), sizeof(char16_t*)));
     state.itemCommands = static_cast<int*>(std::calloc(static_cast<std::size_t>(count), sizeof(int)));
@@ -97,7 +97,7 @@ void releaseTexts(DovraState& state) {
 void showScale(DovraState& state) {
     const ScaleRecord* scale = scaleOf(state.component);
     if (scale == nullptr) return;
-    orvik_bars::formatScaleText(scale->values[orvik_bars::scaleDenominatorIndex], state.scaleBuffer,
+    orvik_bars::formatScaleText(scale->values[orvik::scaleDenominatorIndex], state.scaleBuffer,
                                 orvik_bars::scaleTextCapacity);
     if (state.scaleText != nullptr) windowSetText(state.scaleText, state.scaleBuffer);
 }
@@ -164,7 +164,7 @@ int buildControls(DovraState& state) {
             state.stepButtons[i] = controlCreateButton(state.bar, steps[i].id, steps[i].caption, steps[i].rect, 0);
             if (state.stepButtons[i] == nullptr) return kalmoFailed;
         }
-        orvik_bars::formatScaleText(scale->values[orvik_bars::scaleDenominatorIndex], state.scaleBuffer,
+        orvik_bars::formatScaleText(scale->values[orvik::scaleDenominatorIndex], state.scaleBuffer,
                                     orvik_bars::scaleTextCapacity);
         state.scaleText = makeStatic(state, 0, state.scaleBuffer, layout.scaleText, controlCentred);
         if (state.scaleText == nullptr) return kalmoFailed;

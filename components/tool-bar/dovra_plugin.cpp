@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "configuration_records.h"
 #include "dovra_state.h"
+#include "orvik/records.h"
 
 namespace dovra {
 
@@ -79,9 +79,9 @@ int onEvent(Performer* receiver, const Event* event) {
     if (event == nullptr || event->eventClass != eventClassOrvik || event->code != eventScaleAnnounced) return 0;
     Performer* component = componentGetComponent(receiver);
     if (component == nullptr || event->sender == reinterpret_cast<KalmoWord>(component)) return 0;
-    auto* scale = reinterpret_cast<orvik_bars::ScaleRecord*>(componentGetConfig(component, 0, "dovraScale"));
+    auto* scale = reinterpret_cast<orvik::ScaleRecord*>(componentGetConfig(component, 0, "dovraScale"));
     if (scale == nullptr) return 0;
-    scale->values[orvik_bars::scaleDenominatorIndex] = static_cast<int>(event->payload);
+    scale->values[orvik::scaleDenominatorIndex] = static_cast<int>(event->payload);
     if (DovraState* state = stateOf(component)) showScale(*state);
     return 0;
 }

@@ -169,7 +169,7 @@ TEST_F(Shell, APictureThatFailsToLoadIsReportedAndTheMapModeReturns) {
 }
 
 TEST_F(Shell, CalibrateFromTheListFiltersByIdAndJumpsToTheMap) {
-    const ItemCommand command{7, commandListCalibrate};
+    const ItemCommandRecord command{7, commandListCalibrate, {}, 0, 0};
     running().sendAsComponent(eventItemMenuEntry, reinterpret_cast<KalmoWord>(&command));
     ASSERT_EQ(shell().mode, Mode::calibration);
     EXPECT_EQ(running().textConfigOf(componentMapView, "tavloMapSpec"), "database:/map?filter=id=7");
@@ -180,13 +180,7 @@ TEST_F(Shell, CalibrateFromTheListFiltersByIdAndJumpsToTheMap) {
 
     // Edit Sample is passed on with the same record, as the map view lays it out; the map
     // view's dialog that follows is closed at once.
-    struct {
-        KalmoWord item;
-        KalmoWord entry;
-        GeometryObject point;
-        std::int32_t x;
-        std::int32_t y;
-    } edit{7, commandEditSample, {}, 10, 10};
+    ItemCommandRecord edit{7, commandEditSample, {}, 10, 10};
     geometryInitObject(&edit.point, geometryKindPoint, geometryTypeScreen);
     hookDialog([](void*, PlatformWindow* dialog) { dialogEnd(dialog, buttonIdCancel); }, nullptr);
     running().sendAsComponent(eventItemMenuEntry, reinterpret_cast<KalmoWord>(&edit));
@@ -197,7 +191,7 @@ TEST_F(Shell, CalibrateFromTheListFiltersByIdAndJumpsToTheMap) {
 }
 
 TEST_F(Shell, JumpToFromTheListSendsTheItem) {
-    const ItemCommand command{3, commandJumpTo};
+    const ItemCommandRecord command{3, commandJumpTo, {}, 0, 0};
     running().sendAsComponent(eventItemMenuEntry, reinterpret_cast<KalmoWord>(&command));
     EXPECT_EQ(shell().mode, Mode::map);
     const auto jumps = running().eventsWithCode(eventJumpToMap);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "database/records.h"
+
 namespace quillan_test {
 namespace {
 
@@ -16,20 +18,6 @@ const char* const mapsTitles[] = {"Maps"};
 const char* const mapsQueries[] = {"database:/map?select=name:string"};
 
 using Release = void (*)(void*);
-
-// The payload of a load request (event 19) as the Database reads it.
-struct LoadMapRequest {
-    const char* kind;
-    const char* source;
-    KalmoSyncSignal* signal;
-    KalmoWord result;
-};
-
-struct ItemCommandPayload {
-    KalmoWord item;
-    KalmoWord command;
-    GeometryPointRecord point;
-};
 
 void writeBmp(const std::string& path, int width, int height) {
     const int rowBytes = (width * 3 + 3) & ~3;
@@ -183,12 +171,12 @@ void QuillanTest::TearDown() {
 int QuillanTest::onEvent(Performer* receiver, const Event* event) {
     auto* self = reinterpret_cast<QuillanTest*>(receiver->context);
     if (event->code != eventItemMenuEntry || event->payload == 0) return 0;
-    const auto* payload = reinterpret_cast<const ItemCommandPayload*>(event->payload);
+    const auto* payload = reinterpret_cast<const orvik::ItemCommandRecord*>(event->payload);
     self->itemCommands.push_back(ItemCommandSeen{event->sender, payload->item, payload->command,
-                                                 static_cast<int>(payload->point.header.kind),
-                                                 static_cast<int>(payload->point.header.type->typeNumber),
-                                                 geometryGetScalar(&payload->point.header, 0),
-                                                 geometryGetScalar(&payload->point.header, 1)});
+                                                 static_cast<int>(payload->point.kind),
+                                                 static_cast<int>(payload->point.type->typeNumber),
+                                                 geometryGetScalar(&payload->point, 0),
+                                                 geometryGetScalar(&payload->point, 1)});
     return 0;
 }
 

@@ -10,24 +10,15 @@
 #include <vector>
 
 #include "kalmo.h"
+#include "orvik/records.h"
 #include "platform/platform.h"
 #include "standin.h"
 #include "test_main_window.h"
 
 namespace quillan_test {
 
-struct Menu {
-    const char* title;
-    const char* const* labels;
-    const int* commands;
-    KalmoWord count;
-};
-
-struct DataSpec {
-    KalmoWord count;
-    const char* const* titles;
-    const char* const* queries;
-};
+using Menu = orvik::MenuDescription;
+using DataSpec = orvik::DataSpecification;
 
 // A second user of the Database: what the list shows can be checked against it.
 class SharingUser {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "orvik/records.h"
 #include "view_fixture.h"
 
 namespace tavlo_test {
@@ -143,12 +144,7 @@ TEST_F(MapViewCommands, fullScreenIsSentAndItsMarkToggles) {
 TEST_F(MapViewCommands, extraEntryWithoutAMapSendsNothing) {
     static const char* labels[] = {"Calibrate"};
     static const int ids[] = {2201};
-    static const struct {
-        const char* title;
-        const char* const* labels;
-        const int* ids;
-        int count;
-    } menu{nullptr, labels, ids, 1};
+    static const orvik::MenuDescription menu{nullptr, labels, ids, 1};
     put("tavloMenu", reinterpret_cast<KalmoWord>(&menu));
     standIn.clearRecords();
     longPressChoosing(1000 + 2201, 160, 120);

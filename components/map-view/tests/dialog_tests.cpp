@@ -7,7 +7,7 @@
 
 #include "angle_text.h"
 #include "calibration_dialog.h"
-#include "command_records.h"
+#include "orvik/records.h"
 #include "decoration_text.h"
 #include "view_fixture.h"
 
@@ -59,9 +59,9 @@ protected:
         Driver driver{std::move(script), {}, {}};
         hookDialog(&runScript, &driver);
         hookMessageBox(&answerBox, &driver);
-        tavlo::ItemMenuRecord record{};
+        orvik::ItemCommandRecord record{};
         record.item = map->item;
-        record.entry = 2213;
+        record.command = 2213;
         geometryInitObject(&record.point, geometryKindPoint, geometryTypeScreen);
         record.x = viewWidth / 2;
         record.y = viewHeight / 2;
@@ -211,7 +211,7 @@ TEST_F(MapViewDialog, unknownItemShowsNothing) {
         *static_cast<bool*>(user) = true;
         controlClick(dialogGetItem(dialog, buttonIdCancel));
     }, &shown);
-    tavlo::ItemMenuRecord record{};
+    orvik::ItemCommandRecord record{};
     record.item = map->item + 1000;
     geometryInitObject(&record.point, geometryKindPoint, geometryTypeScreen);
     record.x = viewWidth / 2;

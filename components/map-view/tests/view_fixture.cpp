@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "command_records.h"
+#include "orvik/records.h"
 
 namespace tavlo_test {
 
@@ -152,7 +152,7 @@ int ViewFixture::pushPosition(std::int64_t worldX, std::int64_t worldY) {
 }
 
 void ViewFixture::stylus(int x, int y, int action) {
-    tavlo::StylusRecord record{};
+    orvik::StylusRecord record{};
     geometryInitObject(&record.point, geometryKindPoint, geometryTypeScreen);
     record.x = x;
     record.y = y;

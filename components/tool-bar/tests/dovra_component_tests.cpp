@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kalmo.h"
+#include "orvik/records.h"
 #include "platform/platform.h"
 #include "standin.h"
 #include "test_main_window.h"
@@ -18,12 +19,7 @@ using bars_test::textOf;
 using orvik_standin::Kind;
 using orvik_standin::StandIn;
 
-struct Menu {
-    const char* title;
-    const char* const* labels;
-    const int* commands;
-    KalmoWord count;
-};
+using Menu = orvik::MenuDescription;
 
 const char* const modeLabels[] = {"Get Map", "Introduction", "Help", "Exit"};
 const int modeCommands[] = {2000, 2003, 2004, 2002};

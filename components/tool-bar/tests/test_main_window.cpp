@@ -4,20 +4,14 @@
 #include <string>
 
 #include "kalmo.h"
+#include "orvik/records.h"
 
 namespace bars_test {
 namespace {
 
 const char16_t* const className = u"BarsTestMain";
 
-// The shell's notification request record: message, first, second, result, sync signal.
-struct NotificationRequest {
-    KalmoWord message;
-    KalmoWord first;
-    KalmoWord second;
-    KalmoWord result;
-    KalmoSyncSignal* signal;
-};
+using orvik::NotificationRequest;
 
 // Long enough for any handler on this thread; the wait only keeps a broken test from hanging.
 constexpr std::int32_t answerBound = 2000000000;

@@ -51,17 +51,6 @@ struct Event {
     KalmoWord payload;    // an int or the address of a code-specific record
 };
 
-// Payload of event 5: a point geometry object with screen scalars (the position word's low
-// and high 16 bits, taken unsigned), then the action.
-enum StylusAction : int { stylusUp = 0, stylusDownOrMoving = 1, stylusDoubleTap = 2 };
-struct StylusRecord {
-    GeometryObject point;
-    std::int32_t x;
-    std::int32_t y;
-    KalmoWord action; // StylusAction
-};
-static_assert(offsetof(StylusRecord, x) == sizeof(GeometryObject));
-
 // Role 0, the sender. The framework writes both entries.
 struct EventDistributionSenderTable {
     // Every receiver in registration order. 0; -1 when memory ran out before any got it.
