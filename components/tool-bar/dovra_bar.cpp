@@ -166,7 +166,9 @@ int buildControls(DovraState& state) {
         }
         orvik_bars::formatScaleText(scale->values[orvik::scaleDenominatorIndex], state.scaleBuffer,
                                     orvik_bars::scaleTextCapacity);
-        state.scaleText = makeStatic(state, 0, state.scaleBuffer, layout.scaleText, controlCentred);
+        // One token in a narrow field: wrapped, "1:200000" would show as "1:" alone.
+        state.scaleText = makeStatic(state, 0, state.scaleBuffer, layout.scaleText,
+                                     controlCentred | controlNoWrap);
         if (state.scaleText == nullptr) return kalmoFailed;
         for (int i = 2; i < 4; ++i) {
             state.stepButtons[i] = controlCreateButton(state.bar, steps[i].id, steps[i].caption, steps[i].rect, 0);
