@@ -10,6 +10,7 @@
 
 #include "angle_text.h"
 #include "kalmo/geometry.h"
+#include "sanitizer_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t units = (size - 1) / 2;
     // Exactly as long as the input, no terminator: any read past it is a fault.
     std::vector<char16_t> text(units);
-    std::memcpy(text.data(), data + 1, units * 2);
+    if (units > 0) std::memcpy(text.data(), data + 1, units * 2);
     std::int64_t value = 0;
     if (!tavlo::parseAngle(text.data(), static_cast<int>(units), axis, &value)) return 0;
     const std::int64_t limit =

@@ -210,7 +210,8 @@ int SentenceParser::parseGsv() {
     readField(); // message number
     int ending = readField();
     scratch_.satellites.inView = leadingNumber(field_);
-    int sum = 0;
+    // A garbled ratio field reads up to nine digits; three such fields overflow an int.
+    std::int64_t sum = 0;
     int count = 0;
     // A group is number, elevation, azimuth, ratio; a lone field after the last group is the
     // signal identifier of newer receivers.
@@ -225,7 +226,7 @@ int SentenceParser::parseGsv() {
         sum += leadingNumber(field_);
         ++count;
     }
-    scratch_.satellites.meanRatio = count ? sum / count : 0;
+    scratch_.satellites.meanRatio = count ? static_cast<std::int32_t>(sum / count) : 0;
     skipRest();
     return checksumResult(false);
 }

@@ -203,6 +203,8 @@ TEST(SentenceParser, GsvMeanCountsSatellitesWithoutRatio) {
         {"GPGSV,1,1,01,01,40,083,5", 1, 5},
         {"GPGSV,3,3,00", 0, 0},
         {"GLGSV,1,1,02,65,40,083,,66,17,308,", 2, 0},
+        // Garbled ratios whose sum passes 32 bits.
+        {"GPGSV,1,1,03,01,40,083,999999999,02,17,308,999999999,03,10,100,999999999", 3, 999999999},
     };
     for (const auto& c : cases) {
         const auto records = parseAll(sentence(c.body));
