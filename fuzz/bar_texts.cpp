@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "orvik/text.h"
 #include "scale_text.h"
 #include "strip_layout.h"
 #include "wide_text.h"
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* narrow = static_cast<char*>(std::malloc(size + 1));
     if (narrow == nullptr) return 0;
     if (size > 0) std::memcpy(narrow, data, size);
-    char16_t* wide = orvik_bars::widenBytes(narrow, size);
+    char16_t* wide = orvik::text::newWideText(narrow, size);
     if (wide != nullptr) {
         const std::size_t units = orvik_bars::wideLength(wide, size + 1);
         check(units <= size);
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::free(wide);
     }
     narrow[size] = 0;
-    std::free(orvik_bars::widenText(narrow));
+    std::free(orvik::text::newWideText(narrow));
     std::free(narrow);
     return 0;
 }

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "orvik/text.h"
 #include "shell.h"
 #include "shell_records.h"
-#include "text_conversion.h"
 
 namespace orvik {
 namespace {
@@ -147,7 +147,7 @@ void enterGetMap(KalmoWord) {
 void leaveGetMap(KalmoWord) { putConfig(componentToolBar, "dovraScale", shell().keptScaleGetMap); }
 
 std::string fileUrl(const char16_t* path) {
-    std::string url = "file:" + toUtf8(path);
+    std::string url = "file:" + orvik::text::toUtf8(path);
     for (char& c : url) {
         if (c == '\\') c = '/';
     }

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "orvik/text.h"
 #include "shell.h"
-#include "text_conversion.h"
 
 namespace orvik {
 namespace {
@@ -20,7 +20,7 @@ const char restoreFailedMessage[] =
 std::string documentsFolder() {
     char16_t buffer[1025] = {};
     if (systemDocumentsFolder(buffer, 1025) < 0) return std::string();
-    std::string folder = toUtf8(buffer);
+    std::string folder = orvik::text::toUtf8(buffer);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
 }

@@ -2,9 +2,9 @@
 // and started in their order.
 #include <string>
 
+#include "orvik/text.h"
 #include "shell.h"
 #include "shell_records.h"
-#include "text_conversion.h"
 
 namespace orvik {
 namespace {
@@ -70,7 +70,7 @@ int joinComponent(Performer* component, const Join& join) {
 void reportLoadFailure(const char* name, int result) {
     const std::string text = std::string("orvik: the plug-in ") + name + " could not be loaded from " +
                              shell().programDirectory + " (" + std::to_string(result) + ")\n";
-    systemDebugOutput(toUtf16(text).c_str());
+    systemDebugOutput(orvik::text::toUtf16(text).c_str());
 }
 
 } // namespace

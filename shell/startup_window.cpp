@@ -2,9 +2,9 @@
 // and the size of a screen pixel on the ground.
 #include <string>
 
+#include "orvik/text.h"
 #include "shell.h"
 #include "shell_records.h"
-#include "text_conversion.h"
 
 namespace orvik {
 namespace {
@@ -41,7 +41,7 @@ void storeWindowRectangle(ShellState& s) {
 bool findProgramDirectory(ShellState& s) {
     char16_t path[1025] = {};
     if (systemProgramPath(path, 1025) < 0) return false;
-    std::string full = toUtf8(path);
+    std::string full = orvik::text::toUtf8(path);
     const size_t slash = full.find_last_of("/\\");
     s.programDirectory = slash == std::string::npos ? std::string() : full.substr(0, slash);
     return true;

@@ -1,9 +1,9 @@
 // The main window's procedure: window messages become draw requests and events.
 #include <string>
 
+#include "orvik/text.h"
 #include "shell.h"
 #include "shell_records.h"
-#include "text_conversion.h"
 
 namespace orvik {
 namespace {
@@ -39,7 +39,7 @@ PlatformWord onPaint() {
 void onInlineImage(const PlatformHtmlImageRequest* request) {
     ShellState& s = shell();
     if (s.htmlView == nullptr) return;
-    const std::string path = s.programDirectory + "/" + toUtf8(request->name);
+    const std::string path = s.programDirectory + "/" + orvik::text::toUtf8(request->name);
     Image* image = path.size() > 1024 ? nullptr : produceImage(s.window, path.c_str());
     if (image == nullptr) {
         htmlViewImageFailed(s.htmlView, request->cookie);

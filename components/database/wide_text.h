@@ -6,9 +6,6 @@
 
 namespace database {
 
-// A new (malloc) zero-terminated UTF-16 copy of count bytes of UTF-8 text; a byte sequence
-// that is not UTF-8 becomes U+FFFD. Null when memory ran out.
-char16_t* widen(const char* text, std::size_t count);
 // The number of UTF-16 units before the terminating zero.
 std::size_t wideLength(const char16_t* text);
 

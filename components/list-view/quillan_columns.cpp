@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "orvik/records.h"
+#include "orvik/text.h"
 #include "quillan_state.h"
-#include "wide_text.h"
 
 namespace quillan {
 namespace {
@@ -168,7 +168,7 @@ int openSpecification(QuillanState& state) {
         auto* column = static_cast<Column*>(std::malloc(sizeof(Column)));
         Vector* entries = vectorGenerate(0, nullptr);
         const char* title = spec->titles != nullptr && spec->titles[c] != nullptr ? spec->titles[c] : "";
-        char16_t* wideTitle = orvik_bars::widenText(title);
+        char16_t* wideTitle = orvik::text::newWideText(title);
         if (column == nullptr || entries == nullptr || wideTitle == nullptr ||
             !append(state.columns, reinterpret_cast<KalmoWord>(column))) {
             std::free(column);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "orvik/records.h"
+#include "orvik/text.h"
 #include "quillan_state.h"
 #include "wide_text.h"
 
@@ -62,7 +63,7 @@ int trackRowMenu(QuillanState& state, const PlatformPoint& at) {
         componentGetConfig(state.component, 0, "quillanMenu"));
     const int count = orvik::usableItemCount(configured);
     for (int i = 0; i < count; ++i) {
-        char16_t* label = orvik_bars::widenText(configured->labels[i] != nullptr ? configured->labels[i] : "");
+        char16_t* label = orvik::text::newWideText(configured->labels[i] != nullptr ? configured->labels[i] : "");
         if (label == nullptr) continue;
         menuAppendItem(menu, 0, configured->commands[i] + configuredCommandBase, label);
         std::free(label);

@@ -6,6 +6,7 @@
 #include "angle_text.h"
 #include "calibration_dialog.h"
 #include "decoration_text.h"
+#include "orvik/text.h"
 #include "platform/controls.h"
 #include "platform/modal.h"
 #include "platform/system.h"
@@ -51,7 +52,7 @@ struct Dialog {
 // One dialog at a time, on the user-interface thread.
 Dialog* openDialog = nullptr;
 
-void debugLine(const char* text) { systemDebugOutput(utf8ToWide(text).c_str()); }
+void debugLine(const char* text) { systemDebugOutput(orvik::text::toUtf16(text).c_str()); }
 
 void setText(PlatformWindow* dialog, int id, const std::u16string& text) {
     dialogSetItemText(dialog, id, text.c_str());
@@ -66,9 +67,9 @@ std::u16string getText(PlatformWindow* dialog, int id) {
 void fillMap(PlatformWindow* dialog, const CalibrationSample& sample) {
     char text[32];
     std::snprintf(text, sizeof text, "%lld", static_cast<long long>(sample.mapPoint.scalars.wide[0]));
-    setText(dialog, calibrationMapX, widen(text));
+    setText(dialog, calibrationMapX, orvik::text::toUtf16(text));
     std::snprintf(text, sizeof text, "%lld", static_cast<long long>(sample.mapPoint.scalars.wide[1]));
-    setText(dialog, calibrationMapY, widen(text));
+    setText(dialog, calibrationMapY, orvik::text::toUtf16(text));
 }
 
 void fillWorld(PlatformWindow* dialog, const CalibrationSample& sample) {

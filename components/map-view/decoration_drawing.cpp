@@ -4,6 +4,7 @@
 #include <string>
 
 #include "decoration_text.h"
+#include "orvik/text.h"
 #include "platform/draw.h"
 #include "view_state.h"
 
@@ -64,8 +65,8 @@ void drawRulers(ViewState& state, int a, int b, int a1, int b1) {
     centredText(dc, u"0", a, b, a + 12, b + 12);
 
     const std::int64_t span = 96 * state.frame.zoom;
-    const std::u16string east = widen(distanceText(distanceFromCorner(state, span, 0)));
-    const std::u16string south = widen(distanceText(distanceFromCorner(state, 0, span)));
+    const std::u16string east = orvik::text::toUtf16(distanceText(distanceFromCorner(state, span, 0)));
+    const std::u16string south = orvik::text::toUtf16(distanceText(distanceFromCorner(state, 0, span)));
     dcTextOut(dc, a + 101, b, east.c_str(), -1);
     PlatformSize size{};
     dcMeasureText(dc, east.c_str(), -1, &size);
@@ -139,7 +140,7 @@ void drawCalibrationSamples(ViewState& state, const MapEntry& entry, const World
         line(dc, x, y, x + 20, y);
         char digits[16];
         std::snprintf(digits, sizeof digits, "%d", number);
-        const std::u16string text = widen(digits);
+        const std::u16string text = orvik::text::toUtf16(digits);
         dcSelectFont(dc, state.draw.numberFont);
         PlatformSize size{};
         dcMeasureText(dc, text.c_str(), -1, &size);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "kalmo/geodesy.h"
+#include "orvik/text.h"
 
 namespace tavlo {
 
@@ -25,44 +26,6 @@ std::string distanceText(double metres) {
     return text;
 }
 
-std::u16string widen(const std::string& text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) out.push_back(static_cast<char16_t>(c));
-    return out;
-}
-
-std::u16string utf8ToWide(const char* text) {
-    std::u16string out;
-    if (text == nullptr) return out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        const unsigned c = *p;
-        int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : 0;
-        if (c >= 0xF8) extra = 0;
-        unsigned code = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : extra == 1 ? c & 0x1F : c;
-        int i = 1;
-        for (; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) break;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        if (extra == 0 || i <= extra) {
-            out.push_back(static_cast<char16_t>(c));
-            ++p;
-            continue;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(code));
-        }
-        p += extra + 1;
-    }
-    return out;
-}
-
 std::u16string coordinateLabel(std::int64_t worldX, std::int64_t worldY) {
     std::int32_t sx = 0, dx = 0, mx = 0, secondsX = 0, fx = 0;
     std::int32_t sy = 0, dy = 0, my = 0, secondsY = 0, fy = 0;
@@ -78,12 +41,12 @@ std::u16string coordinateLabel(std::int64_t worldX, std::int64_t worldY) {
     std::snprintf(lonMinutes, sizeof lonMinutes, "%.2d'\r\n ", mx);
     std::snprintf(lat, sizeof lat, "%c%.2d", latLetter, dy);
     std::snprintf(latMinutes, sizeof latMinutes, "%.2d'", my);
-    std::u16string out = widen(lon);
+    std::u16string out = orvik::text::toUtf16(lon);
     out.push_back(u'\u00B0');
-    out += widen(lonMinutes);
-    out += widen(lat);
+    out += orvik::text::toUtf16(lonMinutes);
+    out += orvik::text::toUtf16(lat);
     out.push_back(u'\u00B0');
-    out += widen(latMinutes);
+    out += orvik::text::toUtf16(latMinutes);
     return out;
 }
 

@@ -14,9 +14,4 @@ std::string distanceText(double metres);
 // a line break, then a space, latitude letter, degrees (2 digits) and minutes.
 std::u16string coordinateLabel(std::int64_t worldX, std::int64_t worldY);
 
-std::u16string widen(const std::string& text);
-
-// A narrow (UTF-8) text in UTF-16; a byte that starts no valid sequence stands for itself.
-std::u16string utf8ToWide(const char* text);
-
 } // namespace tavlo

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "decoration_text.h"
+#include "orvik/text.h"
 #include "platform/draw.h"
 #include "platform/modal.h"
 #include "platform/window.h"
@@ -56,7 +57,7 @@ PlatformIcon* drawnAvatar() {
 }
 
 PlatformIcon* loadAvatar() {
-    const std::u16string path = utf8ToWide((pluginDirectory() + "/icons/avatar-32.png").c_str());
+    const std::u16string path = orvik::text::toUtf16((pluginDirectory() + "/icons/avatar-32.png").c_str());
     PlatformIcon* icon = iconLoadFile(path.c_str(), avatarSize);
     return icon != nullptr ? icon : drawnAvatar();
 }

@@ -4,6 +4,7 @@
 
 #include "orvik/records.h"
 #include "decoration_text.h"
+#include "orvik/text.h"
 #include "platform/modal.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -125,7 +126,7 @@ void popupMenu(ViewState& state, int x, int y) {
     bool complete = true;
     const int extraCount = orvik::usableItemCount(extra);
     for (int k = 0; k < extraCount; ++k) {
-        const std::u16string label = utf8ToWide(extra->labels[k] != nullptr ? extra->labels[k] : "");
+        const std::u16string label = orvik::text::toUtf16(extra->labels[k] != nullptr ? extra->labels[k] : "");
         const int id = commandExtraBase + extra->commands[k];
         if (menuAppendItem(popup, 0, id, label.c_str()) == 0) {
             complete = false;

@@ -3,8 +3,8 @@
 
 #include "dovra_state.h"
 #include "orvik/records.h"
+#include "orvik/text.h"
 #include "strip_layout.h"
-#include "wide_text.h"
 
 namespace dovra {
 namespace {
@@ -24,7 +24,7 @@ const char* statusOf(Performer* component) {
 
 // Copies the description's texts; false when memory ran out (what was copied stays).
 bool copyMenu(DovraState& state, const MenuDescription* menu) {
-    state.title = orvik_bars::widenText(menu->title != nullptr ? menu->title : "");
+    state.title = orvik::text::newWideText(menu->title != nullptr ? menu->title : "");
     if (state.title == nullptr) return false;
     const int count = orvik::usableItemCount(menu);
     if (count == 0) return true;
@@ -32,7 +32,7 @@ bool copyMenu(DovraState& state, const MenuDescription* menu) {
     state.itemCommands = static_cast<int*>(std::calloc(static_cast<std::size_t>(count), sizeof(int)));
     if (state.itemTexts == nullptr || state.itemCommands == nullptr) return false;
     for (int i = 0; i < count; ++i) {
-        state.itemTexts[i] = orvik_bars::widenText(menu->labels[i] != nullptr ? menu->labels[i] : "");
+        state.itemTexts[i] = orvik::text::newWideText(menu->labels[i] != nullptr ? menu->labels[i] : "");
         if (state.itemTexts[i] == nullptr) return false;
         state.itemCommands[i] = menu->commands[i];
         state.itemCount = i + 1;
@@ -104,7 +104,7 @@ void showScale(DovraState& state) {
 
 void showStatus(DovraState& state) {
     const char* status = statusOf(state.component);
-    char16_t* wide = orvik_bars::widenText(status != nullptr ? status : "");
+    char16_t* wide = orvik::text::newWideText(status != nullptr ? status : "");
     if (wide == nullptr) return;
     std::free(state.status);
     state.status = wide;
@@ -176,7 +176,7 @@ int buildControls(DovraState& state) {
         }
     }
     if (status != nullptr) {
-        state.status = orvik_bars::widenText(status);
+        state.status = orvik::text::newWideText(status);
         if (state.status == nullptr) return kalmoFailed;
         state.statusText = makeStatic(state, 0, state.status, layout.status, controlNoWrap);
         if (state.statusText == nullptr) return kalmoFailed;

@@ -8,6 +8,7 @@
 #include "angle_text.h"
 #include "calibration_dialog.h"
 #include "orvik/records.h"
+#include "orvik/text.h"
 #include "decoration_text.h"
 #include "view_fixture.h"
 
@@ -200,8 +201,8 @@ TEST_F(MapViewDialog, selectedPositionIsThePixelUnderTheTap) {
         x = text(dialog, tavlo::calibrationMapX);
         y = text(dialog, tavlo::calibrationMapY);
     });
-    EXPECT_EQ(x, tavlo::widen(std::to_string((wx - rect.x0) / fx)));
-    EXPECT_EQ(y, tavlo::widen(std::to_string((wy - rect.y0) / fy)));
+    EXPECT_EQ(x, orvik::text::toUtf16(std::to_string((wx - rect.x0) / fx)));
+    EXPECT_EQ(y, orvik::text::toUtf16(std::to_string((wy - rect.y0) / fy)));
     EXPECT_NE(x, u"0");
 }
 

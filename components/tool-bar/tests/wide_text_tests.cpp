@@ -1,51 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "wide_text.h"
 
 namespace {
 
-struct WideCase {
-    const char* name;
-    std::string narrow;
-    std::u16string wide;
-};
-
-class WidenTest : public ::testing::TestWithParam<WideCase> {};
-
-TEST_P(WidenTest, GivesTheUtf16Text) {
-    char16_t* wide = orvik_bars::widenBytes(GetParam().narrow.data(), GetParam().narrow.size());
-    ASSERT_NE(wide, nullptr);
-    EXPECT_EQ(std::u16string(wide), GetParam().wide);
-    std::free(wide);
+TEST(WideLength, CountsUpToTheTerminatorOrTheLimit) {
+    const std::u16string longText(100000, u'q');
+    EXPECT_EQ(orvik_bars::wideLength(longText.c_str(), 200000), 100000u);
+    EXPECT_EQ(orvik_bars::wideLength(longText.c_str(), 10), 10u);
+    EXPECT_EQ(orvik_bars::wideLength(u"", 10), 0u);
+    EXPECT_EQ(orvik_bars::wideLength(nullptr, 10), 0u);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, WidenTest,
-    ::testing::Values(WideCase{"ascii", "Mode", u"Mode"}, WideCase{"empty", "", u""},
-                      WideCase{"twoByte", "Zo\xC3\xAB", u"Zo\u00EB"},
-                      WideCase{"astral", "\xF0\x9F\x97\xBA", u"\U0001F5FA"},
-                      WideCase{"strayByte", "a\xFF" "b", u"a\uFFFDb"},
-                      WideCase{"cutSequence", "\xE2\x82", u"\uFFFD\uFFFD"},
-                      WideCase{"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
-                      WideCase{"surrogateEncoded", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}),
-    [](const ::testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
-
-TEST(Widen, NullStaysNullAndLongTextsAreWhole) {
-    EXPECT_EQ(orvik_bars::widenText(nullptr), nullptr);
-    const std::string longText(100000, 'q');
-    char16_t* wide = orvik_bars::widenText(longText.c_str());
-    ASSERT_NE(wide, nullptr);
-    EXPECT_EQ(orvik_bars::wideLength(wide, 200000), 100000u);
-    EXPECT_EQ(orvik_bars::wideLength(wide, 10), 10u);
-    std::free(wide);
-}
-
-} // namespace
-
-namespace {
 
 struct CopyCase {
     const char* name;
