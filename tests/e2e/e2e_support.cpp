@@ -135,7 +135,8 @@ std::string Display::xdotool(const std::string& arguments) {
 }
 
 bool Display::waitForWindow(const std::string& title) {
-    for (int i = 0; i < 300; ++i) {
+    // A bound, not a timing: a loaded two-processor machine can take seconds to start Qt.
+    for (int i = 0; i < 900; ++i) {
         if (!xdotool("search --onlyvisible --name " + quoted(title)).empty()) return true;
         pause(50);
     }
