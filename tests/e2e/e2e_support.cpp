@@ -240,4 +240,16 @@ int runToEnd(const std::string& program, const std::vector<std::string>& argumen
     return process.wait(boundMilliseconds);
 }
 
+int quitWithCtrlQ(Display& display, Process& process, int boundMilliseconds) {
+    constexpr int patience = 5000;
+    for (int waited = 0; waited < boundMilliseconds; waited += patience) {
+        display.xdotool("mousemove 320 240");
+        pause(150);
+        display.key("ctrl+q");
+        const int status = process.wait(patience);
+        if (status != -1 || !process.running()) return status;
+    }
+    return -1;
+}
+
 } // namespace e2e

@@ -84,4 +84,9 @@ private:
 int runToEnd(const std::string& program, const std::vector<std::string>& arguments, const Home& home,
              const Display* display, int boundMilliseconds = 30000);
 
+// Ctrl+Q with the pointer over the main window, pressed again while the program runs on: a key
+// that reaches a window still settling on a loaded machine is lost, and a program that quit is
+// not asked twice. The program's status, or -1 when it still runs after the bound.
+int quitWithCtrlQ(Display& display, Process& process, int boundMilliseconds = 30000);
+
 } // namespace e2e

@@ -67,11 +67,6 @@ protected:
     }
 
     void click(const int (&point)[2]) { display->click(point[0], point[1]); }
-    void quitWithCtrlQ() {
-        display->xdotool("mousemove 320 240");
-        usleep(100000);
-        display->key("ctrl+q");
-    }
 
     std::unique_ptr<Display> display;
     Home home;
@@ -130,8 +125,7 @@ TEST_F(Desktop, FirstStartThroughGetMapAndCalibrationToASavedAndRestoredView) {
 
         click(okButton);
         ASSERT_TRUE(screenShows([](const Picture& p) { return listRowInk(p) > 0; }, "map-listed"));
-        quitWithCtrlQ();
-        ASSERT_EQ(first.wait(), 0);
+        ASSERT_EQ(e2e::quitWithCtrlQ(*display, first), 0);
     }
     const std::string saved = e2e::readFile(home.profile());
     ASSERT_NE(saved.find("map\nfile:" + picture + "\n(\n"), std::string::npos) << saved;
@@ -140,8 +134,7 @@ TEST_F(Desktop, FirstStartThroughGetMapAndCalibrationToASavedAndRestoredView) {
     Process second(orvik(), {}, home, display.get());
     ASSERT_TRUE(display->waitForWindow("Orvik BE"));
     ASSERT_TRUE(screenShows([](const Picture& p) { return listRowInk(p) > 0; }, "restored"));
-    quitWithCtrlQ();
-    ASSERT_EQ(second.wait(), 0);
+    ASSERT_EQ(e2e::quitWithCtrlQ(*display, second), 0);
     EXPECT_EQ(e2e::readFile(home.profile()), saved);
 }
 

@@ -142,11 +142,6 @@ protected:
         return true;
     }
 
-    void quitWithCtrlQ() {
-        display->xdotool("mousemove 320 240");
-        usleep(150000);
-        display->key("ctrl+q");
-    }
 
     // The message box that is up, as its own pixels with the pointer resting on it; empty
     // when none came up within the bound.
@@ -297,8 +292,7 @@ TEST_P(FaultBadPicture, GetsTheLoadMessageAndAddsNoMap) {
     usleep(300000);
     ASSERT_TRUE(program.running()) << "a picture that does not load ended the program";
 
-    quitWithCtrlQ();
-    ASSERT_EQ(program.wait(), 0);
+    ASSERT_EQ(e2e::quitWithCtrlQ(*display, program), 0);
     const std::string saved = e2e::readFile(home.profile());
     EXPECT_EQ(section(saved, "databasePersistence"), section(original, "databasePersistence")) << saved;
     EXPECT_EQ(saved.find(c.fileName), std::string::npos) << saved;
@@ -344,8 +338,7 @@ TEST_P(FaultGoodPicture, TakenTheSameWayIsAdded) {
     usleep(1500000);
     EXPECT_TRUE(display->xdotool("search --onlyvisible --name '^Orvik$'").empty()) << "a whole picture was refused";
 
-    quitWithCtrlQ();
-    ASSERT_EQ(program.wait(), 0);
+    ASSERT_EQ(e2e::quitWithCtrlQ(*display, program), 0);
     EXPECT_NE(e2e::readFile(home.profile()).find("map\nfile:" + picture + "\n(\n"), std::string::npos);
 }
 
