@@ -6,6 +6,7 @@
 #include <new>
 
 #include "database_lock.h"
+#include "orvik/interactions.h"
 #include "database_operations.h"
 #include "persisted_text.h"
 #include "position.h"
@@ -21,13 +22,6 @@ const char* const knownInteractions[] = {
     "componentCtrlAndConf", "logging", "eventDistribution", "dataTransportBySharing",
     "dataTransportByPassing", "persistence",
 };
-
-bool isKnownInteraction(const char* name) {
-    for (const char* known : knownInteractions) {
-        if (std::strcmp(name, known) == 0) return true;
-    }
-    return false;
-}
 
 void releaseLists(DatabaseState* state) {
     for (List* list : {state->mapRecords, state->laiRecords, state->mapQueries, state->laiQueries}) {
@@ -206,12 +200,7 @@ int join(const char* interactionName, Performer* performer) {
 }
 
 int destroy(Performer* component) {
-    const InteractionInstance* instance = component != nullptr ? component->instance : nullptr;
-    if (instance == nullptr || instance->interaction == nullptr ||
-        !isKnownInteraction(instance->interaction->name)) {
-        return kalmoNotHandled;
-    }
-    return kalmoOk;
+    return orvik::isOneOf(orvik::interactionOf(component), knownInteractions) ? kalmoOk : kalmoNotHandled;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "atomic_file.h"
 #include "kalmo.h"
+#include "orvik/interactions.h"
 #include "profile_format.h"
 
 namespace {
@@ -15,13 +16,6 @@ const char* const knownInteractions[] = {
     "componentCtrlAndConf", "logging", "eventDistribution", "dataTransportByPassing", "persistence",
 };
 
-bool isKnown(const char* name) {
-    if (name == nullptr) return false;
-    for (const char* known : knownInteractions) {
-        if (std::strcmp(name, known) == 0) return true;
-    }
-    return false;
-}
 
 // ---- control and configuration ----------------------------------------------------------
 
@@ -151,11 +145,7 @@ int join(const char* interactionName, Performer* performer) {
 }
 
 int destroy(Performer* component) {
-    if (component == nullptr || component->instance == nullptr ||
-        component->instance->interaction == nullptr) {
-        return kalmoNotHandled;
-    }
-    return isKnown(component->instance->interaction->name) ? kalmoOk : kalmoNotHandled;
+    return orvik::isOneOf(orvik::interactionOf(component), knownInteractions) ? kalmoOk : kalmoNotHandled;
 }
 
 } // namespace

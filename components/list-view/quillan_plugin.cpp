@@ -1,4 +1,5 @@
 // Quillan's two exports, its handlers in each interaction, start, stop and configuration.
+#include "orvik/interactions.h"
 #include <cstring>
 #include <new>
 
@@ -116,15 +117,8 @@ int onDraw(Performer*, const GeometryObject*) { return 0; }
 const char* const knownInteractions[] = {"componentCtrlAndConf", "logging", "eventDistribution", "drawing",
                                          "dataTransportBySharing"};
 
-bool known(const char* name) {
-    if (name == nullptr) return false;
-    for (const char* k : knownInteractions)
-        if (std::strcmp(k, name) == 0) return true;
-    return false;
-}
-
 int join(const char* interaction, Performer* performer) {
-    if (!known(interaction) || performer == nullptr) return kalmoNotHandled;
+    if (!orvik::isOneOf(interaction, knownInteractions) || performer == nullptr) return kalmoNotHandled;
     if (std::strcmp(interaction, "componentCtrlAndConf") == 0) {
         auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
         if (data == nullptr || data->component == nullptr) return kalmoFailed;
@@ -148,9 +142,7 @@ int join(const char* interaction, Performer* performer) {
 }
 
 int allowDestruction(Performer* component) {
-    const Interaction* interaction =
-        component != nullptr && component->instance != nullptr ? component->instance->interaction : nullptr;
-    return interaction != nullptr && known(interaction->name) ? 0 : kalmoNotHandled;
+    return orvik::isOneOf(orvik::interactionOf(component), knownInteractions) ? 0 : kalmoNotHandled;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Stiva's two exports, its handlers in each interaction, start and stop.
+#include "orvik/interactions.h"
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -59,15 +60,8 @@ int onDraw(Performer* drawer, const GeometryObject*) {
 
 const char* const knownInteractions[] = {"componentCtrlAndConf", "logging", "eventDistribution", "drawing"};
 
-bool known(const char* name) {
-    if (name == nullptr) return false;
-    for (const char* k : knownInteractions)
-        if (std::strcmp(k, name) == 0) return true;
-    return false;
-}
-
 int join(const char* interaction, Performer* performer) {
-    if (!known(interaction) || performer == nullptr) return kalmoNotHandled;
+    if (!orvik::isOneOf(interaction, knownInteractions) || performer == nullptr) return kalmoNotHandled;
     if (std::strcmp(interaction, "componentCtrlAndConf") == 0) {
         auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
         if (data == nullptr || data->component == nullptr) return kalmoFailed;
@@ -84,9 +78,7 @@ int join(const char* interaction, Performer* performer) {
 }
 
 int allowDestruction(Performer* component) {
-    const Interaction* interaction =
-        component != nullptr && component->instance != nullptr ? component->instance->interaction : nullptr;
-    return interaction != nullptr && known(interaction->name) ? 0 : kalmoNotHandled;
+    return orvik::isOneOf(orvik::interactionOf(component), knownInteractions) ? 0 : kalmoNotHandled;
 }
 
 } // namespace
