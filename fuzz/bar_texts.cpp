@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The bar's own buffer, then any smaller one; the guard unit after it must survive.
     char16_t buffer[orvik_bars::scaleTextCapacity + 1];
     buffer[orvik_bars::scaleTextCapacity] = 0xBEEF;
-    const int length = orvik_bars::formatScaleText(denominator, buffer, orvik_bars::scaleTextCapacity);
+    const int length =
+        orvik_bars::formatScaleText(denominator, buffer, orvik_bars::scaleTextCapacity);
     check(buffer[orvik_bars::scaleTextCapacity] == 0xBEEF);
     check(length >= 0 && length < orvik_bars::scaleTextCapacity && buffer[length] == 0);
     check(buffer[0] == u'1' && buffer[1] == u':');
@@ -80,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t units = orvik_bars::wideLength(wide, size + 1);
         check(units <= size);
         for (std::size_t i = 0; i < units; ++i) {
-            if (wide[i] >= 0xD800 && wide[i] <= 0xDBFF) check(i + 1 < units && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF);
+            if (wide[i] >= 0xD800 && wide[i] <= 0xDBFF)
+                check(i + 1 < units && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF);
         }
         // A row text handed out as a block of any claimed size, into a buffer of any room.
         char16_t row[21];

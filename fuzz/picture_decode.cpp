@@ -34,7 +34,7 @@ void progress(const ImageRender* render, int complete, PlatformWord) {
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     }
     PlatformSize shape{};
-    if (bitmap != nullptr && (bitmapGetSize(bitmap, &shape) != 1 || shape.width > 2048 ||
-                              shape.height > 2048)) {
+    if (bitmap != nullptr &&
+        (bitmapGetSize(bitmap, &shape) != 1 || shape.width > 2048 || shape.height > 2048)) {
         __builtin_trap();
     }
     bitmapDelete(bitmap);

@@ -15,37 +15,28 @@ namespace {
 constexpr const char* quotes[] = {nullptr, "\"", "'", "", "<<"};
 constexpr const char* delimiters[] = {";", ",", "\n", "\r\n", "", "=="};
 
-char* zeroTerminated(const std::uint8_t* data, std::size_t size)
-{
+char* zeroTerminated(const std::uint8_t* data, std::size_t size) {
     char* text = static_cast<char*>(std::malloc(size + 1));
-    if (text == nullptr)
-        return nullptr;
+    if (text == nullptr) return nullptr;
     std::memcpy(text, data, size);
     text[size] = '\0';
     return text;
 }
 
-int isWordCharacter(int c)
-{
-    return c == '_' || (c >= '0' && c <= '9') || c < 0;
-}
+int isWordCharacter(int c) { return c == '_' || (c >= '0' && c <= '9') || c < 0; }
 
-bool within(const char* at, const char* text)
-{
+bool within(const char* at, const char* text) {
     return at >= text && at <= text + std::strlen(text);
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    if (size == 0)
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
     const char* quote = quotes[data[0] % 5];
     const char* delimiter = delimiters[(data[0] / 5) % 6];
     char* text = zeroTerminated(data + 1, size - 1);
-    if (text == nullptr)
-        return 0;
+    if (text == nullptr) return 0;
 
     const char* at = text;
     for (;;) {
@@ -53,13 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         char* value = nullptr;
         const char* next = parseAttributeValueItem(at, quote, delimiter, &name, &value);
         if (next == nullptr) {
-            if (name == nullptr || std::strcmp(name, at) != 0)
-                __builtin_trap();
+            if (name == nullptr || std::strcmp(name, at) != 0) __builtin_trap();
             std::free(name);
             break;
         }
-        if (next <= at || !within(next, text))
-            __builtin_trap();
+        if (next <= at || !within(next, text)) __builtin_trap();
         if ((name != nullptr && std::strstr(at, name) != at) ||
             (value != nullptr && std::strstr(at, value) == nullptr))
             __builtin_trap();
@@ -70,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     char* collected = nullptr;
     const char* found = scanAndCollect(text, delimiter, &collected);
-    if (found != nullptr && (!within(found, text) || std::strncmp(found, delimiter,
-                                                                  std::strlen(delimiter)) != 0))
+    if (found != nullptr &&
+        (!within(found, text) || std::strncmp(found, delimiter, std::strlen(delimiter)) != 0))
         __builtin_trap();
     if (collected != nullptr && std::strncmp(collected, text, std::strlen(collected)) != 0)
         __builtin_trap();

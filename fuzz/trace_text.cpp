@@ -14,7 +14,11 @@ namespace {
 std::size_t sequence(const std::string& s, std::size_t at, std::uint32_t* c) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char lead = byte(at);
-    std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    std::size_t n = lead < 0x80         ? 1
+                    : (lead >> 5) == 6  ? 2
+                    : (lead >> 4) == 14 ? 3
+                    : (lead >> 3) == 30 ? 4
+                                        : 0;
     if (n == 0 || at + n > s.size()) return 0;
     std::uint32_t value = n == 1 ? lead : lead & (0x7F >> n);
     for (std::size_t i = 1; i < n; ++i) {
@@ -60,7 +64,8 @@ bool wellFormed(const std::string& escaped, std::string* unescaped) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+    const std::string text(reinterpret_cast<const char*>(data),
+                           strnlen(reinterpret_cast<const char*>(data), size));
 
     std::string escaped;
     kalmo_logging::appendXmlText(escaped, text.c_str());
@@ -76,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (clean && unescaped != text) __builtin_trap();
 
-    const std::string item = kalmo_logging::traceItem(text.c_str(), "2026/1/1 0:0:0.0", 1, text.c_str());
+    const std::string item =
+        kalmo_logging::traceItem(text.c_str(), "2026/1/1 0:0:0.0", 1, text.c_str());
     if (item.compare(0, 13, "<item>\n<from>") != 0 || item.size() < 19 ||
         item.compare(item.size() - 19, 19, "</message>\n</item>\n") != 0)
         __builtin_trap();

@@ -7,11 +7,9 @@
 #include "kalmo/text.h"
 #include "sanitizer_options.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     char* text = static_cast<char*>(std::malloc(size + 1));
-    if (text == nullptr)
-        return 0;
+    if (text == nullptr) return 0;
     std::memcpy(text, data, size);
     text[size] = '\0';
 
@@ -21,24 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (url == nullptr) {
         bool known = (error == -1 && position == 0) || (error == -2 && position == -1) ||
                      (error == -3 && (position == -1 || text[position - 1] == ':'));
-        if (!known)
-            __builtin_trap();
+        if (!known) __builtin_trap();
     } else {
         if (error != 0 || position < 1 || text[position - 1] != ':' ||
             std::memchr(text, ':', static_cast<std::size_t>(position - 1)) != nullptr)
             __builtin_trap();
-        if (url->first != nullptr && std::strstr(text, url->first) == nullptr)
-            __builtin_trap();
+        if (url->first != nullptr && std::strstr(text, url->first) == nullptr) __builtin_trap();
         if (url->second != nullptr && std::strstr(text + position, url->second) == nullptr)
             __builtin_trap();
         switch (url->kind) {
         case urlKindFile:
-            if (url->second != nullptr && url->second[0] != '/')
-                __builtin_trap();
+            if (url->second != nullptr && url->second[0] != '/') __builtin_trap();
             break;
         case urlKindDebug:
-            if (url->first != nullptr || url->second != nullptr)
-                __builtin_trap();
+            if (url->first != nullptr || url->second != nullptr) __builtin_trap();
             break;
         case urlKindDatabase:
             if (text[position] != '/' ||
@@ -46,14 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
             break;
         case urlKindOther:
-            if (url->first == nullptr || url->second == nullptr)
-                __builtin_trap();
+            if (url->first == nullptr || url->second == nullptr) __builtin_trap();
             break;
-        default:
-            __builtin_trap();
+        default: __builtin_trap();
         }
-        if (deleteParsedURL(url) != 1)
-            __builtin_trap();
+        if (deleteParsedURL(url) != 1) __builtin_trap();
     }
     std::free(text);
     return 0;

@@ -35,7 +35,8 @@ int uninstall() {
 }
 
 std::string runtimeFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0')
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && *runtime != '\0')
         return runtime;
     return "/tmp/platform-" + std::to_string(getuid());
 }
@@ -81,7 +82,8 @@ bool postClose(const std::string& className) {
     bool answered = false;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         const char request[] = "close\n";
-        if (send(fd, request, sizeof request - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof request - 1)) {
+        if (send(fd, request, sizeof request - 1, MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(sizeof request - 1)) {
             // The close is posted, not awaited; the answer only says someone took it.
             pollfd wait{fd, POLLIN, 0};
             char answer[8] = {};

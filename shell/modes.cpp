@@ -26,7 +26,9 @@ void noEvents(const Event*) {}
 
 // ---- start and exit ----
 
-void enterStart(KalmoWord) { switchMode(shell().newProfile ? Mode::introduction : Mode::map, 0, 0); }
+void enterStart(KalmoWord) {
+    switchMode(shell().newProfile ? Mode::introduction : Mode::map, 0, 0);
+}
 
 void enterExit(KalmoWord) { messageSend(shell().window, messageClose, 0, 0); }
 
@@ -67,7 +69,8 @@ bool fromWindowProcedure(const Event* event) {
 }
 
 bool acceptable(const Event* event) {
-    return event->eventClass == eventClassOrvik && (!fromShell(event) || fromWindowProcedure(event));
+    return event->eventClass == eventClassOrvik &&
+           (!fromShell(event) || fromWindowProcedure(event));
 }
 
 void mapEvent(const Event* event) {
@@ -91,7 +94,8 @@ void mapEvent(const Event* event) {
         if (command == nullptr) break;
         if (command->command == commandJumpTo) {
             sendEvent(eventJumpToMap, command->item);
-        } else if (command->command == commandListCalibrate || command->command == commandMapCalibrate) {
+        } else if (command->command == commandListCalibrate ||
+                   command->command == commandMapCalibrate) {
             const CalibrationArgument argument{1, command->item};
             switchMode(Mode::calibration, 0, word(&argument));
         }
@@ -127,7 +131,8 @@ void leaveIntroduction(KalmoWord) {
 }
 
 void introductionEvent(const Event* event) {
-    if (event->eventClass == eventClassOrvik && event->code == eventTitleOk) switchMode(Mode::map, 0, 0);
+    if (event->eventClass == eventClassOrvik && event->code == eventTitleOk)
+        switchMode(Mode::map, 0, 0);
 }
 
 // ---- get map ----

@@ -48,7 +48,8 @@ void makeFolders(const std::string& path) {
 
 int restoreProfile() {
     ShellState& s = shell();
-    const std::vector<std::string> candidates = {documentsFolder(), forwardSlashes(s.programDirectory)};
+    const std::vector<std::string> candidates = {documentsFolder(),
+                                                 forwardSlashes(s.programDirectory)};
     systemSetBusyCursor(1);
     int result = kalmoOk;
     bool found = false;

@@ -20,7 +20,8 @@ KalmoWord getConfig(ComponentIndex which, const char* key) {
 int sendEvent(KalmoWord code, KalmoWord payload) {
     ShellState& s = shell();
     if (s.eventPerformer == nullptr || tables().sender.distribute == nullptr) return kalmoFailed;
-    const Event event{reinterpret_cast<KalmoWord>(s.eventPerformer), eventClassOrvik, code, payload};
+    const Event event{reinterpret_cast<KalmoWord>(s.eventPerformer), eventClassOrvik, code,
+                      payload};
     return tables().sender.distribute(s.eventPerformer, &event);
 }
 

@@ -9,7 +9,8 @@ int runMessageLoop() {
     PlatformMessage message{};
     while (!s.quit) {
         if (!messageGet(&message)) break;
-        if (s.accelerators != nullptr && acceleratorsTranslate(s.window, s.accelerators, &message)) continue;
+        if (s.accelerators != nullptr && acceleratorsTranslate(s.window, s.accelerators, &message))
+            continue;
         messageTranslate(&message);
         messageDispatch(&message);
     }
@@ -29,7 +30,8 @@ int shutDown(bool skipSaving) {
         if (stopped != kalmoOk) return stopped;
     }
     windowAssignAppButtons(nullptr);
-    if (s.loggingPerformer != nullptr) t.loggingController.setDestination(s.loggingPerformer, nullptr);
+    if (s.loggingPerformer != nullptr)
+        t.loggingController.setDestination(s.loggingPerformer, nullptr);
     return kalmoOk;
 }
 

@@ -10,9 +10,9 @@
 namespace orvik {
 
 // ---- start-up, run and shutdown (startup_*.cpp, run.cpp) ----
-int startFramework();          // stage 0
-int startMainWindow();         // stage 1
-int startComponents();         // stage 2
+int startFramework();  // stage 0
+int startMainWindow(); // stage 1
+int startComponents(); // stage 2
 int runMessageLoop();
 int shutDown(bool skipSaving);
 // The whole program: start-up, initial mode, loop, shutdown; the exit code.

@@ -17,7 +17,8 @@ const char* const listQueries[] = {"database:/map?select=name:string"};
 } // namespace
 
 const MenuDescription mapModeMapViewMenu{nullptr, mapViewMapLabels, mapViewMapCommands, 1};
-const MenuDescription calibrationMapViewMenu{nullptr, mapViewCalibrationLabels, mapViewCalibrationCommands, 1};
+const MenuDescription calibrationMapViewMenu{nullptr, mapViewCalibrationLabels,
+                                             mapViewCalibrationCommands, 1};
 const MenuDescription mapModeToolBarMenu{"Mode", toolBarLabels, toolBarCommands, 4};
 const MenuDescription calibrationToolBarMenu{"Calibrate", nullptr, nullptr, 0};
 const MenuDescription listViewMenu{nullptr, listViewLabels, listViewCommands, 2};

@@ -11,7 +11,14 @@
 
 namespace orvik {
 
-enum class Mode : int { start = 0, exit = 1, map = 2, introduction = 3, getMap = 4, calibration = 5 };
+enum class Mode : int {
+    start = 0,
+    exit = 1,
+    map = 2,
+    introduction = 3,
+    getMap = 4,
+    calibration = 5
+};
 
 // The seven instances in the order they are produced.
 enum InstanceIndex : int {
@@ -73,10 +80,11 @@ struct ShellState {
     KalmoWord keptScaleGetMap = 0;
     char* calibrationQuery = nullptr; // the map view keeps the address; freed when replaced
 
-    std::string helpDirectory;     // empty in this system
-    std::string traceDestination;  // empty in this system: no trace is written
+    std::string helpDirectory;    // empty in this system
+    std::string traceDestination; // empty in this system: no trace is written
 
-    std::atomic<int> stage{0}; // how far start-up came: 0 framework .. 4 done; read by the signal thread
+    std::atomic<int> stage{
+        0}; // how far start-up came: 0 framework .. 4 done; read by the signal thread
 };
 
 ShellState& shell();

@@ -61,15 +61,17 @@ int joinComponent(Performer* component, const Join& join) {
     const int* roles = join.roles != nullptr ? join.roles : offered;
     const int count = join.roles != nullptr ? join.roleCount : offeredCount;
     // A full role is refused and ignored: the file device asks for the positioning device's.
-    for (int i = 0; roles != nullptr && i < count; ++i) registerPerformer(instance, roles[i], performer);
+    for (int i = 0; roles != nullptr && i < count; ++i)
+        registerPerformer(instance, roles[i], performer);
     if (join.instance == instancePersistence && component == s.components[componentFileDevice])
         s.profileDevice = performer;
     return kalmoOk;
 }
 
 void reportLoadFailure(const char* name, int result) {
-    const std::string text = std::string("orvik: the plug-in ") + name + " could not be loaded from " +
-                             shell().programDirectory + " (" + std::to_string(result) + ")\n";
+    const std::string text = std::string("orvik: the plug-in ") + name +
+                             " could not be loaded from " + shell().programDirectory + " (" +
+                             std::to_string(result) + ")\n";
     systemDebugOutput(orvik::text::toUtf16(text).c_str());
 }
 
@@ -81,58 +83,100 @@ int startComponents() {
     PlatformRect client{};
     windowGetClientRect(s.window, &client);
     setScreenObject(v.mapViewPosition, geometryKindPoint, client.left, client.top);
-    setScreenObject(v.mapViewSize, geometryKindSize, client.right - client.left, client.bottom - client.top);
+    setScreenObject(v.mapViewSize, geometryKindSize, client.right - client.left,
+                    client.bottom - client.top);
     setScreenObject(v.listViewPosition, geometryKindPoint, client.right - 60, client.top);
     setScreenObject(v.listViewSize, geometryKindSize, 60, 80);
 
     static ComponentConfigPair mapViewPairs[] = {
-        {"viewerPosition", 0}, {"viewerSize", 0}, {"viewerHide", 1}, {"viewerVisibilityLevel", 1},
-        {"tavloDecoration", 0}, {"tavloScaleMin", 1000}, {"tavloScaleMax", 800000000},
-        {"tavloAllowedActions", 0}, {"tavloMapSpec", 0}, {"tavloLAISpec", 0},
+        {"viewerPosition", 0},        {"viewerSize", 0},          {"viewerHide", 1},
+        {"viewerVisibilityLevel", 1}, {"tavloDecoration", 0},     {"tavloScaleMin", 1000},
+        {"tavloScaleMax", 800000000}, {"tavloAllowedActions", 0}, {"tavloMapSpec", 0},
+        {"tavloLAISpec", 0},
     };
     mapViewPairs[0].value = address(&v.mapViewPosition);
     mapViewPairs[1].value = address(&v.mapViewSize);
     static ComponentConfigPair toolBarPairs[] = {
-        {"viewerPosition", 0}, {"viewerSize", 0}, {"viewerHide", 1}, {"viewerVisibilityLevel", 1},
-        {"dovraMenu", 0}, {"dovraStatus", 0}, {"dovraScale", 0},
+        {"viewerPosition", 0}, {"viewerSize", 0},  {"viewerHide", 1}, {"viewerVisibilityLevel", 1},
+        {"dovraMenu", 0},      {"dovraStatus", 0}, {"dovraScale", 0},
     };
     toolBarPairs[6].value = address(&v.scale);
     static ComponentConfigPair listViewPairs[] = {
-        {"viewerPosition", 0}, {"viewerSize", 0}, {"viewerHide", 1}, {"viewerVisibilityLevel", 1},
-        {"quillanMenu", 0}, {"quillanDataSpec", 0},
+        {"viewerPosition", 0},        {"viewerSize", 0},  {"viewerHide", 1},
+        {"viewerVisibilityLevel", 1}, {"quillanMenu", 0}, {"quillanDataSpec", 0},
     };
     listViewPairs[0].value = address(&v.listViewPosition);
     listViewPairs[1].value = address(&v.listViewSize);
     static const ComponentConfigPair openMapPairs[] = {
-        {"viewerPosition", 0}, {"viewerSize", 0}, {"viewerHide", 1}, {"viewerVisibilityLevel", 1},
+        {"viewerPosition", 0},
+        {"viewerSize", 0},
+        {"viewerHide", 1},
+        {"viewerVisibilityLevel", 1},
     };
 
     const ComponentPlan plans[componentCount] = {
-        {"Nimbra", componentPositioning, nullptr, 0,
-         {{instanceLogging, nullptr, 0}, {instanceEvents, nullptr, 0}, {instancePassing, roleOne, 1},
+        {"Nimbra",
+         componentPositioning,
+         nullptr,
+         0,
+         {{instanceLogging, nullptr, 0},
+          {instanceEvents, nullptr, 0},
+          {instancePassing, roleOne, 1},
           {instancePersistence, roleTwo, 1}},
          4},
-        {"Felmar", componentFileDevice, nullptr, 0,
-         {{instanceLogging, nullptr, 0}, {instanceEvents, nullptr, 0}, {instancePassing, roleOne, 1},
+        {"Felmar",
+         componentFileDevice,
+         nullptr,
+         0,
+         {{instanceLogging, nullptr, 0},
+          {instanceEvents, nullptr, 0},
+          {instancePassing, roleOne, 1},
           {instancePersistence, nullptr, 0}},
          4},
-        {"Database", componentDatabase, nullptr, 0,
-         {{instanceLogging, nullptr, 0}, {instanceEvents, nullptr, 0}, {instanceSharing, roleOne, 1},
-          {instancePassing, roleZero, 1}, {instancePersistence, roleTwo, 1}},
+        {"Database",
+         componentDatabase,
+         nullptr,
+         0,
+         {{instanceLogging, nullptr, 0},
+          {instanceEvents, nullptr, 0},
+          {instanceSharing, roleOne, 1},
+          {instancePassing, roleZero, 1},
+          {instancePersistence, roleTwo, 1}},
          5},
-        {"Tavlo", componentMapView, mapViewPairs, 10,
-         {{instanceLogging, nullptr, 0}, {instanceDrawing, nullptr, 0}, {instanceEvents, nullptr, 0},
-          {instanceSharing, roleZero, 1}, {instancePersistence, roleTwo, 1}},
+        {"Tavlo",
+         componentMapView,
+         mapViewPairs,
+         10,
+         {{instanceLogging, nullptr, 0},
+          {instanceDrawing, nullptr, 0},
+          {instanceEvents, nullptr, 0},
+          {instanceSharing, roleZero, 1},
+          {instancePersistence, roleTwo, 1}},
          5},
-        {"Dovra", componentToolBar, toolBarPairs, 7,
-         {{instanceLogging, nullptr, 0}, {instanceDrawing, nullptr, 0}, {instanceEvents, nullptr, 0}},
+        {"Dovra",
+         componentToolBar,
+         toolBarPairs,
+         7,
+         {{instanceLogging, nullptr, 0},
+          {instanceDrawing, nullptr, 0},
+          {instanceEvents, nullptr, 0}},
          3},
-        {"Quillan", componentListView, listViewPairs, 6,
-         {{instanceLogging, nullptr, 0}, {instanceDrawing, nullptr, 0}, {instanceEvents, nullptr, 0},
+        {"Quillan",
+         componentListView,
+         listViewPairs,
+         6,
+         {{instanceLogging, nullptr, 0},
+          {instanceDrawing, nullptr, 0},
+          {instanceEvents, nullptr, 0},
           {instanceSharing, roleZero, 1}},
          4},
-        {"Stiva", componentOpenMap, openMapPairs, 4,
-         {{instanceLogging, nullptr, 0}, {instanceDrawing, nullptr, 0}, {instanceEvents, nullptr, 0}},
+        {"Stiva",
+         componentOpenMap,
+         openMapPairs,
+         4,
+         {{instanceLogging, nullptr, 0},
+          {instanceDrawing, nullptr, 0},
+          {instanceEvents, nullptr, 0}},
          3},
     };
 
@@ -140,14 +184,16 @@ int startComponents() {
     int result = kalmoOk;
     for (const ComponentPlan& plan : plans) {
         Performer** handle = &s.components[plan.index];
-        result = tables().application.load(s.controlPerformer, plan.name, s.programDirectory.c_str(),
-                                           plan.pairs, plan.pairCount, handle);
+        result =
+            tables().application.load(s.controlPerformer, plan.name, s.programDirectory.c_str(),
+                                      plan.pairs, plan.pairCount, handle);
         if (result == kalmoOk && *handle == nullptr) result = kalmoUnavailable;
         if (result != kalmoOk) {
             reportLoadFailure(plan.name, result);
             break;
         }
-        for (int j = 0; j < plan.joinCount && result == kalmoOk; ++j) result = joinComponent(*handle, plan.joins[j]);
+        for (int j = 0; j < plan.joinCount && result == kalmoOk; ++j)
+            result = joinComponent(*handle, plan.joins[j]);
         if (result == kalmoOk) result = tables().application.start(s.controlPerformer, *handle);
         if (result != kalmoOk) break;
     }

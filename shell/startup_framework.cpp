@@ -76,15 +76,16 @@ int startFramework() {
     t.host.areaRefusalHandler = ignoreAreaRefusal;
     t.host.levelRefusalHandler = ignoreLevelRefusal;
     t.host.redrawRequestHandler = redrawRequest;
-    s.drawingPerformer = generateDrawingPerformer(drawing, "AppMainDrawingPerformer", 0, &t.host, nullptr);
+    s.drawingPerformer =
+        generateDrawingPerformer(drawing, "AppMainDrawingPerformer", 0, &t.host, nullptr);
     if (s.drawingPerformer == nullptr) return kalmoFailed;
     registerPerformer(drawing, 0, s.drawingPerformer);
 
     InteractionInstance* events = produce(instanceEvents, "eventDistribution", 2);
     if (events == nullptr) return kalmoFailed;
     t.receiver.eventHandler = receiveEvent;
-    s.eventPerformer = generateEventDistributionPerformer(events, "AppMainEventDistributionPerformer",
-                                                          0, &t.sender, &t.receiver);
+    s.eventPerformer = generateEventDistributionPerformer(
+        events, "AppMainEventDistributionPerformer", 0, &t.sender, &t.receiver);
     if (s.eventPerformer == nullptr) return kalmoFailed;
     registerPerformer(events, 0, s.eventPerformer);
     registerPerformer(events, 1, s.eventPerformer);
@@ -92,16 +93,18 @@ int startFramework() {
     InteractionInstance* sharing = produce(instanceSharing, "dataTransportBySharing", 0);
     if (sharing == nullptr) return kalmoFailed;
     t.sharingController.signalHandler = ignoreSharingSignal;
-    s.sharingPerformer = generateDataTransportBySharingPerformer(
-        sharing, "AppMainDataTransportBySharingPerformer", 0, nullptr, nullptr, &t.sharingController);
+    s.sharingPerformer =
+        generateDataTransportBySharingPerformer(sharing, "AppMainDataTransportBySharingPerformer",
+                                                0, nullptr, nullptr, &t.sharingController);
     if (s.sharingPerformer == nullptr) return kalmoFailed;
     registerPerformer(sharing, 2, s.sharingPerformer);
 
     InteractionInstance* passing = produce(instancePassing, "dataTransportByPassing", 0);
     if (passing == nullptr) return kalmoFailed;
     t.passingController.signalHandler = ignorePassingSignal;
-    s.passingPerformer = generateDataTransportByPassingPerformer(
-        passing, "AppMainDataTransportByPassingPerformer", 0, nullptr, nullptr, &t.passingController);
+    s.passingPerformer =
+        generateDataTransportByPassingPerformer(passing, "AppMainDataTransportByPassingPerformer",
+                                                0, nullptr, nullptr, &t.passingController);
     if (s.passingPerformer == nullptr) return kalmoFailed;
     registerPerformer(passing, 2, s.passingPerformer);
 
@@ -109,8 +112,8 @@ int startFramework() {
     if (persistence == nullptr) return kalmoFailed;
     t.participant.saveHandler = saveNothing;
     t.participant.restoreHandler = restoreNothing;
-    s.persistencePerformer = generatePersistencePerformer(persistence, "AppMainPersistencePerformer",
-                                                          0, &t.initiator, nullptr, &t.participant);
+    s.persistencePerformer = generatePersistencePerformer(
+        persistence, "AppMainPersistencePerformer", 0, &t.initiator, nullptr, &t.participant);
     if (s.persistencePerformer == nullptr) return kalmoFailed;
     registerPerformer(persistence, 0, s.persistencePerformer);
     return kalmoOk;

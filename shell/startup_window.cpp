@@ -73,8 +73,9 @@ int startMainWindow() {
             return kalmoAnotherInstance;
         }
 
-        const PlatformWindowClass windowClass{windowClassName, windowProcedure, classStyleRedrawOnResize,
-                                              platformRgb(255, 255, 255), 1};
+        const PlatformWindowClass windowClass{windowClassName, windowProcedure,
+                                              classStyleRedrawOnResize, platformRgb(255, 255, 255),
+                                              1};
         if (!windowClassRegister(&windowClass)) return kalmoFailed;
 
         s.window = windowCreate(windowClassName, windowClassName, windowStyleVisible, windowDefault,

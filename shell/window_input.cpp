@@ -5,11 +5,12 @@ namespace orvik {
 
 bool translateKey(unsigned message, PlatformWord first, PlatformWord second, KalmoWord* code,
                   KalmoWord* payload) {
-    if (message != messageKeyDown && message != messageKeyUp && message != messageChar) return false;
+    if (message != messageKeyDown && message != messageKeyUp && message != messageChar)
+        return false;
     const unsigned key = static_cast<unsigned>(first) & 0xFFFFu;
     const std::uint32_t releaseBits = keyFlagPreviousDown | keyFlagReleased;
-    const bool release =
-        message == messageKeyUp && (static_cast<std::uint32_t>(second) & releaseBits) == releaseBits;
+    const bool release = message == messageKeyUp &&
+                         (static_cast<std::uint32_t>(second) & releaseBits) == releaseBits;
     switch (key) {
     case keyUp: *code = eventScrollUp; break;
     case keyDown: *code = eventScrollDown; break;

@@ -97,13 +97,15 @@ void showHelp(const char* topic) {
     const ShellState& s = shell();
     std::string file = "OrvikBE.htm";
     if (!s.helpDirectory.empty()) file = s.helpDirectory + "/" + file;
-    const std::u16string wideTopic = topic != nullptr ? orvik::text::toUtf16(topic) : std::u16string();
+    const std::u16string wideTopic =
+        topic != nullptr ? orvik::text::toUtf16(topic) : std::u16string();
     helpShow(orvik::text::toUtf16(file).c_str(), topic != nullptr ? wideTopic.c_str() : nullptr);
 }
 
 void showError(const char* text) {
     messageBeep(beepExclamation);
-    messageBoxShow(shell().window, orvik::text::toUtf16(text).c_str(), u"Orvik", messageBoxOk | messageBoxIconExclamation);
+    messageBoxShow(shell().window, orvik::text::toUtf16(text).c_str(), u"Orvik",
+                   messageBoxOk | messageBoxIconExclamation);
 }
 
 void redrawWindow() {

@@ -106,27 +106,19 @@ PlatformWord windowProcedure(PlatformWindow* window, unsigned message, PlatformW
     if (s.window == nullptr) s.window = window; // messages sent while the window is being made
     switch (message) {
     case messageCreate: return 0;
-    case messageDestroy:
-        messagePostQuit(0);
-        return 0;
+    case messageDestroy: messagePostQuit(0); return 0;
     case messageSize: return onSize();
-    case messageActivate:
-        windowAssignAppButtons(first != 0 ? window : nullptr);
-        return 0;
+    case messageActivate: windowAssignAppButtons(first != 0 ? window : nullptr); return 0;
     case messageKillFocus: {
         auto* gaining = reinterpret_cast<PlatformWindow*>(first);
         if (gaining != nullptr && isChildOfMain(gaining)) windowSetFocus(window);
         return 0;
     }
     case messagePaint: return onPaint();
-    case messageClose:
-        s.quit = true;
-        return 0;
+    case messageClose: s.quit = true; return 0;
     case messageSettingChange: return 0;
     case messageNotify: return onNotify(first, second);
-    case messageHelp:
-        sendEvent(eventHelpRequest, 0);
-        return 1;
+    case messageHelp: sendEvent(eventHelpRequest, 0); return 1;
     case messageNonClientActivate: return 1;
     case messageKeyDown:
     case messageKeyUp:

@@ -35,7 +35,8 @@ void fillMap(PlatformBitmap* bitmap) {
     int bytesPerRow = 0;
     auto* pixels = reinterpret_cast<unsigned char*>(bitmapGetPixels(bitmap, &bytesPerRow));
     for (int y = 0; y < mapHeight; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * bytesPerRow);
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * bytesPerRow);
         for (int x = 0; x < mapWidth; ++x) {
             row[x] = 0xFF000000u | platformRgb(x * 3, y * 5, (x ^ y) & 0xFF);
         }
@@ -44,11 +45,11 @@ void fillMap(PlatformBitmap* bitmap) {
 
 struct Zoom {
     const char* name;
-    int numerator;   // view pixels per map pixel = numerator / denominator
+    int numerator; // view pixels per map pixel = numerator / denominator
     int denominator;
 };
 
-}  // namespace
+} // namespace
 
 int main() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -96,10 +97,11 @@ int main() {
                 // Pan a little each frame, as a scrolling view does.
                 const int sourceX = (frame * 37) % (mapWidth - sourceWidth);
                 const int sourceY = (frame * 23) % (mapHeight - sourceHeight);
-                dcStretchBlt(viewDc, 0, 0, viewWidth, viewHeight, mapDc, sourceX, sourceY, sourceWidth,
-                             sourceHeight, ropSourceCopy);
+                dcStretchBlt(viewDc, 0, 0, viewWidth, viewHeight, mapDc, sourceX, sourceY,
+                             sourceWidth, sourceHeight, ropSourceCopy);
             }
-            platformTimes.push_back(seconds(std::chrono::steady_clock::now() - start) / framesPerRound);
+            platformTimes.push_back(seconds(std::chrono::steady_clock::now() - start) /
+                                    framesPerRound);
 
             start = std::chrono::steady_clock::now();
             for (int frame = 0; frame < framesPerRound; ++frame) {
@@ -116,13 +118,15 @@ int main() {
         const double theirs = median(qtTimes);
         platformTotal += ours;
         qtTotal += theirs;
-        std::printf("zoom %-4s source %5d x %-5d stretched copy %8.3f ms, drawImage %8.3f ms, ratio %.3f\n",
-                    zoom.name, sourceWidth, sourceHeight, ours * 1e3, theirs * 1e3, ours / theirs);
+        std::printf(
+            "zoom %-4s source %5d x %-5d stretched copy %8.3f ms, drawImage %8.3f ms, ratio %.3f\n",
+            zoom.name, sourceWidth, sourceHeight, ours * 1e3, theirs * 1e3, ours / theirs);
     }
     dcDelete(viewDc);
     dcDelete(mapDc);
     bitmapDelete(view);
     bitmapDelete(map);
-    std::printf("compose time ratio stretched copy / drawImage, all zooms: %.3f\n", platformTotal / qtTotal);
+    std::printf("compose time ratio stretched copy / drawImage, all zooms: %.3f\n",
+                platformTotal / qtTotal);
     return 0;
 }

@@ -54,16 +54,17 @@ public:
         };
         sourceTable_.getStatusHandler = [](Performer*, KalmoWord, KalmoWord*) { return 0; };
         sourceTable_.broadcastHandler = [](Performer*) { return 0; };
-        source_ = generateDataTransportByPassingPerformer(standIn_.instance(Kind::passing), "BenchSource", 0,
-                                                          &sourceTable_, nullptr, nullptr);
+        source_ = generateDataTransportByPassingPerformer(
+            standIn_.instance(Kind::passing), "BenchSource", 0, &sourceTable_, nullptr, nullptr);
         registerPerformer(standIn_.instance(Kind::passing), 1, source_);
-        userTable_.notificationHandler = [](Performer*, KalmoWord, KalmoWord, KalmoWord, KalmoWord) {
+        userTable_.notificationHandler = [](Performer*, KalmoWord, KalmoWord, KalmoWord,
+                                            KalmoWord) {
             ++notificationsSeen;
             return 0;
         };
         userTable_.broadcastHandler = [](Performer*) { return 0; };
-        user_ = generateDataTransportBySharingPerformer(standIn_.instance(Kind::sharing), "BenchUser", 0,
-                                                        nullptr, &userTable_, nullptr);
+        user_ = generateDataTransportBySharingPerformer(
+            standIn_.instance(Kind::sharing), "BenchUser", 0, nullptr, &userTable_, nullptr);
         registerPerformer(standIn_.instance(Kind::sharing), 0, user_);
         if (standIn_.load("Database", &database_) != 0 || database_ == nullptr) std::abort();
         standIn_.join(database_, Kind::events);
@@ -111,7 +112,8 @@ private:
 
 std::string writeBmp(const std::string& path, int width, int height) {
     const int rowBytes = (width * 3 + 3) & ~3;
-    const std::uint32_t pixels = static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height);
+    const std::uint32_t pixels =
+        static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height);
     std::vector<unsigned char> file(54 + pixels, 0);
     const auto put32 = [&](std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
@@ -131,8 +133,9 @@ std::string writeBmp(const std::string& path, int width, int height) {
         noise = noise * 1664525u + 1013904223u;
         file[i] = static_cast<unsigned char>(noise >> 24);
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
     return path;
 }
 
@@ -159,7 +162,8 @@ int positionBench(const std::string& folder) {
     for (int i = 0; i < maps; ++i) {
         if (loaded.loadMap(picture) != 0) std::abort();
     }
-    for (int i = 0; i < mapQueries; ++i) loaded.open(i % 2 ? "database:/map" : "database:/map?filter=id=0");
+    for (int i = 0; i < mapQueries; ++i)
+        loaded.open(i % 2 ? "database:/map" : "database:/map?filter=id=0");
     loaded.open("database:/lai");
     bare.open("database:/lai");
 

@@ -40,7 +40,8 @@ QImage makeMap() {
             const int relief = ((x / 7 + y / 5) % 160) + ((x * y) >> 19) % 40;
             const bool line = x % 500 < 2 || y % 500 < 2;
             row[x] = line ? qRgb(40, 40, 160)
-                          : qRgb(std::min(255, 90 + relief + grain), std::min(255, 130 + relief / 2 + grain),
+                          : qRgb(std::min(255, 90 + relief + grain),
+                                 std::min(255, 130 + relief / 2 + grain),
                                  std::min(255, 60 + relief / 3 + grain));
         }
     }
@@ -72,7 +73,8 @@ double timeDjpeg(const std::string& path) {
     const char* arguments[] = {"djpeg", "-outfile", "/dev/null", path.c_str(), nullptr};
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
-    if (posix_spawnp(&child, "djpeg", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0) {
+    if (posix_spawnp(&child, "djpeg", nullptr, nullptr, const_cast<char**>(arguments), environ) !=
+        0) {
         std::fprintf(stderr, "djpeg could not be started\n");
         std::exit(1);
     }
@@ -97,7 +99,7 @@ long statusKilobytes(const char* field) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -141,7 +143,8 @@ int main() {
     }
     const double ours = median(produced);
     const double theirs = median(reference);
-    std::printf("produceImage median %.3f s, djpeg median %.3f s over %d rounds\n", ours, theirs, rounds);
+    std::printf("produceImage median %.3f s, djpeg median %.3f s over %d rounds\n", ours, theirs,
+                rounds);
     std::filesystem::remove_all(runtime);
     std::printf("decode time ratio produceImage / djpeg: %.3f\n", ours / theirs);
     return 0;

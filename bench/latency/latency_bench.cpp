@@ -68,10 +68,12 @@ std::string angleField(double degrees, int degreeDigits, char positive, char neg
 
 std::string ggaAt(std::int64_t worldX, std::int64_t worldY, int second) {
     char time[16];
-    std::snprintf(time, sizeof time, "%02d%02d%02d.00", second / 3600 % 24, second / 60 % 60, second % 60);
+    std::snprintf(time, sizeof time, "%02d%02d%02d.00", second / 3600 % 24, second / 60 % 60,
+                  second % 60);
     // World y grows southward.
-    return withChecksum(std::string("GNGGA,") + time + "," + angleField(-worldY / unitsPerDegree, 2, 'N', 'S') +
-                        "," + angleField(worldX / unitsPerDegree, 3, 'E', 'W') + ",1,12,0.6,545.4,M,46.9,M,,");
+    return withChecksum(
+        std::string("GNGGA,") + time + "," + angleField(-worldY / unitsPerDegree, 2, 'N', 'S') +
+        "," + angleField(worldX / unitsPerDegree, 3, 'E', 'W') + ",1,12,0.6,545.4,M,46.9,M,,");
 }
 
 bool isAvatar(PlatformColour c) {
@@ -143,17 +145,18 @@ int soak(StandIn& standIn, tavlo::ViewState* state, int master, int seconds, int
             // Published before the write, so that no drawing can show a position not yet known.
             sentAt[k] = Clock::now();
             sentCount.store(k + 1, std::memory_order_release);
-            if (write(master, sentence.data(), sentence.size()) != static_cast<ssize_t>(sentence.size())) {
+            if (write(master, sentence.data(), sentence.size()) !=
+                static_cast<ssize_t>(sentence.size())) {
                 writeFailed = true;
                 return;
             }
         }
     });
 
-    int shown = -1;        // the newest position the screen has shown
+    int shown = -1; // the newest position the screen has shown
     int shownPlace = -1;
-    int ambiguous = 0;     // drawings with more than one avatar, or none once one was shown
-    int changes = 0;       // drawings that showed a newer position
+    int ambiguous = 0; // drawings with more than one avatar, or none once one was shown
+    int changes = 0;   // drawings that showed a newer position
     long firstMinuteKilobytes = -1;
     const auto minute = std::chrono::seconds(std::min(60, seconds));
     Clock::time_point lastChange = Clock::now();
@@ -164,7 +167,8 @@ int soak(StandIn& standIn, tavlo::ViewState* state, int master, int seconds, int
         standIn.clearRecords();
         standIn.draw(whole);
         const auto now = Clock::now();
-        if (firstMinuteKilobytes < 0 && now - start >= minute) firstMinuteKilobytes = residentKilobytes();
+        if (firstMinuteKilobytes < 0 && now - start >= minute)
+            firstMinuteKilobytes = residentKilobytes();
         int place = -1;
         int showing = 0;
         for (int j = 0; j < 8; ++j)
@@ -205,15 +209,19 @@ int soak(StandIn& standIn, tavlo::ViewState* state, int master, int seconds, int
         if (offset >= std::chrono::seconds(seconds) - minute) last.push_back(delay[k]);
     }
     const double lineMilliseconds = ggaAt(0, 0, 0).size() * 10 * 1000.0 / baud;
-    std::printf("soak: %d s at %d positions per second (%d sent), %d baud; one GGA's line time %.1f ms%s\n",
-                seconds, rate, sentCount.load(), baud, lineMilliseconds,
-                lineMilliseconds * rate > 1000 ? " (more than the line could carry)" : "");
-    std::printf("positions on screen: %d (itself or a newer one), %d never; %d screen changes, %d unclear drawings\n",
-                total - never, never, changes, ambiguous);
-    std::printf("first minute: %zu positions, median %.1f ms, p99 %.1f ms, max %.1f ms\n", first.size(),
-                percentile(first, 0.5), percentile(first, 0.99), percentile(first, 1.0));
-    std::printf("last minute:  %zu positions, median %.1f ms, p99 %.1f ms, max %.1f ms\n", last.size(),
-                percentile(last, 0.5), percentile(last, 0.99), percentile(last, 1.0));
+    std::printf(
+        "soak: %d s at %d positions per second (%d sent), %d baud; one GGA's line time %.1f ms%s\n",
+        seconds, rate, sentCount.load(), baud, lineMilliseconds,
+        lineMilliseconds * rate > 1000 ? " (more than the line could carry)" : "");
+    std::printf(
+        "positions on screen: %d (itself or a newer one), %d never; %d screen changes, %d unclear "
+        "drawings\n",
+        total - never, never, changes, ambiguous);
+    std::printf("first minute: %zu positions, median %.1f ms, p99 %.1f ms, max %.1f ms\n",
+                first.size(), percentile(first, 0.5), percentile(first, 0.99),
+                percentile(first, 1.0));
+    std::printf("last minute:  %zu positions, median %.1f ms, p99 %.1f ms, max %.1f ms\n",
+                last.size(), percentile(last, 0.5), percentile(last, 0.99), percentile(last, 1.0));
     std::string perMinute;
     const int perMinuteCount = rate * 60;
     for (int from = 0; from < total; from += perMinuteCount) {
@@ -226,9 +234,10 @@ int soak(StandIn& standIn, tavlo::ViewState* state, int master, int seconds, int
     }
     std::printf("p99 per minute of sending (ms):%s\n", perMinute.c_str());
     const double p99First = percentile(first, 0.99);
-    std::printf("p99 last minute / first minute: %.3f\n", p99First > 0 ? percentile(last, 0.99) / p99First : 0.0);
-    std::printf("resident memory: %ld kB after the first minute, %ld kB at the end\n", firstMinuteKilobytes,
-                endKilobytes);
+    std::printf("p99 last minute / first minute: %.3f\n",
+                p99First > 0 ? percentile(last, 0.99) / p99First : 0.0);
+    std::printf("resident memory: %ld kB after the first minute, %ld kB at the end\n",
+                firstMinuteKilobytes, endKilobytes);
     const long growth = endKilobytes - firstMinuteKilobytes;
     std::printf("resident growth after the first minute: %ld kB (target < 1024 kB: %s)\n", growth,
                 growth < 1024 ? "met" : "missed");
@@ -251,7 +260,9 @@ int main(int argc, char** argv) {
     // Ten GGA sentences a second need more than 4800 baud on a real line.
     if (baud <= 0) baud = soakSeconds > 0 ? 38400 : 4800;
     if (soakSeconds < 0 || rate <= 0 || rate > 1000) {
-        std::fprintf(stderr, "latency_bench: --soak-seconds must be positive and --rate between 1 and 1000\n");
+        std::fprintf(
+            stderr,
+            "latency_bench: --soak-seconds must be positive and --rate between 1 and 1000\n");
         return 2;
     }
     char pattern[] = "/tmp/latency-bench-XXXXXX";
@@ -294,8 +305,9 @@ int main(int argc, char** argv) {
         standIn.join(database, Kind::persistence, {2});
         // Starting the Database opens the position channel, and so the port.
         if (standIn.startComponent(database) != 0) return 2;
-        standIn.setSavedSections("file:/bench", {{"nimbraPersistence",
-                                                   "control=port=1;baudrate=" + std::to_string(baud) + ";\n"}});
+        standIn.setSavedSections(
+            "file:/bench",
+            {{"nimbraPersistence", "control=port=1;baudrate=" + std::to_string(baud) + ";\n"}});
         standIn.restoreProfile(standIn.memoryDevice(), "file:/bench");
 
         GeometryPointRecord position{}, size{};
@@ -315,7 +327,8 @@ int main(int argc, char** argv) {
             {"tavloMapSpec", reinterpret_cast<KalmoWord>("database:/map?filter=id=0")},
             {"tavloLAISpec", reinterpret_cast<KalmoWord>("database:/lai")},
         };
-        if (standIn.load("Tavlo", &view, pairs, static_cast<int>(sizeof pairs / sizeof pairs[0])) != 0) {
+        if (standIn.load("Tavlo", &view, pairs, static_cast<int>(sizeof pairs / sizeof pairs[0])) !=
+            0) {
             std::fprintf(stderr, "latency_bench: cannot load the map view\n");
             return 2;
         }
@@ -356,12 +369,15 @@ int main(int argc, char** argv) {
                 ++ambiguous;
                 continue;
             }
-            if (write(master, sentence.data(), sentence.size()) != static_cast<ssize_t>(sentence.size())) return 2;
+            if (write(master, sentence.data(), sentence.size()) !=
+                static_cast<ssize_t>(sentence.size()))
+                return 2;
             const auto sent = Clock::now();
             bool drawn = false;
             while (!drawn) {
-                if (!standIn.waitUntil([seen](const StandIn& s) { return s.redrawRequests().size() > seen; },
-                                       5000))
+                if (!standIn.waitUntil(
+                        [seen](const StandIn& s) { return s.redrawRequests().size() > seen; },
+                        5000))
                     break;
                 seen = standIn.redrawRequests().size();
                 standIn.draw(&whole.header);
@@ -371,7 +387,8 @@ int main(int argc, char** argv) {
                 ++missed;
                 continue;
             }
-            delays.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+            delays.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
         }
 
         if (soakSeconds > 0) {
@@ -380,13 +397,16 @@ int main(int argc, char** argv) {
             const double lineMilliseconds = ggaAt(0, 0, 0).size() * 10 * 1000.0 / baud;
             const double median = percentile(delays, 0.5);
             const double p99 = percentile(delays, 0.99);
-            std::printf("positions: %d drawn, %d never drawn, %d skipped (an avatar was there already)\n",
-                        static_cast<int>(delays.size()), missed, ambiguous);
+            std::printf(
+                "positions: %d drawn, %d never drawn, %d skipped (an avatar was there already)\n",
+                static_cast<int>(delays.size()), missed, ambiguous);
             std::printf("position to screen median: %.1f ms\n", median);
-            std::printf("position to screen p99: %.1f ms (target <= 300 ms: %s)\n", p99, p99 <= 300 ? "met" : "missed");
+            std::printf("position to screen p99: %.1f ms (target <= 300 ms: %s)\n", p99,
+                        p99 <= 300 ? "met" : "missed");
             std::printf("position to screen max: %.1f ms\n", percentile(delays, 1.0));
             std::printf("line time of one sentence at %d baud: %.1f ms\n", baud, lineMilliseconds);
-            std::printf("position to screen p99 / one sentence's line time: %.3f\n", p99 / lineMilliseconds);
+            std::printf("position to screen p99 / one sentence's line time: %.3f\n",
+                        p99 / lineMilliseconds);
             if (missed || ambiguous) status = 1;
         }
         standIn.unload(view);

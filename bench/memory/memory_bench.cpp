@@ -34,7 +34,8 @@ double statusBytes(const char* key) {
     std::string line;
     const std::string prefix = std::string(key) + ":";
     while (std::getline(status, line))
-        if (line.compare(0, prefix.size(), prefix) == 0) return std::atof(line.c_str() + prefix.size()) * 1024;
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atof(line.c_str() + prefix.size()) * 1024;
     return 0;
 }
 
@@ -111,14 +112,15 @@ int main(int argc, char** argv) {
         };
         sourceTable.closeHandler = [](Performer*, KalmoWord) { return 0; };
         InteractionInstance* passing = standIn.instance(Kind::passing);
-        Performer* source =
-            generateDataTransportByPassingPerformer(passing, "BenchSource", 0, &sourceTable, nullptr, nullptr);
+        Performer* source = generateDataTransportByPassingPerformer(passing, "BenchSource", 0,
+                                                                    &sourceTable, nullptr, nullptr);
         registerPerformer(passing, 1, source);
         DataTransportBySharingUserTable userTable{};
         userTable.notificationHandler = onlyNotification;
         userTable.broadcastHandler = [](Performer*) { return 0; };
         InteractionInstance* sharing = standIn.instance(Kind::sharing);
-        Performer* user = generateDataTransportBySharingPerformer(sharing, "BenchUser", 0, nullptr, &userTable, nullptr);
+        Performer* user = generateDataTransportBySharingPerformer(sharing, "BenchUser", 0, nullptr,
+                                                                  &userTable, nullptr);
         registerPerformer(sharing, 0, user);
         Performer* database = nullptr;
         if (!standIn.ok() || standIn.load("Database", &database) != 0 || !database) {
@@ -139,7 +141,8 @@ int main(int argc, char** argv) {
         const double after = statusBytes("VmRSS");
         const double peak = statusBytes("VmHWM");
         if (request.result != 0) {
-            std::fprintf(stderr, "memory_bench: the load failed with %ld\n", static_cast<long>(request.result));
+            std::fprintf(stderr, "memory_bench: the load failed with %ld\n",
+                         static_cast<long>(request.result));
             return 1;
         }
 
@@ -153,7 +156,8 @@ int main(int argc, char** argv) {
             int size = 0;
             DatabaseReleaseRoutine release = nullptr;
             userTable.access(user, items[0], 0, reinterpret_cast<KalmoWord>(&data),
-                             reinterpret_cast<KalmoWord>(&size), reinterpret_cast<KalmoWord>(&release));
+                             reinterpret_cast<KalmoWord>(&size),
+                             reinterpret_cast<KalmoWord>(&release));
             const auto* map = static_cast<MapPayload*>(data);
             PlatformSize pixels{};
             int bytesPerRow = 0;
@@ -176,8 +180,8 @@ int main(int argc, char** argv) {
         std::printf("peak resident: %.1f MB\n", peak / megabyte);
         std::printf("target: resident <= 1.15 x bitmap + 60 MB = %.1f MB (%s)\n", bound / megabyte,
                     after <= bound ? "met" : "missed");
-        std::printf("resident with the map / bitmap bytes: %.3f (target %.3f)\n", after / bitmapBytes,
-                    bound / bitmapBytes);
+        std::printf("resident with the map / bitmap bytes: %.3f (target %.3f)\n",
+                    after / bitmapBytes, bound / bitmapBytes);
         standIn.unload(database);
         unregisterPerformer(sharing, 0, user);
         deleteDataTransportBySharingPerformer(sharing, user);

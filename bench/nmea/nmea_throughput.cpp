@@ -59,7 +59,7 @@ std::vector<std::string> cycle(int second) {
                   second % 60);
     const std::string t = time;
     return {
-        withChecksum("GNRMC," + t + ",A,4807.03812,N,01131.00045,E,0.02,,"+ date + ",,,A,V"),
+        withChecksum("GNRMC," + t + ",A,4807.03812,N,01131.00045,E,0.02,," + date + ",,,A,V"),
         withChecksum("GNGGA," + t + ",4807.03812,N,01131.00045,E,1,12,0.58,545.4,M,46.9,M,,"),
         withChecksum("GNGSA,A,3,05,13,15,18,20,23,24,,,,,,1.02,0.58,0.84,1"),
         withChecksum("GPGSV,3,1,11,05,47,295,38,13,20,046,33,15,40,102,41,18,68,201,44,1"),
@@ -142,7 +142,8 @@ void playReceiver(int master, Shared* shared, int capacity, long baud, double se
         for (const std::string& sentence : cycle(second)) {
             if (count == capacity) break;
             pacer.waitForSlot(sentence.size());
-            if (write(master, sentence.data(), sentence.size()) != static_cast<ssize_t>(sentence.size()))
+            if (write(master, sentence.data(), sentence.size()) !=
+                static_cast<ssize_t>(sentence.size()))
                 _exit(1);
             sendTimes(shared)[count++] = nowSeconds();
             shared->sent.store(count);
@@ -200,9 +201,11 @@ int main(int argc, char** argv) {
         standIn.join(nimbra, orvik_standin::Kind::persistence, {2});
         standIn.startComponent(nimbra);
         Sink sink(standIn.instance(orvik_standin::Kind::passing));
-        standIn.setSavedSections("file:/bench", {{"nimbraPersistence",
-                                                   "control=port=1;baudrate=" + std::to_string(baud) + ";\n"}});
-        if (sink.open() != 0 || standIn.restoreProfile(standIn.memoryDevice(), "file:/bench") != 0) {
+        standIn.setSavedSections(
+            "file:/bench",
+            {{"nimbraPersistence", "control=port=1;baudrate=" + std::to_string(baud) + ";\n"}});
+        if (sink.open() != 0 ||
+            standIn.restoreProfile(standIn.memoryDevice(), "file:/bench") != 0) {
             std::fprintf(stderr, "nmea_throughput: cannot open the stack\n");
             return 1;
         }

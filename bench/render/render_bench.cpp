@@ -44,9 +44,10 @@ int main() {
     state.queueLock = createMutex();
     state.degreesPerPixel = geometryConvertDistanceToDegree(25.4 / 96 * 0.001);
     const std::int64_t D = state.degreesPerPixel;
-    if (!tavlo::createDrawingResources(state) || state.draw.width < viewW || state.draw.height < viewH) {
-        std::fprintf(stderr, "no %d x %d surface (screen %d x %d)\n", viewW, viewH, state.draw.width,
-                     state.draw.height);
+    if (!tavlo::createDrawingResources(state) || state.draw.width < viewW ||
+        state.draw.height < viewH) {
+        std::fprintf(stderr, "no %d x %d surface (screen %d x %d)\n", viewW, viewH,
+                     state.draw.width, state.draw.height);
         return 1;
     }
     state.view = tavlo::ScreenRect{0, 0, viewW - 1, viewH - 1};
@@ -65,14 +66,16 @@ int main() {
         for (int x = 0; x < mapW; ++x)
             pixels[static_cast<std::size_t>(y) * stride + x] =
                 0xFF000000u | static_cast<std::uint32_t>((x * 7) & 0xFF) << 16 |
-                static_cast<std::uint32_t>((y * 5) & 0xFF) << 8 | static_cast<std::uint32_t>((x ^ y) & 0xFF);
+                static_cast<std::uint32_t>((y * 5) & 0xFF) << 8 |
+                static_cast<std::uint32_t>((x ^ y) & 0xFF);
     geometryInitObject(&picture.size.header, geometryKindSize, geometryTypeMap);
     picture.size.scalars.wide[0] = mapW;
     picture.size.scalars.wide[1] = mapH;
     geometryInitObject(&picture.scaleFactor.header, geometryKindSize, geometryTypeFactor);
     picture.scaleFactor.scalars.wide[0] = f;
     picture.scaleFactor.scalars.wide[1] = f;
-    const std::int64_t left = 8 * geometryWorldUnitsPerDegree, top = -47 * geometryWorldUnitsPerDegree;
+    const std::int64_t left = 8 * geometryWorldUnitsPerDegree,
+                       top = -47 * geometryWorldUnitsPerDegree;
     geometryInitObject(&picture.pictureRectangle.header, geometryKindRectangle, geometryTypeWorld);
     picture.pictureRectangle.scalars.wide[0] = left;
     picture.pictureRectangle.scalars.wide[1] = top;
@@ -81,7 +84,8 @@ int main() {
 
     tavlo::MapEntry entry;
     entry.picture = &picture;
-    geometryListSetArea(state.maps, reinterpret_cast<KalmoWord>(&entry), &picture.pictureRectangle.header);
+    geometryListSetArea(state.maps, reinterpret_cast<KalmoWord>(&entry),
+                        &picture.pictureRectangle.header);
     geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(&entry), 0, 1);
 
     const tavlo::ScreenRect area{0, 0, viewW - 1, viewH - 1};
@@ -90,26 +94,32 @@ int main() {
     for (int scale : {ownScale, 10000, 5000, 2000, 1000}) {
         state.frame.zoom = scale * D;
         // Somewhat off the map's centre, so that no grid happens to line up.
-        tavlo::centreOn(state.frame, left + mapW * f / 3 + 12345, top + mapH * f / 3 + 6789, state.view);
+        tavlo::centreOn(state.frame, left + mapW * f / 3 + 12345, top + mapH * f / 3 + 6789,
+                        state.view);
         const std::int64_t z = state.frame.zoom;
-        const std::int64_t wx0 = state.frame.originX * z - left, wy0 = state.frame.originY * z - top;
+        const std::int64_t wx0 = state.frame.originX * z - left,
+                           wy0 = state.frame.originY * z - top;
         const std::int64_t wx1 = (state.frame.originX + viewW) * z - left;
         const std::int64_t wy1 = (state.frame.originY + viewH) * z - top;
         const PlatformRect source{static_cast<int>(wx0 / f), static_cast<int>(wy0 / f),
-                                  static_cast<int>((wx1 + f - 1) / f), static_cast<int>((wy1 + f - 1) / f)};
+                                  static_cast<int>((wx1 + f - 1) / f),
+                                  static_cast<int>((wy1 + f - 1) / f)};
         std::vector<double> fresh, again, plain;
         for (int r = 0; r < rounds; ++r) {
             tavlo::releaseScaledPicture(entry);
             fresh.push_back(timeOnce([&] { tavlo::composeView(state, area); }));
             again.push_back(timeOnce([&] { tavlo::composeView(state, area); }));
-            plain.push_back(timeOnce([&] { dcDrawBitmap(state.draw.surface, &target, picture.bitmap, &source); }));
+            plain.push_back(timeOnce(
+                [&] { dcDrawBitmap(state.draw.surface, &target, picture.bitmap, &source); }));
         }
         const double reference = median(plain);
         const double freshRatio = median(fresh) / reference;
         const double againRatio = median(again) / reference;
-        std::printf("1:%-6d source %dx%d  view fresh %.3f ms (%.2f), same zoom %.3f ms (%.2f), Qt draw %.3f ms\n",
-                    scale, source.right - source.left, source.bottom - source.top, median(fresh), freshRatio,
-                    median(again), againRatio, reference);
+        std::printf(
+            "1:%-6d source %dx%d  view fresh %.3f ms (%.2f), same zoom %.3f ms (%.2f), Qt draw "
+            "%.3f ms\n",
+            scale, source.right - source.left, source.bottom - source.top, median(fresh),
+            freshRatio, median(again), againRatio, reference);
         worst = std::max({worst, freshRatio, againRatio});
     }
     tavlo::releaseScaledPicture(entry);

@@ -32,7 +32,9 @@ constexpr int mapHeight = 3000;
 constexpr int mapCount = 5;
 constexpr std::int64_t scale = 1000000;
 
-double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // Red-dominated pixels with enough texture that the JPEG decodes like a photograph.
 void writeMap(const std::string& path, int seed) {
@@ -47,8 +49,10 @@ void writeMap(const std::string& path, int seed) {
             for (int x = 0; x < mapWidth; ++x) {
                 const unsigned noise = random() & 0x3f;
                 row[static_cast<size_t>(x) * 3] = static_cast<unsigned char>(190 + (noise & 0x1f));
-                row[static_cast<size_t>(x) * 3 + 1] = static_cast<unsigned char>(((x + y) / 8 + noise) & 0x7f);
-                row[static_cast<size_t>(x) * 3 + 2] = static_cast<unsigned char>((y / 16 + noise) & 0x3f);
+                row[static_cast<size_t>(x) * 3 + 1] =
+                    static_cast<unsigned char>(((x + y) / 8 + noise) & 0x7f);
+                row[static_cast<size_t>(x) * 3 + 2] =
+                    static_cast<unsigned char>((y / 16 + noise) & 0x3f);
             }
             std::fwrite(row.data(), 1, row.size(), out);
         }
@@ -58,7 +62,9 @@ void writeMap(const std::string& path, int seed) {
     fs::remove(ppm);
 }
 
-std::int64_t unitsOfDegrees(double degrees) { return static_cast<std::int64_t>(std::ldexp(degrees, 54)); }
+std::int64_t unitsOfDegrees(double degrees) {
+    return static_cast<std::int64_t>(std::ldexp(degrees, 54));
+}
 
 // Map i spans 4 degrees of longitude from 110 W + 10 i and 3 degrees of latitude south of
 // 24 N; the view looks at the middle of the first one at 1:1000000.
@@ -66,22 +72,26 @@ std::string profileOf(const std::string& documents) {
     std::string database;
     for (int i = 0; i < mapCount; ++i) {
         const double west = -110.0 + 10.0 * i;
-        database += "map\nfile:" + documents + "/map" + std::to_string(i) + ".jpg\n(\n1/0(0,0)\n1/1(" +
-                    std::to_string(unitsOfDegrees(west)) + "," + std::to_string(unitsOfDegrees(-24.0)) +
-                    ")\n1/0(" + std::to_string(mapWidth - 1) + "," + std::to_string(mapHeight - 1) + ")\n1/1(" +
-                    std::to_string(unitsOfDegrees(west + 4.0)) + "," + std::to_string(unitsOfDegrees(-21.0)) +
-                    ")\n)\n";
+        database += "map\nfile:" + documents + "/map" + std::to_string(i) +
+                    ".jpg\n(\n1/0(0,0)\n1/1(" + std::to_string(unitsOfDegrees(west)) + "," +
+                    std::to_string(unitsOfDegrees(-24.0)) + ")\n1/0(" +
+                    std::to_string(mapWidth - 1) + "," + std::to_string(mapHeight - 1) + ")\n1/1(" +
+                    std::to_string(unitsOfDegrees(west + 4.0)) + "," +
+                    std::to_string(unitsOfDegrees(-21.0)) + ")\n)\n";
     }
     // One 96-dpi pixel of the screen in world units at the equator's degree length.
-    const auto pixelUnits = static_cast<std::int64_t>(0.0254 / 96 / 6378137.0 * 180.0 / M_PI * std::ldexp(1.0, 54));
+    const auto pixelUnits =
+        static_cast<std::int64_t>(0.0254 / 96 / 6378137.0 * 180.0 / M_PI * std::ldexp(1.0, 54));
     const std::int64_t zoom = scale * pixelUnits;
     const std::int64_t originX = unitsOfDegrees(-109.0) / zoom;
     const std::int64_t originY = unitsOfDegrees(-23.5) / zoom;
-    return "4\nbegin nimbraPersistence\ncontrol=port=1;baudrate=4800;databits=8;parity=none;stopbits=0;"
+    return "4\nbegin "
+           "nimbraPersistence\ncontrol=port=1;baudrate=4800;databits=8;parity=none;stopbits=0;"
            "dataflowcontrol=none;\nend\nbegin felmarPersistence\nend\nbegin databasePersistence\n" +
-           database + "\nend\nbegin tavloPersistence\ntavloDecoration=7\ntavloScale=" + std::to_string(scale) +
-           "\ntavloScaleMin=1000\ntavloScaleMax=800000000\ntavloViewPosition=1/0(" + std::to_string(originX) + "," +
-           std::to_string(originY) + ")\n\nend\n";
+           database +
+           "\nend\nbegin tavloPersistence\ntavloDecoration=7\ntavloScale=" + std::to_string(scale) +
+           "\ntavloScaleMin=1000\ntavloScaleMax=800000000\ntavloViewPosition=1/0(" +
+           std::to_string(originX) + "," + std::to_string(originY) + ")\n\nend\n";
 }
 
 // The X server's root window, read back pixel by pixel.
@@ -102,9 +112,10 @@ public:
     double mapShare(int x0, int y0, int x1, int y1) {
         xcb_get_image_reply_t* image = xcb_get_image_reply(
             connection_,
-            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(x0),
-                          static_cast<std::int16_t>(y0), static_cast<std::uint16_t>(x1 - x0),
-                          static_cast<std::uint16_t>(y1 - y0), ~0u),
+            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_,
+                          static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y0),
+                          static_cast<std::uint16_t>(x1 - x0), static_cast<std::uint16_t>(y1 - y0),
+                          ~0u),
             nullptr);
         if (image == nullptr) return 0;
         // 24-bit depth comes as 32 bits a pixel, blue first.
@@ -171,7 +182,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         // The pictures come from the page cache in both runs: each decode warms it for the next.
         const Clock::time_point decodeStart = Clock::now();
-        for (const std::string& map : maps) std::system(("djpeg -outfile /dev/null '" + map + "'").c_str());
+        for (const std::string& map : maps)
+            std::system(("djpeg -outfile /dev/null '" + map + "'").c_str());
         decodes.push_back(milliseconds(Clock::now() - decodeStart));
 
         e2e::writeFile(home.profile(), profile);
@@ -188,12 +200,13 @@ int main(int argc, char** argv) {
         program.terminate();
         const int status = program.wait();
         if (!drawn) {
-            std::fprintf(stderr, "round %d: the map never showed (orvik ended with %d)\n", round, status);
+            std::fprintf(stderr, "round %d: the map never showed (orvik ended with %d)\n", round,
+                         status);
             return 1;
         }
         startups.push_back(startup);
-        std::printf("round %d: first frame after %.1f ms, djpeg of the five maps %.1f ms\n", round, startup,
-                    decodes.back());
+        std::printf("round %d: first frame after %.1f ms, djpeg of the five maps %.1f ms\n", round,
+                    startup, decodes.back());
         std::fflush(stdout);
     }
     const double startup = median(startups);

@@ -19,12 +19,13 @@ const char persistenceName[] = "databasePersistence";
 const char positionSource[] = "positioning:/position";
 
 const char* const knownInteractions[] = {
-    "componentCtrlAndConf", "logging", "eventDistribution", "dataTransportBySharing",
+    "componentCtrlAndConf",   "logging",     "eventDistribution", "dataTransportBySharing",
     "dataTransportByPassing", "persistence",
 };
 
 void releaseLists(DatabaseState* state) {
-    for (List* list : {state->mapRecords, state->laiRecords, state->mapQueries, state->laiQueries}) {
+    for (List* list :
+         {state->mapRecords, state->laiRecords, state->mapQueries, state->laiQueries}) {
         if (list != nullptr) listDelete(list);
     }
 }
@@ -47,13 +48,15 @@ int start(Performer* component) {
     state->mapQueries = listGenerate(0, nullptr);
     state->laiQueries = listGenerate(0, nullptr);
     const ComponentRecord* owner = componentRecordOf(component);
-    if (owner != nullptr && owner->sharingPerformer != nullptr && owner->sharingPerformer->instance != nullptr) {
+    if (owner != nullptr && owner->sharingPerformer != nullptr &&
+        owner->sharingPerformer->instance != nullptr) {
         state->lock = owner->sharingPerformer->instance->mutex;
     } else {
         state->lock = createMutex();
         state->ownLock = true;
     }
-    LaiPayload* lai = state->mapRecords && state->laiRecords && state->mapQueries && state->laiQueries && state->lock
+    LaiPayload* lai = state->mapRecords && state->laiRecords && state->mapQueries &&
+                              state->laiQueries && state->lock
                           ? makeLaiPayload()
                           : nullptr;
     Record* record = lai != nullptr ? makeRecord(*state, recordKindLai, lai) : nullptr;
@@ -93,14 +96,16 @@ int stop(Performer* component) {
         // Queries left open go too: without the state no handler can reach them any more.
         for (List* queries : {state->mapQueries, state->laiQueries}) {
             while (!listIsEmpty(queries)) {
-                auto* query = reinterpret_cast<Query*>(listAt(queries, listCreateIndex(queries, 1)));
+                auto* query =
+                    reinterpret_cast<Query*>(listAt(queries, listCreateIndex(queries, 1)));
                 listRemove(queries, 1);
                 releaseQuery(*state, query);
             }
         }
         for (List* records : {state->mapRecords, state->laiRecords}) {
             while (!listIsEmpty(records)) {
-                releaseRecord(reinterpret_cast<Record*>(listAt(records, listCreateIndex(records, 1))));
+                releaseRecord(
+                    reinterpret_cast<Record*>(listAt(records, listCreateIndex(records, 1))));
                 listRemove(records, 1);
             }
         }
@@ -112,7 +117,8 @@ int stop(Performer* component) {
 // ---- events --------------------------------------------------------------------------------
 
 int eventHandler(Performer* receiver, const Event* event) {
-    if (event == nullptr || event->eventClass != eventClassOrvik || event->code != eventLoadMap) return kalmoOk;
+    if (event == nullptr || event->eventClass != eventClassOrvik || event->code != eventLoadMap)
+        return kalmoOk;
     auto* request = reinterpret_cast<LoadMapRequest*>(event->payload);
     if (request == nullptr) return kalmoOk;
     Performer* component = componentGetComponent(receiver);
@@ -200,7 +206,8 @@ int join(const char* interactionName, Performer* performer) {
 }
 
 int destroy(Performer* component) {
-    return orvik::isOneOf(orvik::interactionOf(component), knownInteractions) ? kalmoOk : kalmoNotHandled;
+    return orvik::isOneOf(orvik::interactionOf(component), knownInteractions) ? kalmoOk
+                                                                              : kalmoNotHandled;
 }
 
 } // namespace

@@ -21,8 +21,8 @@ struct Record {
     KalmoWord identity; // unique among live records, never 0
     CalendarTime created;
     CalendarTime modified;
-    int kind;           // RecordKind
-    void* payload;      // MapPayload* or LaiPayload*
+    int kind;      // RecordKind
+    void* payload; // MapPayload* or LaiPayload*
 };
 
 struct Query;

@@ -32,7 +32,8 @@ int resolvePath(const ApplicationValues& values, const char* path, std::string& 
     }
     if (values.profileName == nullptr) return kalmoNotFound;
     UrlHolder profile{parseURL(values.profileName, nullptr, nullptr)};
-    if (profile.url == nullptr || profile.url->kind != urlKindFile || profile.url->second == nullptr) {
+    if (profile.url == nullptr || profile.url->kind != urlKindFile ||
+        profile.url->second == nullptr) {
         return kalmoNotHandled;
     }
     const char* profilePath = profile.url->second;
@@ -50,7 +51,8 @@ int resolvePath(const ApplicationValues& values, const char* path, std::string& 
 ApplicationValues readApplicationValues(Performer* component) {
     ApplicationValues values;
     values.window = componentGetConfig(component, 1, "orvikWindowHandle");
-    values.profileName = reinterpret_cast<const char*>(componentGetConfig(component, 1, "orvikProfileName"));
+    values.profileName =
+        reinterpret_cast<const char*>(componentGetConfig(component, 1, "orvikProfileName"));
     const auto* degrees =
         reinterpret_cast<const std::int64_t*>(componentGetConfig(component, 1, "orvikDegPerPxl"));
     values.degreesPerPixel = degrees != nullptr ? *degrees : 0;
@@ -62,9 +64,10 @@ int appendDefaultSamples(MapPayload* map, std::int64_t degreesPerPixel) {
     const std::int64_t bottom = geometryGetScalar(&map->picture->size.header, 1) - 1;
     const std::int64_t perPixel = wrappingMultiply(defaultScale, degreesPerPixel);
     CalibrationSample* first = makeSample(0, 0, 0, 0);
-    CalibrationSample* second =
-        makeSample(right, bottom, wrappingMultiply(right, perPixel), wrappingMultiply(bottom, perPixel));
-    if (first == nullptr || second == nullptr || !listAdd(map->calibrationSamples, 0, reinterpret_cast<KalmoWord>(first))) {
+    CalibrationSample* second = makeSample(right, bottom, wrappingMultiply(right, perPixel),
+                                           wrappingMultiply(bottom, perPixel));
+    if (first == nullptr || second == nullptr ||
+        !listAdd(map->calibrationSamples, 0, reinterpret_cast<KalmoWord>(first))) {
         std::free(first);
         std::free(second);
         return kalmoFailed;
@@ -80,7 +83,8 @@ int appendDefaultSamples(MapPayload* map, std::int64_t degreesPerPixel) {
 
 int addMap(DatabaseState& state, const ApplicationValues& values, const char* kind,
            const char* source, List* samples, bool defaultCalibration, Record** added) {
-    if (kind == nullptr || std::strcmp(kind, "map") != 0 || source == nullptr) return kalmoNotHandled;
+    if (kind == nullptr || std::strcmp(kind, "map") != 0 || source == nullptr)
+        return kalmoNotHandled;
     int error = 0;
     UrlHolder url{parseURL(source, &error, nullptr)};
     if (url.url == nullptr) return error == -2 ? kalmoFailed : kalmoNotHandled;
@@ -115,7 +119,8 @@ int addMap(DatabaseState& state, const ApplicationValues& values, const char* ki
     Record* record = makeRecord(state, recordKindMap, map);
     if (record == nullptr || !listAdd(state.mapRecords, 0, reinterpret_cast<KalmoWord>(record))) {
         std::free(record);
-        if (samples != nullptr && !defaultCalibration) std::swap(*map->calibrationSamples, *samples);
+        if (samples != nullptr && !defaultCalibration)
+            std::swap(*map->calibrationSamples, *samples);
         releaseMapPayload(map);
         return kalmoFailed;
     }

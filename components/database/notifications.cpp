@@ -28,7 +28,9 @@ public:
         }
     }
     std::size_t size() const { return count_ + more_.size(); }
-    KalmoWord operator[](std::size_t i) const { return i < count_ ? inline_[i] : more_[i - count_]; }
+    KalmoWord operator[](std::size_t i) const {
+        return i < count_ ? inline_[i] : more_[i - count_];
+    }
 
 private:
     static constexpr std::size_t inlineCapacity = 16;

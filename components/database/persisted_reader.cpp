@@ -64,7 +64,8 @@ int readBlock(LineReader& lines, List* samples) {
         if (mapLine == ")") return kalmoOk;
         CalibrationSample* sample = makeSample(0, 0, 0, 0);
         if (sample == nullptr) return kalmoFailed;
-        const bool decoded = decodePoint(mapLine, sample->mapPoint) && sampleLineFollows(worldLine) &&
+        const bool decoded = decodePoint(mapLine, sample->mapPoint) &&
+                             sampleLineFollows(worldLine) &&
                              decodePoint(worldLine, sample->worldPoint);
         if (!decoded) {
             std::free(sample);
@@ -96,7 +97,9 @@ int readPersistedText(const char* text, MapBlockSink sink, void* context) {
     for (;;) {
         std::string_view kindLine;
         std::string_view sourceLine;
-        if (!lines.next(kindLine) || kindLine.empty() || !lines.next(sourceLine) || sourceLine.empty()) break;
+        if (!lines.next(kindLine) || kindLine.empty() || !lines.next(sourceLine) ||
+            sourceLine.empty())
+            break;
         std::string_view open;
         const bool hasBlock = lines.peek(open) && open == "(";
         int blockStatus = kalmoOk;

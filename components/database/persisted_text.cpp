@@ -12,7 +12,8 @@ namespace database {
 namespace {
 
 bool append(Buffer* buffer, std::string_view text) {
-    return text.empty() || bufferAppend(buffer, text.data(), static_cast<int>(text.size())) != nullptr;
+    return text.empty() ||
+           bufferAppend(buffer, text.data(), static_cast<int>(text.size())) != nullptr;
 }
 
 bool appendObject(Buffer* buffer, const GeometryObject* object) {
@@ -23,11 +24,13 @@ bool appendObject(Buffer* buffer, const GeometryObject* object) {
 }
 
 bool appendMap(Buffer* buffer, const MapPayload& map) {
-    if (!append(buffer, "map\n") || !append(buffer, map.source) || !append(buffer, "\n(\n")) return false;
+    if (!append(buffer, "map\n") || !append(buffer, map.source) || !append(buffer, "\n(\n"))
+        return false;
     List* samples = map.calibrationSamples;
     for (ListIndex i = listCreateIndex(samples, 1); i != nullptr; listIndexInc(&i)) {
         const auto* sample = reinterpret_cast<const CalibrationSample*>(listAt(samples, i));
-        if (!appendObject(buffer, &sample->mapPoint.header) || !appendObject(buffer, &sample->worldPoint.header)) {
+        if (!appendObject(buffer, &sample->mapPoint.header) ||
+            !appendObject(buffer, &sample->worldPoint.header)) {
             return false;
         }
     }
@@ -43,7 +46,8 @@ int saveText(DatabaseState& state, char** text) {
     bool built = true;
     {
         StateLock hold(state);
-        for (ListIndex i = listCreateIndex(state.mapRecords, 1); built && i != nullptr; listIndexInc(&i)) {
+        for (ListIndex i = listCreateIndex(state.mapRecords, 1); built && i != nullptr;
+             listIndexInc(&i)) {
             const auto* record = reinterpret_cast<const Record*>(listAt(state.mapRecords, i));
             built = appendMap(buffer, *static_cast<const MapPayload*>(record->payload));
         }

@@ -17,7 +17,8 @@ std::int64_t& scalarOf(LaiPayload* payload, int index) {
 
 // Stores one coordinate when it changed, telling the LAI queries first. False when the
 // record went away meanwhile (a handler deleted it).
-bool moveCoordinate(DatabaseState& state, Record*& record, int index, std::int64_t value, bool& moved) {
+bool moveCoordinate(DatabaseState& state, Record*& record, int index, std::int64_t value,
+                    bool& moved) {
     if (std::atomic_ref<std::int64_t>(scalarOf(static_cast<LaiPayload*>(record->payload), index))
             .load(std::memory_order_relaxed) == value) {
         return true;
@@ -35,7 +36,8 @@ bool moveCoordinate(DatabaseState& state, Record*& record, int index, std::int64
 } // namespace
 
 int pipeHandler(Performer* sink, KalmoWord, const void* data, int length) {
-    if (data == nullptr || length < static_cast<int>(sizeof(nimbra::ReceiverRecord))) return kalmoOk;
+    if (data == nullptr || length < static_cast<int>(sizeof(nimbra::ReceiverRecord)))
+        return kalmoOk;
     nimbra::ReceiverRecord received;
     std::memcpy(&received, data, sizeof received);
     if (received.kind != nimbra::receiverPositionRecord || received.flags == 0) return kalmoOk;
@@ -43,16 +45,19 @@ int pipeHandler(Performer* sink, KalmoWord, const void* data, int length) {
     if (state == nullptr) return kalmoUnavailable;
     StateLock hold(*state);
     if (listIsEmpty(state->laiRecords)) return kalmoUnavailable;
-    auto* record = reinterpret_cast<Record*>(listAt(state->laiRecords, listCreateIndex(state->laiRecords, 1)));
+    auto* record =
+        reinterpret_cast<Record*>(listAt(state->laiRecords, listCreateIndex(state->laiRecords, 1)));
     getLocalTime(&record->modified);
     if ((received.flags & nimbra::receiverHasTime) == 0) return kalmoOk;
     bool moved = false;
     // A coordinate is taken only from a record that carries it: a sentence without one leaves
     // in the record whatever an earlier one put there, zero at first.
-    if ((received.flags & nimbra::receiverHasLongitude) != 0 && !moveCoordinate(*state, record, 0, received.longitude, moved)) {
+    if ((received.flags & nimbra::receiverHasLongitude) != 0 &&
+        !moveCoordinate(*state, record, 0, received.longitude, moved)) {
         return kalmoOk;
     }
-    if ((received.flags & nimbra::receiverHasLatitude) != 0 && !moveCoordinate(*state, record, 1, received.latitude, moved)) {
+    if ((received.flags & nimbra::receiverHasLatitude) != 0 &&
+        !moveCoordinate(*state, record, 1, received.latitude, moved)) {
         return kalmoOk;
     }
     if (moved) notifyLocked(*state, record, "", notificationChanged);

@@ -24,16 +24,24 @@ void releaseTextArray(void* data) {
 char16_t** calibrationTexts(const MapPayload& map, MapSelection selection, int* size) {
     List* samples = map.calibrationSamples;
     const int count = samples != nullptr ? listLen(samples) : 0;
-    auto** texts = static_cast<char16_t**>(std::calloc(static_cast<std::size_t>(count) + 1, sizeof(char16_t*)));
+    auto** texts = static_cast<char16_t**>(
+        std::calloc(static_cast<std::size_t>(count) + 1, sizeof(char16_t*)));
     if (texts == nullptr) return nullptr;
     int n = 0;
-    for (ListIndex i = count > 0 ? listCreateIndex(samples, 1) : nullptr; i != nullptr; listIndexInc(&i)) {
+    for (ListIndex i = count > 0 ? listCreateIndex(samples, 1) : nullptr; i != nullptr;
+         listIndexInc(&i)) {
         const auto* sample = reinterpret_cast<const CalibrationSample*>(listAt(samples, i));
         char16_t* text = nullptr;
         switch (selection) {
-        case MapSelection::calibrationMapX: text = pixelText(geometryGetScalar(&sample->mapPoint.header, 0)); break;
-        case MapSelection::calibrationMapY: text = pixelText(geometryGetScalar(&sample->mapPoint.header, 1)); break;
-        case MapSelection::calibrationWorldX: text = longitudeText(geometryGetScalar(&sample->worldPoint.header, 0)); break;
+        case MapSelection::calibrationMapX:
+            text = pixelText(geometryGetScalar(&sample->mapPoint.header, 0));
+            break;
+        case MapSelection::calibrationMapY:
+            text = pixelText(geometryGetScalar(&sample->mapPoint.header, 1));
+            break;
+        case MapSelection::calibrationWorldX:
+            text = longitudeText(geometryGetScalar(&sample->worldPoint.header, 0));
+            break;
         default: text = latitudeText(geometryGetScalar(&sample->worldPoint.header, 1)); break;
         }
         if (text == nullptr) {
@@ -62,8 +70,7 @@ int openLocked(DatabaseState& state, Performer* user, ParsedQuery& parsed, Kalmo
     bool registered = false;
     try {
         registered = query->result != nullptr && state.queries.emplace(query->handle, query).second;
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     if (!registered) {
         if (query->result != nullptr) vectorDelete(query->result);
         delete query;
@@ -81,7 +88,8 @@ int openLocked(DatabaseState& state, Performer* user, ParsedQuery& parsed, Kalmo
     }
     KalmoWord* array = nullptr;
     if (query->count > 0) {
-        array = static_cast<KalmoWord*>(std::malloc(static_cast<std::size_t>(query->count) * sizeof(KalmoWord)));
+        array = static_cast<KalmoWord*>(
+            std::malloc(static_cast<std::size_t>(query->count) * sizeof(KalmoWord)));
         if (array == nullptr) {
             releaseQuery(state, query);
             return kalmoFailed;
@@ -107,8 +115,8 @@ int openLocked(DatabaseState& state, Performer* user, ParsedQuery& parsed, Kalmo
 
 } // namespace
 
-int openHandler(Performer* provider, Performer* user, const char* specification,
-                KalmoWord* handle, KalmoWord** items, int* count) {
+int openHandler(Performer* provider, Performer* user, const char* specification, KalmoWord* handle,
+                KalmoWord** items, int* count) {
     DatabaseState* state = stateOf(provider);
     if (items != nullptr) *items = nullptr;
     if (count != nullptr) *count = 0;
@@ -167,8 +175,7 @@ int accessHandler(Performer* provider, KalmoWord itemHandle, KalmoWord, KalmoWor
         *size = static_cast<int>((wideLength(map->name) + 1) * sizeof(char16_t));
         if (release != nullptr) *release = releaseNothing;
         break;
-    case MapSelection::nothing:
-        break;
+    case MapSelection::nothing: break;
     default:
         if (release == nullptr) break; // nobody could release the array
         if (char16_t** texts = calibrationTexts(*map, selection, size)) {
@@ -182,10 +189,12 @@ int accessHandler(Performer* provider, KalmoWord itemHandle, KalmoWord, KalmoWor
 
 int getStatusHandler(Performer*, KalmoWord, KalmoWord) { return kalmoOk; }
 
-int modifyHandler(Performer* provider, KalmoWord itemHandle, KalmoWord attribute, KalmoWord, KalmoWord) {
+int modifyHandler(Performer* provider, KalmoWord itemHandle, KalmoWord attribute, KalmoWord,
+                  KalmoWord) {
     DatabaseState* state = stateOf(provider);
     const char* text = reinterpret_cast<const char*>(attribute);
-    if (state == nullptr || text == nullptr || std::strcmp(text, "calibration") != 0) return kalmoOk;
+    if (state == nullptr || text == nullptr || std::strcmp(text, "calibration") != 0)
+        return kalmoOk;
     StateLock hold(*state);
     Item* item = findItem(*state, itemHandle);
     if (item == nullptr || item->record->kind != recordKindMap) return kalmoOk;

@@ -6,8 +6,8 @@
 
 namespace database {
 
-int openHandler(Performer* provider, Performer* user, const char* specification,
-                KalmoWord* handle, KalmoWord** items, int* count);
+int openHandler(Performer* provider, Performer* user, const char* specification, KalmoWord* handle,
+                KalmoWord** items, int* count);
 int closeHandler(Performer* provider, KalmoWord handle);
 // Item handle, an ignored word, then the addresses of the data pointer, the int size and the
 // release routine (database/records.h).

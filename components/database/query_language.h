@@ -23,11 +23,11 @@ enum class SelectItemKind {
 
 struct SelectItem {
     SelectItemKind kind = SelectItemKind::field;
-    std::string fieldName;                // field item
-    std::string valueType;                // field and joined items
-    std::vector<std::string> fieldNames;  // joined item
-    std::string literal;                  // joined item
-    std::unique_ptr<SelectList> group;    // bracket and brace groups
+    std::string fieldName;               // field item
+    std::string valueType;               // field and joined items
+    std::vector<std::string> fieldNames; // joined item
+    std::string literal;                 // joined item
+    std::unique_ptr<SelectList> group;   // bracket and brace groups
 };
 
 // Reads a select list; an item that does not parse ends the list there, so the result may
@@ -78,9 +78,9 @@ ParsedQuery parseQuery(const char* text);
 
 // What access serves for a map record of a query with this select list.
 enum class MapSelection {
-    payload,          // no select list
-    name,             // the wide name
-    calibrationMapX,  // the calibration text arrays
+    payload,         // no select list
+    name,            // the wide name
+    calibrationMapX, // the calibration text arrays
     calibrationMapY,
     calibrationWorldX,
     calibrationWorldY,

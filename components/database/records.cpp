@@ -9,8 +9,9 @@
 namespace database {
 
 DatabaseState* stateOfComponent(Performer* component) {
-    return component != nullptr ? reinterpret_cast<DatabaseState*>(componentGetPrivateData(component))
-                                : nullptr;
+    return component != nullptr
+               ? reinterpret_cast<DatabaseState*>(componentGetPrivateData(component))
+               : nullptr;
 }
 
 DatabaseState* stateOf(Performer* performer) {
@@ -34,11 +35,15 @@ Query* findQuery(DatabaseState& state, KalmoWord handle) {
 }
 
 List* recordsOfKind(DatabaseState& state, int kind) {
-    return kind == recordKindMap ? state.mapRecords : kind == recordKindLai ? state.laiRecords : nullptr;
+    return kind == recordKindMap   ? state.mapRecords
+           : kind == recordKindLai ? state.laiRecords
+                                   : nullptr;
 }
 
 List* queriesOfKind(DatabaseState& state, int kind) {
-    return kind == recordKindMap ? state.mapQueries : kind == recordKindLai ? state.laiQueries : nullptr;
+    return kind == recordKindMap   ? state.mapQueries
+           : kind == recordKindLai ? state.laiQueries
+                                   : nullptr;
 }
 
 Record* makeRecord(DatabaseState& state, int kind, void* payload) {
@@ -47,7 +52,8 @@ Record* makeRecord(DatabaseState& state, int kind, void* payload) {
     record->identity = state.recordIdentities.next([&](KalmoWord candidate) {
         for (int k : {recordKindMap, recordKindLai}) {
             List* list = recordsOfKind(state, k);
-            for (ListIndex i = list ? listCreateIndex(list, 1) : nullptr; i != nullptr; listIndexInc(&i)) {
+            for (ListIndex i = list ? listCreateIndex(list, 1) : nullptr; i != nullptr;
+                 listIndexInc(&i)) {
                 if (reinterpret_cast<Record*>(listAt(list, i))->identity == candidate) return true;
             }
         }
@@ -110,7 +116,8 @@ MapPayload* makeMapPayload(const char* source, const char* path, Image* picture)
 LaiPayload* makeLaiPayload() {
     auto* payload = static_cast<LaiPayload*>(std::calloc(1, sizeof(LaiPayload)));
     if (payload == nullptr) return nullptr;
-    payload->position = static_cast<GeometryPointRecord*>(std::calloc(1, sizeof(GeometryPointRecord)));
+    payload->position =
+        static_cast<GeometryPointRecord*>(std::calloc(1, sizeof(GeometryPointRecord)));
     if (payload->position == nullptr) {
         std::free(payload);
         return nullptr;

@@ -20,7 +20,8 @@ CalibrationSample* makeSample(std::int64_t mapX, std::int64_t mapY, std::int64_t
 
 void releaseSampleList(List* samples) {
     while (!listIsEmpty(samples)) {
-        std::free(reinterpret_cast<CalibrationSample*>(listAt(samples, listCreateIndex(samples, 1))));
+        std::free(
+            reinterpret_cast<CalibrationSample*>(listAt(samples, listCreateIndex(samples, 1))));
         listRemove(samples, 1);
     }
 }

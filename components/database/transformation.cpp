@@ -17,7 +17,8 @@ std::int64_t truncatingDivide(std::int64_t a, std::int64_t b) {
 
 // Never negative: the most negative value has no positive counterpart.
 std::int64_t magnitude(std::int64_t value) {
-    if (value == std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::max();
+    if (value == std::numeric_limits<std::int64_t>::min())
+        return std::numeric_limits<std::int64_t>::max();
     return value < 0 ? -value : value;
 }
 
@@ -74,10 +75,12 @@ int calculateTransformation(MapPayload* map) {
 
     GeometryPointRecord offset{};
     geometryInitObject(&offset.header, geometryKindPoint, geometryTypeWorld);
-    geometrySetScalar(&offset.header, 0,
-                      wrappingSubtract(scalar(a->worldPoint, 0), wrappingMultiply(sx, scalar(a->mapPoint, 0))));
-    geometrySetScalar(&offset.header, 1,
-                      wrappingSubtract(scalar(a->worldPoint, 1), wrappingMultiply(sy, scalar(a->mapPoint, 1))));
+    geometrySetScalar(
+        &offset.header, 0,
+        wrappingSubtract(scalar(a->worldPoint, 0), wrappingMultiply(sx, scalar(a->mapPoint, 0))));
+    geometrySetScalar(
+        &offset.header, 1,
+        wrappingSubtract(scalar(a->worldPoint, 1), wrappingMultiply(sy, scalar(a->mapPoint, 1))));
 
     GeometryObject* rectangle = &picture->pictureRectangle.header;
     geometrySetScalar(rectangle, 0, 0);

@@ -32,7 +32,8 @@ char16_t* mapNameOfPath(const char* path) {
     const char* slash = std::strrchr(path, '/');
     const char* file = slash != nullptr ? slash + 1 : path;
     const char* dot = std::strrchr(file, '.');
-    const std::size_t length = dot != nullptr ? static_cast<std::size_t>(dot - file) : std::strlen(file);
+    const std::size_t length =
+        dot != nullptr ? static_cast<std::size_t>(dot - file) : std::strlen(file);
     return orvik::text::newWideText(file, length);
 }
 

@@ -37,7 +37,8 @@ int replaceFile(const char* path, ContentWriter writer, void* context) {
     // replaced by the next save instead of piling up.
     const std::string temporary = target + ".new";
     unlink(temporary.c_str());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return kalmoInvalid;
     // A replacement keeps the permissions of the file it replaces.
     struct stat old {};

@@ -16,7 +16,6 @@ const char* const knownInteractions[] = {
     "componentCtrlAndConf", "logging", "eventDistribution", "dataTransportByPassing", "persistence",
 };
 
-
 // ---- control and configuration ----------------------------------------------------------
 
 int start(Performer*) { return kalmoOk; }
@@ -145,7 +144,8 @@ int join(const char* interactionName, Performer* performer) {
 }
 
 int destroy(Performer* component) {
-    return orvik::isOneOf(orvik::interactionOf(component), knownInteractions) ? kalmoOk : kalmoNotHandled;
+    return orvik::isOneOf(orvik::interactionOf(component), knownInteractions) ? kalmoOk
+                                                                              : kalmoNotHandled;
 }
 
 } // namespace

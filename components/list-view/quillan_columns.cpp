@@ -62,7 +62,9 @@ Column* columnAt(QuillanState& state, int index) {
     return reinterpret_cast<Column*>(vectorAt(state.columns, index));
 }
 
-int columnCount(QuillanState& state) { return state.columns != nullptr ? vectorSize(state.columns) : 0; }
+int columnCount(QuillanState& state) {
+    return state.columns != nullptr ? vectorSize(state.columns) : 0;
+}
 
 int rowCount(QuillanState& state) {
     Column* first = columnAt(state, 0);
@@ -74,7 +76,8 @@ int rowCount(QuillanState& state) {
 KalmoWord itemOfRow(QuillanState& state, int row) {
     Column* first = columnAt(state, 0);
     if (first == nullptr || row < 0) return 0;
-    if (!first->listData) return row < vectorSize(first->entries) ? vectorAt(first->entries, row) : 0;
+    if (!first->listData)
+        return row < vectorSize(first->entries) ? vectorAt(first->entries, row) : 0;
     int start = 0;
     for (int i = 0; i < vectorSize(first->entries); ++i) {
         ListDataEntry* entry = entryAt(first, i);
@@ -102,9 +105,9 @@ void addItem(QuillanState& state, KalmoWord query, KalmoWord item) {
     void* data = nullptr;
     int size = 0;
     ReleaseRoutine release = nullptr;
-    if (componentDataTransportBySharingAccess(state.component, item, 0, reinterpret_cast<KalmoWord>(&data),
-                                              reinterpret_cast<KalmoWord>(&size),
-                                              reinterpret_cast<KalmoWord>(&release)) < 0)
+    if (componentDataTransportBySharingAccess(
+            state.component, item, 0, reinterpret_cast<KalmoWord>(&data),
+            reinterpret_cast<KalmoWord>(&size), reinterpret_cast<KalmoWord>(&release)) < 0)
         return;
     auto* entry = static_cast<ListDataEntry*>(std::malloc(sizeof(ListDataEntry)));
     if (entry == nullptr) {
@@ -161,13 +164,15 @@ int openSpecification(QuillanState& state) {
         KalmoWord* items = nullptr;
         int count = 0;
         if (spec->queries[c] == nullptr ||
-            componentDataTransportBySharingOpen(state.component, spec->queries[c], &query, &items, &count) < 0) {
+            componentDataTransportBySharingOpen(state.component, spec->queries[c], &query, &items,
+                                                &count) < 0) {
             std::free(items);
             return kalmoNotFound;
         }
         auto* column = static_cast<Column*>(std::malloc(sizeof(Column)));
         Vector* entries = vectorGenerate(0, nullptr);
-        const char* title = spec->titles != nullptr && spec->titles[c] != nullptr ? spec->titles[c] : "";
+        const char* title =
+            spec->titles != nullptr && spec->titles[c] != nullptr ? spec->titles[c] : "";
         char16_t* wideTitle = orvik::text::newWideText(title);
         if (column == nullptr || entries == nullptr || wideTitle == nullptr ||
             !append(state.columns, reinterpret_cast<KalmoWord>(column))) {
@@ -179,7 +184,8 @@ int openSpecification(QuillanState& state) {
             return kalmoFailed;
         }
         *column = Column{query, listData, entries};
-        listViewInsertColumn(state.list, c, wideTitle, c == 0 ? alignLeft : alignCentre, static_cast<int>(width));
+        listViewInsertColumn(state.list, c, wideTitle, c == 0 ? alignLeft : alignCentre,
+                             static_cast<int>(width));
         std::free(wideTitle);
         for (int i = 0; i < count && items != nullptr; ++i) addItem(state, query, items[i]);
         std::free(items);

@@ -26,7 +26,8 @@ void giveRowText(QuillanState& state, PlatformListItem& item) {
         for (int i = 0; i < vectorSize(column->entries); ++i) {
             ListDataEntry* entry = entryAt(column, i);
             if (item.row < start + entry->count) {
-                orvik_bars::copyWideText(entry->texts[item.row - start], 0x7FFFFFFF, item.text, item.textCapacity);
+                orvik_bars::copyWideText(entry->texts[item.row - start], 0x7FFFFFFF, item.text,
+                                         item.textCapacity);
                 return;
             }
             start += entry->count;
@@ -37,11 +38,13 @@ void giveRowText(QuillanState& state, PlatformListItem& item) {
     void* data = nullptr;
     int size = 0;
     ReleaseRoutine release = nullptr;
-    if (componentDataTransportBySharingAccess(state.component, vectorAt(column->entries, item.row), 0,
-                                              reinterpret_cast<KalmoWord>(&data), reinterpret_cast<KalmoWord>(&size),
+    if (componentDataTransportBySharingAccess(state.component, vectorAt(column->entries, item.row),
+                                              0, reinterpret_cast<KalmoWord>(&data),
+                                              reinterpret_cast<KalmoWord>(&size),
                                               reinterpret_cast<KalmoWord>(&release)) < 0)
         return;
-    orvik_bars::copyWideText(static_cast<const char16_t*>(data), size, item.text, item.textCapacity);
+    orvik_bars::copyWideText(static_cast<const char16_t*>(data), size, item.text,
+                             item.textCapacity);
     if (release != nullptr) release(data);
 }
 
@@ -63,7 +66,8 @@ int trackRowMenu(QuillanState& state, const PlatformPoint& at) {
         componentGetConfig(state.component, 0, "quillanMenu"));
     const int count = orvik::usableItemCount(configured);
     for (int i = 0; i < count; ++i) {
-        char16_t* label = orvik::text::newWideText(configured->labels[i] != nullptr ? configured->labels[i] : "");
+        char16_t* label =
+            orvik::text::newWideText(configured->labels[i] != nullptr ? configured->labels[i] : "");
         if (label == nullptr) continue;
         menuAppendItem(menu, 0, configured->commands[i] + configuredCommandBase, label);
         std::free(label);
@@ -72,9 +76,11 @@ int trackRowMenu(QuillanState& state, const PlatformPoint& at) {
         menuAppendItem(menu, 0, deleteCommand, u"Delete");
     int command = 0;
     // An empty menu offers nothing to choose.
-    if (menuGetItemCount(menu) > 0) command = menuTrack(menu, trackRightAlign | trackTopAlign, at.x - 3, at.y, state.list);
+    if (menuGetItemCount(menu) > 0)
+        command = menuTrack(menu, trackRightAlign | trackTopAlign, at.x - 3, at.y, state.list);
     bool offered = false;
-    for (int i = 0; i < menuGetItemCount(menu) && !offered; ++i) offered = menuGetItemCommand(menu, i) == command;
+    for (int i = 0; i < menuGetItemCount(menu) && !offered; ++i)
+        offered = menuGetItemCommand(menu, i) == command;
     menuDestroy(menu);
     return offered ? command : 0;
 }
@@ -90,22 +96,24 @@ KalmoWord answerClick(QuillanState& state, const PlatformListActivate& click) {
     windowClientToScreen(state.list, &at);
     const int command = trackRowMenu(state, at);
     const int rowNow = rowOfItem(state, item);
-    if (rowNow >= 0) listViewSetRowState(state.list, rowNow, 0, listStateSelected | listStateFocused);
+    if (rowNow >= 0)
+        listViewSetRowState(state.list, rowNow, 0, listStateSelected | listStateFocused);
     if (rowNow < 0) return 0;
 
     if (command == deleteCommand) {
         messageBeep(beepQuestion);
-        const int answer = messageBoxShow(state.list, u"Do you really like to delete the item?", u"Confirm Delete",
-                                          messageBoxOkCancel | messageBoxIconQuestion | messageBoxDefaultButton2 |
-                                              messageBoxForeground);
+        const int answer =
+            messageBoxShow(state.list, u"Do you really like to delete the item?", u"Confirm Delete",
+                           messageBoxOkCancel | messageBoxIconQuestion | messageBoxDefaultButton2 |
+                               messageBoxForeground);
         if (answer == buttonIdOk && rowOfItem(state, item) >= 0)
             componentDataTransportBySharingDelete(state.component, item);
     } else if (command > configuredCommandBase) {
         // A row has no tapped point of its own; the point is the screen origin.
         orvik::ItemCommandRecord payload{item, command - configuredCommandBase, {}, 0, 0};
         geometryInitObject(&payload.point, geometryKindPoint, geometryTypeScreen);
-        const Event event{reinterpret_cast<KalmoWord>(state.component), eventClassOrvik, eventItemMenuEntry,
-                          reinterpret_cast<KalmoWord>(&payload)};
+        const Event event{reinterpret_cast<KalmoWord>(state.component), eventClassOrvik,
+                          eventItemMenuEntry, reinterpret_cast<KalmoWord>(&payload)};
         componentDistribute(state.component, &event);
     }
     return 0;
@@ -117,15 +125,13 @@ KalmoWord answerNotification(QuillanState& state, const PlatformNotifyHeader* he
     if (header == nullptr) return 0;
     switch (header->code) {
     case notifyListGetDisplayInfo:
-        return answerDisplayInfo(state, *reinterpret_cast<PlatformListDisplayInfo*>(const_cast<PlatformNotifyHeader*>(header)));
+        return answerDisplayInfo(state, *reinterpret_cast<PlatformListDisplayInfo*>(
+                                            const_cast<PlatformNotifyHeader*>(header)));
     case notifyListClick:
         return answerClick(state, *reinterpret_cast<const PlatformListActivate*>(header));
-    case notifyListBeginLabelEdit:
-        return -1;
-    case notifyListEndLabelEdit:
-        return 1;
-    default:
-        return 0;
+    case notifyListBeginLabelEdit: return -1;
+    case notifyListEndLabelEdit: return 1;
+    default: return 0;
     }
 }
 

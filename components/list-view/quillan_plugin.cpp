@@ -16,7 +16,9 @@ namespace {
 
 using orvik::NotificationRequest;
 
-bool sameKey(const char* key, const char* name) { return key != nullptr && std::strcmp(key, name) == 0; }
+bool sameKey(const char* key, const char* name) {
+    return key != nullptr && std::strcmp(key, name) == 0;
+}
 
 void applyHide(QuillanState& state) {
     windowShow(state.list, componentGetConfig(state.component, 0, "viewerHide") != 0 ? 0 : 1);
@@ -34,18 +36,23 @@ int start(Performer* component) {
     }
     componentSetPrivateData(component, reinterpret_cast<KalmoWord>(state));
 
-    const auto* position = reinterpret_cast<const GeometryObject*>(componentGetConfig(component, 0, "viewerPosition"));
-    const auto* size = reinterpret_cast<const GeometryObject*>(componentGetConfig(component, 0, "viewerSize"));
-    if (position == nullptr || size == nullptr || position->type == nullptr || size->type == nullptr)
+    const auto* position =
+        reinterpret_cast<const GeometryObject*>(componentGetConfig(component, 0, "viewerPosition"));
+    const auto* size =
+        reinterpret_cast<const GeometryObject*>(componentGetConfig(component, 0, "viewerSize"));
+    if (position == nullptr || size == nullptr || position->type == nullptr ||
+        size->type == nullptr)
         return kalmoNotFound;
     const int x = static_cast<int>(geometryGetScalar(position, 0));
     const int y = static_cast<int>(geometryGetScalar(position, 1));
     const int width = static_cast<int>(geometryGetScalar(size, 0));
     const int height = static_cast<int>(geometryGetScalar(size, 1));
     const PlatformRect rect{x, y, x + width, y + height};
-    auto* parent = reinterpret_cast<PlatformWindow*>(componentGetConfig(component, 1, "orvikWindowHandle"));
-    state->list = listViewCreate(parent, listControlId, &rect,
-                                 listSingleSelection | listShowSelectionAlways | listBorder | listVerticalScroll);
+    auto* parent =
+        reinterpret_cast<PlatformWindow*>(componentGetConfig(component, 1, "orvikWindowHandle"));
+    state->list = listViewCreate(
+        parent, listControlId, &rect,
+        listSingleSelection | listShowSelectionAlways | listBorder | listVerticalScroll);
     if (state->list == nullptr) return kalmoFailed;
     const PlatformColour menuColour = systemColour(systemColourMenu);
     listViewSetColours(state->list, menuColour, menuColour, platformRgb(0, 0, 0));
@@ -66,7 +73,9 @@ int stop(Performer* component) {
     return 0;
 }
 
-bool running(QuillanState* state) { return state != nullptr && state->list != nullptr && windowIsValid(state->list); }
+bool running(QuillanState* state) {
+    return state != nullptr && state->list != nullptr && windowIsValid(state->list);
+}
 
 int putConfig(Performer* component, const char* key, KalmoWord value) {
     componentPutConfig(component, key, value);
@@ -85,7 +94,9 @@ int putConfig(Performer* component, const char* key, KalmoWord value) {
 }
 
 int onEvent(Performer* receiver, const Event* event) {
-    if (event == nullptr || event->eventClass != eventClassOrvik || event->code != eventControlNotification) return 0;
+    if (event == nullptr || event->eventClass != eventClassOrvik ||
+        event->code != eventControlNotification)
+        return 0;
     Performer* component = componentGetComponent(receiver);
     if (component == nullptr || event->sender == reinterpret_cast<KalmoWord>(component)) return 0;
     auto* request = reinterpret_cast<NotificationRequest*>(event->payload);
@@ -101,7 +112,8 @@ int onEvent(Performer* receiver, const Event* event) {
     return 0;
 }
 
-int onSharingNotification(Performer* user, KalmoWord query, KalmoWord item, KalmoWord, KalmoWord kind) {
+int onSharingNotification(Performer* user, KalmoWord query, KalmoWord item, KalmoWord,
+                          KalmoWord kind) {
     Performer* component = componentGetComponent(user);
     QuillanState* state = component != nullptr ? stateOf(component) : nullptr;
     if (!running(state)) return 0;
@@ -114,11 +126,12 @@ int onBroadcast(Performer*) { return 0; }
 
 int onDraw(Performer*, const GeometryObject*) { return 0; }
 
-const char* const knownInteractions[] = {"componentCtrlAndConf", "logging", "eventDistribution", "drawing",
-                                         "dataTransportBySharing"};
+const char* const knownInteractions[] = {"componentCtrlAndConf", "logging", "eventDistribution",
+                                         "drawing", "dataTransportBySharing"};
 
 int join(const char* interaction, Performer* performer) {
-    if (!orvik::isOneOf(interaction, knownInteractions) || performer == nullptr) return kalmoNotHandled;
+    if (!orvik::isOneOf(interaction, knownInteractions) || performer == nullptr)
+        return kalmoNotHandled;
     if (std::strcmp(interaction, "componentCtrlAndConf") == 0) {
         auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
         if (data == nullptr || data->component == nullptr) return kalmoFailed;
@@ -152,6 +165,4 @@ KALMO_API Performer* generateComponent(InteractionInstance* instance) {
     return createComponent(instance, &quillan::join, &quillan::allowDestruction);
 }
 
-KALMO_API int deleteComponent(Performer* component) {
-    return destroyComponent(component);
-}
+KALMO_API int deleteComponent(Performer* component) { return destroyComponent(component); }

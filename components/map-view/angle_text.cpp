@@ -147,8 +147,8 @@ bool parseAngle(const char16_t* text, int length, AngleAxis axis, std::int64_t* 
     }
 
     // Three digits of degrees overflow 64 bits before the range check can refuse them.
-    const __int128 magnitude =
-        static_cast<__int128>(degrees) * geometryWorldUnitsPerDegree + static_cast<__int128>(e) * step;
+    const __int128 magnitude = static_cast<__int128>(degrees) * geometryWorldUnitsPerDegree +
+                               static_cast<__int128>(e) * step;
     const __int128 limit = longitude ? geometryWorldLongitudeLimit : geometryWorldLatitudeLimit;
     if (magnitude > limit) return false;
     *value = static_cast<std::int64_t>(sign * magnitude);

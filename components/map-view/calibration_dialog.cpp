@@ -37,7 +37,12 @@ const PlatformDialogItem dialogItems[] = {
 };
 
 const PlatformDialogTemplate dialogTemplate = {
-    u"Change Calibration Sample", 134, 137, u"System", 8, dialogItems,
+    u"Change Calibration Sample",
+    134,
+    137,
+    u"System",
+    8,
+    dialogItems,
     static_cast<int>(sizeof dialogItems / sizeof dialogItems[0]),
 };
 
@@ -66,9 +71,11 @@ std::u16string getText(PlatformWindow* dialog, int id) {
 
 void fillMap(PlatformWindow* dialog, const CalibrationSample& sample) {
     char text[32];
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(sample.mapPoint.scalars.wide[0]));
+    std::snprintf(text, sizeof text, "%lld",
+                  static_cast<long long>(sample.mapPoint.scalars.wide[0]));
     setText(dialog, calibrationMapX, orvik::text::toUtf16(text));
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(sample.mapPoint.scalars.wide[1]));
+    std::snprintf(text, sizeof text, "%lld",
+                  static_cast<long long>(sample.mapPoint.scalars.wide[1]));
     setText(dialog, calibrationMapY, orvik::text::toUtf16(text));
 }
 
@@ -142,7 +149,8 @@ void fromDevice(PlatformWindow* dialog, Dialog& d) {
     KalmoWord* items = nullptr;
     int count = 0;
     Performer* component = d.state->component;
-    if (componentDataTransportBySharingOpen(component, "database:/lai", &query, &items, &count) != 0) {
+    if (componentDataTransportBySharingOpen(component, "database:/lai", &query, &items, &count) !=
+        0) {
         std::free(items);
         return;
     }
@@ -151,9 +159,9 @@ void fromDevice(PlatformWindow* dialog, Dialog& d) {
         void* data = nullptr;
         int size = 0;
         DatabaseReleaseRoutine release = nullptr;
-        if (componentDataTransportBySharingAccess(component, items[0], 0, reinterpret_cast<KalmoWord>(&data),
-                                                  reinterpret_cast<KalmoWord>(&size),
-                                                  reinterpret_cast<KalmoWord>(&release)) == 0 &&
+        if (componentDataTransportBySharingAccess(
+                component, items[0], 0, reinterpret_cast<KalmoWord>(&data),
+                reinterpret_cast<KalmoWord>(&size), reinterpret_cast<KalmoWord>(&release)) == 0 &&
             data != nullptr) {
             const auto* lai = static_cast<LaiPayload*>(data);
             if (lai->position != nullptr) {
@@ -180,7 +188,8 @@ void confirm(PlatformWindow* dialog, Dialog& d) {
         return;
     }
     int k = 0;
-    for (ListIndex at = listCreateIndex(d.samples, 1); at != nullptr && k < 2; listIndexInc(&at), ++k) {
+    for (ListIndex at = listCreateIndex(d.samples, 1); at != nullptr && k < 2;
+         listIndexInc(&at), ++k) {
         auto* sample = reinterpret_cast<CalibrationSample*>(listAt(d.samples, at));
         if (sample == nullptr) continue;
         geometryAssign(&sample->mapPoint.header, &d.working[k].mapPoint.header);
@@ -230,9 +239,7 @@ PlatformWord dialogProcedure(PlatformWindow* dialog, unsigned message, PlatformW
         debugLine("TAVLO_ID_CALSAMPLE2\n");
         switchTo(dialog, *d, 1);
         return 1;
-    default:
-        debugLine("default\n");
-        return 1;
+    default: debugLine("default\n"); return 1;
     }
 }
 
@@ -262,7 +269,8 @@ int openCalibrationDialog(ViewState& state, KalmoWord item, int x, int y) {
     d.state = &state;
     {
         ViewLock lock(state);
-        MapEntry* under = mapUnderPoint(state, x, y, readInt(state, "tavloSelectionWithoutMap") != 0);
+        MapEntry* under =
+            mapUnderPoint(state, x, y, readInt(state, "tavloSelectionWithoutMap") != 0);
         if (under == nullptr) return 0;
         WorldRect rect;
         std::int64_t fx = 0, fy = 0, wx = 0, wy = 0;
@@ -276,7 +284,8 @@ int openCalibrationDialog(ViewState& state, KalmoWord item, int x, int y) {
         d.samples = entry->samples;
     }
     int k = 0;
-    for (ListIndex at = listCreateIndex(d.samples, 1); at != nullptr && k < 2; listIndexInc(&at), ++k) {
+    for (ListIndex at = listCreateIndex(d.samples, 1); at != nullptr && k < 2;
+         listIndexInc(&at), ++k) {
         const auto* sample = reinterpret_cast<const CalibrationSample*>(listAt(d.samples, at));
         if (sample != nullptr) d.working[k] = *sample;
     }
@@ -296,8 +305,8 @@ void storeCalibration(ViewState& state) {
         ViewLock lock(state);
         if (MapEntry* front = mapUnderPoint(state, 0, 0, true)) item = front->item;
     }
-    componentDataTransportBySharingModify(state.component, item, reinterpret_cast<KalmoWord>("calibration"), 0,
-                                          0);
+    componentDataTransportBySharingModify(state.component, item,
+                                          reinterpret_cast<KalmoWord>("calibration"), 0, 0);
 }
 
 } // namespace tavlo

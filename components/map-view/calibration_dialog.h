@@ -16,8 +16,8 @@ enum CalibrationDialogId : int {
     calibrationLongitude = 204,
     calibrationMapY = 207,
     calibrationLatitude = 211,
-    calibrationSample1 = 215,       // TAVLO_ID_CALSAMPLE1
-    calibrationSample2 = 216,       // TAVLO_ID_CALSAMPLE2
+    calibrationSample1 = 215, // TAVLO_ID_CALSAMPLE1
+    calibrationSample2 = 216, // TAVLO_ID_CALSAMPLE2
 };
 
 // A picture column or row: decimal digits only, so never negative.

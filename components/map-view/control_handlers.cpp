@@ -24,9 +24,7 @@ int storeKey(ViewState& state, const char* key, KalmoWord value) {
     return componentPutConfig(state.component, key, value);
 }
 
-int readInt(ViewState& state, const char* key) {
-    return static_cast<int>(readKey(state, key));
-}
+int readInt(ViewState& state, const char* key) { return static_cast<int>(readKey(state, key)); }
 
 ScaleLimits scaleLimits(ViewState& state) {
     ScaleLimits limits;
@@ -38,11 +36,12 @@ ScaleLimits scaleLimits(ViewState& state) {
 
 bool refreshViewRectangle(ViewState& state) {
     ViewLock lock(state);
-    const auto* position =
-        reinterpret_cast<const GeometryObject*>(componentGetConfig(state.component, 0, "viewerPosition"));
-    const auto* size =
-        reinterpret_cast<const GeometryObject*>(componentGetConfig(state.component, 0, "viewerSize"));
-    if (position == nullptr || size == nullptr || position->type == nullptr || size->type == nullptr)
+    const auto* position = reinterpret_cast<const GeometryObject*>(
+        componentGetConfig(state.component, 0, "viewerPosition"));
+    const auto* size = reinterpret_cast<const GeometryObject*>(
+        componentGetConfig(state.component, 0, "viewerSize"));
+    if (position == nullptr || size == nullptr || position->type == nullptr ||
+        size->type == nullptr)
         return false;
     const int x = static_cast<int>(geometryGetScalar(position, 0));
     const int y = static_cast<int>(geometryGetScalar(position, 1));
@@ -78,8 +77,10 @@ void releaseSaved(ViewState& state) {
         auto* saved = reinterpret_cast<SavedView*>(stackTOS(state.saved));
         stackPop(state.saved);
         if (saved == nullptr) continue;
-        if (saved->mapQuery != -1) componentDataTransportBySharingClose(state.component, saved->mapQuery);
-        if (saved->laiQuery != -1) componentDataTransportBySharingClose(state.component, saved->laiQuery);
+        if (saved->mapQuery != -1)
+            componentDataTransportBySharingClose(state.component, saved->mapQuery);
+        if (saved->laiQuery != -1)
+            componentDataTransportBySharingClose(state.component, saved->laiQuery);
         {
             ViewLock lock(state);
             GeometryList* maps = state.maps;
@@ -134,7 +135,8 @@ int onStart(Performer* component) {
         delete state;
         return kalmoFailed;
     }
-    state->window = reinterpret_cast<PlatformWindow*>(componentGetConfig(component, 1, "orvikWindowHandle"));
+    state->window =
+        reinterpret_cast<PlatformWindow*>(componentGetConfig(component, 1, "orvikWindowHandle"));
     const auto* degrees =
         reinterpret_cast<const std::int64_t*>(componentGetConfig(component, 1, "orvikDegPerPxl"));
     state->degreesPerPixel = degrees != nullptr ? *degrees : 0;
@@ -260,7 +262,8 @@ KalmoWord onSaveState(Performer* component) {
     {
         ViewLock lock(*state);
         lockMutex(state->queueLock);
-        *saved = SavedView{state->frame, state->mapQuery, state->laiQuery, state->maps, state->lais};
+        *saved =
+            SavedView{state->frame, state->mapQuery, state->laiQuery, state->maps, state->lais};
         state->mapQuery = -1;
         state->laiQuery = -1;
         unlockMutex(state->queueLock);
@@ -327,7 +330,8 @@ int onSaveText(Performer* performer, char** text) {
         values.scaleMin = readInt(*state, "tavloScaleMin");
         values.scaleMax = readInt(*state, "tavloScaleMax");
         ViewLock lock(*state);
-        values.scale = static_cast<std::int32_t>(scaleDenominator(state->frame.zoom, state->degreesPerPixel));
+        values.scale =
+            static_cast<std::int32_t>(scaleDenominator(state->frame.zoom, state->degreesPerPixel));
         values.originX = state->frame.originX;
         values.originY = state->frame.originY;
     } else {
@@ -366,8 +370,7 @@ int onRestoreText(Performer* performer, const char* text) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return 0;

@@ -65,8 +65,10 @@ void drawRulers(ViewState& state, int a, int b, int a1, int b1) {
     centredText(dc, u"0", a, b, a + 12, b + 12);
 
     const std::int64_t span = 96 * state.frame.zoom;
-    const std::u16string east = orvik::text::toUtf16(distanceText(distanceFromCorner(state, span, 0)));
-    const std::u16string south = orvik::text::toUtf16(distanceText(distanceFromCorner(state, 0, span)));
+    const std::u16string east =
+        orvik::text::toUtf16(distanceText(distanceFromCorner(state, span, 0)));
+    const std::u16string south =
+        orvik::text::toUtf16(distanceText(distanceFromCorner(state, 0, span)));
     dcTextOut(dc, a + 101, b, east.c_str(), -1);
     PlatformSize size{};
     dcMeasureText(dc, east.c_str(), -1, &size);
@@ -77,8 +79,8 @@ void drawRulers(ViewState& state, int a, int b, int a1, int b1) {
 
 void drawLabel(ViewState& state, int a, int b) {
     PlatformDc* dc = state.draw.surface;
-    std::u16string text =
-        coordinateLabel(state.frame.originX * state.frame.zoom, state.frame.originY * state.frame.zoom);
+    std::u16string text = coordinateLabel(state.frame.originX * state.frame.zoom,
+                                          state.frame.originY * state.frame.zoom);
     // The platform breaks lines at the line feed; a carriage return would show as a glyph.
     std::u16string shown;
     for (char16_t c : text)

@@ -19,7 +19,8 @@ constexpr int avatarSize = 32;
 // The folder this plug-in was loaded from: the program directory, where the icons lie.
 std::string pluginDirectory() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&createDrawingResources), &info) == 0 || info.dli_fname == nullptr)
+    if (dladdr(reinterpret_cast<void*>(&createDrawingResources), &info) == 0 ||
+        info.dli_fname == nullptr)
         return ".";
     std::string path = info.dli_fname;
     const std::size_t slash = path.rfind('/');
@@ -57,7 +58,8 @@ PlatformIcon* drawnAvatar() {
 }
 
 PlatformIcon* loadAvatar() {
-    const std::u16string path = orvik::text::toUtf16((pluginDirectory() + "/icons/avatar-32.png").c_str());
+    const std::u16string path =
+        orvik::text::toUtf16((pluginDirectory() + "/icons/avatar-32.png").c_str());
     PlatformIcon* icon = iconLoadFile(path.c_str(), avatarSize);
     return icon != nullptr ? icon : drawnAvatar();
 }
@@ -107,7 +109,8 @@ bool createDrawingResources(ViewState& state) {
     }
     if (r.surface != nullptr && r.width > 0 && r.height > 0) {
         r.surfaceBitmap = bitmapCreateCompatible(r.surface, r.width, r.height);
-        if (r.surfaceBitmap != nullptr) r.surfaceInitial = dcSelectBitmap(r.surface, r.surfaceBitmap);
+        if (r.surfaceBitmap != nullptr)
+            r.surfaceInitial = dcSelectBitmap(r.surface, r.surfaceBitmap);
     }
     r.work = dcCreateCompatible(r.surface);
     r.labelFont = labelFont(0);

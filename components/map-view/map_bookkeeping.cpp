@@ -56,7 +56,8 @@ std::vector<Entry*> entriesOf(GeometryList* list) {
     if (list == nullptr) return entries;
     GeometryListIterator* it = geometryListCreateIterator(list, nullptr, 0);
     if (it == nullptr) return entries;
-    while (geometryListNextItem(it) != 0) entries.push_back(reinterpret_cast<Entry*>(geometryListGetName(it)));
+    while (geometryListNextItem(it) != 0)
+        entries.push_back(reinterpret_cast<Entry*>(geometryListGetName(it)));
     geometryListDeleteIterator(it);
     return entries;
 }
@@ -67,7 +68,8 @@ int openQuery(ViewState& state, const char* key, bool map) {
     KalmoWord handle = -1;
     KalmoWord* items = nullptr;
     int count = 0;
-    if (componentDataTransportBySharingOpen(state.component, specification, &handle, &items, &count) != 0) {
+    if (componentDataTransportBySharingOpen(state.component, specification, &handle, &items,
+                                            &count) != 0) {
         std::free(items);
         return kalmoNotFound;
     }
@@ -131,9 +133,10 @@ void addMap(ViewState& state, KalmoWord item, MapPayload* payload) {
     {
         ViewLock lock(state);
         const KalmoWord name = reinterpret_cast<KalmoWord>(entry);
-        added = state.maps != nullptr &&
-                geometryListSetArea(state.maps, name, &entry->picture->pictureRectangle.header) == 0 &&
-                geometryListSetLevel(state.maps, name, 0, 1) == 0;
+        added =
+            state.maps != nullptr &&
+            geometryListSetArea(state.maps, name, &entry->picture->pictureRectangle.header) == 0 &&
+            geometryListSetLevel(state.maps, name, 0, 1) == 0;
         if (!added && state.maps != nullptr) geometryListRemove(state.maps, name);
     }
     if (!added) {
@@ -220,7 +223,8 @@ void removeLai(ViewState& state, KalmoWord item) {
 MapEntry* findMapByItem(ViewState& state, KalmoWord item) {
     ViewLock lock(state);
     for (MapEntry* entry : entriesOf<MapEntry>(state.maps)) {
-        const int match = componentDataTransportBySharingCompare(state.component, entry->item, item);
+        const int match =
+            componentDataTransportBySharingCompare(state.component, entry->item, item);
         if (match == 1 || match == 4) return entry;
     }
     return nullptr;

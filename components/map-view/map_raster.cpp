@@ -26,7 +26,8 @@ bool scaledPictureSize(std::int64_t pictureWidth, std::int64_t pictureHeight,
     if (zoom <= 0) return false;
     const __int128 w = static_cast<__int128>(pictureWidth) * placement.resolutionX / zoom;
     const __int128 h = static_cast<__int128>(pictureHeight) * placement.resolutionY / zoom;
-    if (w < 0 || h < 0 || w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max())
+    if (w < 0 || h < 0 || w > std::numeric_limits<int>::max() ||
+        h > std::numeric_limits<int>::max())
         return false;
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);
@@ -59,8 +60,8 @@ bool composeFromPicture(PixelPlane& target, const ScreenRect& destination,
     bool contiguous = true;
     for (int i = 0; i < width; ++i) {
         columns[i] = static_cast<std::int32_t>(pictureIndex(x0 + i, frame.originX, frame.zoom,
-                                                            placement.left,
-                                                            placement.resolutionX, picture.width));
+                                                            placement.left, placement.resolutionX,
+                                                            picture.width));
         if (i > 0 && columns[i] != columns[i - 1] + 1) contiguous = false;
     }
 

@@ -83,8 +83,10 @@ void moveBy(ViewFrame& frame, std::int64_t dx, std::int64_t dy) {
         if (y > ym) y = ym;
         else if (y < -ym) y = -ym;
     }
-    frame.originX = static_cast<std::int64_t>(x > int64Max ? int64Max : (x < int64Min ? int64Min : x));
-    frame.originY = static_cast<std::int64_t>(y > int64Max ? int64Max : (y < int64Min ? int64Min : y));
+    frame.originX =
+        static_cast<std::int64_t>(x > int64Max ? int64Max : (x < int64Min ? int64Min : x));
+    frame.originY =
+        static_cast<std::int64_t>(y > int64Max ? int64Max : (y < int64Min ? int64Min : y));
 }
 
 bool zoomToRectangle(ViewFrame& frame, const WorldRect& rect, const ScaleLimits& limits,

@@ -57,10 +57,9 @@ void mapEntered(ViewState& state, KalmoWord item) {
     void* data = nullptr;
     int size = 0;
     DatabaseReleaseRoutine release = nullptr;
-    if (componentDataTransportBySharingAccess(state.component, item, 0,
-                                              reinterpret_cast<KalmoWord>(&data),
-                                              reinterpret_cast<KalmoWord>(&size),
-                                              reinterpret_cast<KalmoWord>(&release)) != 0 ||
+    if (componentDataTransportBySharingAccess(
+            state.component, item, 0, reinterpret_cast<KalmoWord>(&data),
+            reinterpret_cast<KalmoWord>(&size), reinterpret_cast<KalmoWord>(&release)) != 0 ||
         data == nullptr)
         return;
     addMap(state, item, static_cast<MapPayload*>(data));
@@ -92,8 +91,7 @@ void handleBatch(ViewState& state, const std::vector<QueuedNotification>& batch)
                 laiChanged = true;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (!laiChanged || !refreshLai(state, laiItem)) return;
@@ -152,14 +150,16 @@ void emptyQueue(ViewState& state) {
     lockMutex(state.queueLock);
     if (state.queue != nullptr) {
         while (!listIsEmpty(state.queue)) {
-            std::free(reinterpret_cast<void*>(listAt(state.queue, listCreateIndex(state.queue, 1))));
+            std::free(
+                reinterpret_cast<void*>(listAt(state.queue, listCreateIndex(state.queue, 1))));
             listRemove(state.queue, 1);
         }
     }
     unlockMutex(state.queueLock);
 }
 
-int onNotification(Performer* performer, KalmoWord query, KalmoWord item, KalmoWord, KalmoWord kind) {
+int onNotification(Performer* performer, KalmoWord query, KalmoWord item, KalmoWord,
+                   KalmoWord kind) {
     ViewState* state = viewOf(componentGetComponent(performer));
     if (state == nullptr) return 0;
     lockMutex(state->queueLock);

@@ -90,8 +90,7 @@ StylusOutcome stylusStep(StylusState& state, const StylusInput& input) {
         }
         release(state, input, out);
         return out;
-    default:
-        return out;
+    default: return out;
     }
 }
 

@@ -37,10 +37,10 @@ struct StylusOutcome {
     bool startScroll = false; // start or redirect auto-scroll toward (dx, dy)
     int dx = 0, dy = 0;
     bool stopScroll = false;
-    bool redraw = false;         // the selection changed
+    bool redraw = false; // the selection changed
     bool zoomToSelection = false;
-    ScreenRect selection;        // normalised, for zoomToSelection
-    bool openMenu = false;       // at (x, y) of the input
+    ScreenRect selection;  // normalised, for zoomToSelection
+    bool openMenu = false; // at (x, y) of the input
 };
 
 // -1, 0 or +1 per axis: the 30-pixel zone along the view's edges.

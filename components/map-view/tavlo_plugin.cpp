@@ -40,7 +40,8 @@ int setUp(const char* interaction, Performer* performer) {
     if (std::strcmp(interaction, "persistence") == 0) {
         performer->name = "tavloPersistence";
         auto* data = static_cast<PersistencePerformerData*>(performer->data);
-        if (data != nullptr && data->participant != nullptr) installPersistenceHandlers(*data->participant);
+        if (data != nullptr && data->participant != nullptr)
+            installPersistenceHandlers(*data->participant);
         return 0;
     }
     if (std::strcmp(interaction, "logging") == 0) return 0;
@@ -63,6 +64,4 @@ KALMO_API Performer* generateComponent(InteractionInstance* instance) {
     return createComponent(instance, &setUp, &allowDestruction);
 }
 
-KALMO_API int deleteComponent(Performer* component) {
-    return destroyComponent(component);
-}
+KALMO_API int deleteComponent(Performer* component) { return destroyComponent(component); }

@@ -33,7 +33,8 @@ void scaleStepEvent(ViewState& state, int direction, int base) {
     {
         ViewLock lock(state);
         const std::int64_t s = scaleDenominator(state.frame.zoom, state.degreesPerPixel);
-        changed = setZoomKeepingCentreLocked(state, scaleStep(s, direction, base) * state.degreesPerPixel);
+        changed = setZoomKeepingCentreLocked(state,
+                                             scaleStep(s, direction, base) * state.degreesPerPixel);
     }
     if (changed) requestRedraw(state);
     announceScale(state);
@@ -71,43 +72,33 @@ void fullViewAt(ViewState& state, int x, int y) {
 
 void runCommand(ViewState& state, int command, int x, int y) {
     switch (command) {
-    case commandFullView:
-        fullViewAt(state, x, y);
-        return;
-    case commandShowAll:
-        {
-            ViewLock lock(state);
-            showAllMapsLocked(state);
-        }
+    case commandFullView: fullViewAt(state, x, y); return;
+    case commandShowAll: {
+        ViewLock lock(state);
+        showAllMapsLocked(state);
+    }
         requestRedraw(state);
         announceScale(state);
         return;
-    case commandFullScreen:
-        sendEvent(state, eventFullScreenToggle, 0);
-        return;
+    case commandFullScreen: sendEvent(state, eventFullScreenToggle, 0); return;
     case commandBackground:
-    case commandForeground:
-        setVisibility(state, x, y, command == commandForeground);
-        return;
-    case commandJump:
-        {
-            ViewLock lock(state);
-            state.following = false;
-            jumpToAvatarLocked(state);
-        }
+    case commandForeground: setVisibility(state, x, y, command == commandForeground); return;
+    case commandJump: {
+        ViewLock lock(state);
+        state.following = false;
+        jumpToAvatarLocked(state);
+    }
         requestRedraw(state);
         return;
-    case commandFollow:
-        setFollow(state, 2);
-        return;
-    default:
-        break;
+    case commandFollow: setFollow(state, 2); return;
+    default: break;
     }
     if (command <= commandExtraBase) return;
     ItemCommandRecord record{};
     {
         ViewLock lock(state);
-        MapEntry* entry = mapUnderPoint(state, x, y, readInt(state, "tavloSelectionWithoutMap") != 0);
+        MapEntry* entry =
+            mapUnderPoint(state, x, y, readInt(state, "tavloSelectionWithoutMap") != 0);
         if (entry == nullptr) return;
         record.item = entry->item;
     }
@@ -126,7 +117,8 @@ void popupMenu(ViewState& state, int x, int y) {
     bool complete = true;
     const int extraCount = orvik::usableItemCount(extra);
     for (int k = 0; k < extraCount; ++k) {
-        const std::u16string label = orvik::text::toUtf16(extra->labels[k] != nullptr ? extra->labels[k] : "");
+        const std::u16string label =
+            orvik::text::toUtf16(extra->labels[k] != nullptr ? extra->labels[k] : "");
         const int id = commandExtraBase + extra->commands[k];
         if (menuAppendItem(popup, 0, id, label.c_str()) == 0) {
             complete = false;
@@ -137,7 +129,8 @@ void popupMenu(ViewState& state, int x, int y) {
     int choice = 0;
     if (complete) {
         const int disabled = readInt(state, "tavloDisableMenuItems");
-        for (int bit = 0; bit < 7; ++bit) menuEnableItem(popup, menuEntries[bit], (disabled & (1 << bit)) == 0);
+        for (int bit = 0; bit < 7; ++bit)
+            menuEnableItem(popup, menuEntries[bit], (disabled & (1 << bit)) == 0);
         bool following = false;
         {
             ViewLock lock(state);
@@ -149,7 +142,8 @@ void popupMenu(ViewState& state, int x, int y) {
         choice = menuTrack(popup, trackLeftAlign | trackTopAlign, point.x, point.y, state.window);
         if (choice == commandFullScreen) {
             const int flags = menuGetItemState(popup, commandFullScreen);
-            menuCheckItem(popup, commandFullScreen, flags >= 0 && (flags & menuItemChecked) != 0 ? 0 : 1);
+            menuCheckItem(popup, commandFullScreen,
+                          flags >= 0 && (flags & menuItemChecked) != 0 ? 0 : 1);
         }
     }
     for (int id : added) menuRemoveItem(popup, id);
@@ -203,18 +197,10 @@ int onEvent(Performer* performer, const Event* event) {
         return 0;
     const bool zoomAllowed = (readInt(*state, "tavloAllowedActions") & allowZoomAndSelect) != 0;
     switch (event->code) {
-    case eventScrollUp:
-        scrollEvent(*state, event->payload, 0, -1);
-        break;
-    case eventScrollDown:
-        scrollEvent(*state, event->payload, 0, 1);
-        break;
-    case eventScrollLeft:
-        scrollEvent(*state, event->payload, -1, 0);
-        break;
-    case eventScrollRight:
-        scrollEvent(*state, event->payload, 1, 0);
-        break;
+    case eventScrollUp: scrollEvent(*state, event->payload, 0, -1); break;
+    case eventScrollDown: scrollEvent(*state, event->payload, 0, 1); break;
+    case eventScrollLeft: scrollEvent(*state, event->payload, -1, 0); break;
+    case eventScrollRight: scrollEvent(*state, event->payload, 1, 0); break;
     case eventStylus:
         stylusEvent(*state, reinterpret_cast<const StylusRecord*>(event->payload));
         break;
@@ -224,7 +210,8 @@ int onEvent(Performer* performer, const Event* event) {
     case eventScaleStepDown100:
         if (zoomAllowed) {
             const bool up = event->code == eventScaleStepUp || event->code == eventScaleStepUp100;
-            const bool hundred = event->code == eventScaleStepUp100 || event->code == eventScaleStepDown100;
+            const bool hundred =
+                event->code == eventScaleStepUp100 || event->code == eventScaleStepDown100;
             scaleStepEvent(*state, up ? 1 : -1, hundred ? 100 : 10);
         }
         break;
@@ -253,11 +240,8 @@ int onEvent(Performer* performer, const Event* event) {
                                   static_cast<int>(geometryGetScalar(&record->point, 1)));
         break;
     }
-    case eventStoreCalibration:
-        storeCalibration(*state);
-        break;
-    default:
-        break;
+    case eventStoreCalibration: storeCalibration(*state); break;
+    default: break;
     }
     return 0;
 }

@@ -15,8 +15,10 @@ constexpr PlatformColour white = platformRgb(255, 255, 255);
 constexpr PlatformColour black = platformRgb(0, 0, 0);
 
 std::int64_t clampWide(__int128 v) {
-    if (v > std::numeric_limits<std::int64_t>::max()) return std::numeric_limits<std::int64_t>::max();
-    if (v < std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::min();
+    if (v > std::numeric_limits<std::int64_t>::max())
+        return std::numeric_limits<std::int64_t>::max();
+    if (v < std::numeric_limits<std::int64_t>::min())
+        return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(v);
 }
 
@@ -60,7 +62,8 @@ bool ensureScaledPicture(ViewState& state, MapEntry& entry, const PicturePlaceme
     const std::int64_t w = entry.picture->size.scalars.wide[0];
     const std::int64_t h = entry.picture->size.scalars.wide[1];
     int sw = 0, sh = 0;
-    if (!scaledPictureSize(w, h, placement, zoom, &sw, &sh) || !keepScaledPicture(sw, sh, r.width, r.height))
+    if (!scaledPictureSize(w, h, placement, zoom, &sw, &sh) ||
+        !keepScaledPicture(sw, sh, r.width, r.height))
         return false;
     // One pixel more on each side: the grid seldom meets the picture's edges exactly.
     sw += 2;
@@ -97,12 +100,13 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area) {
                       clampWide((static_cast<__int128>(area.y0) + f.originY) * f.zoom),
                       clampWide((static_cast<__int128>(area.x1) + f.originX) * f.zoom),
                       clampWide((static_cast<__int128>(area.y1) + f.originY) * f.zoom)};
-    const WorldRect i{m.x0 > a.x0 ? m.x0 : a.x0, m.y0 > a.y0 ? m.y0 : a.y0, m.x1 < a.x1 ? m.x1 : a.x1,
-                      m.y1 < a.y1 ? m.y1 : a.y1};
+    const WorldRect i{m.x0 > a.x0 ? m.x0 : a.x0, m.y0 > a.y0 ? m.y0 : a.y0,
+                      m.x1 < a.x1 ? m.x1 : a.x1, m.y1 < a.y1 ? m.y1 : a.y1};
     if (i.x0 > i.x1 || i.y0 > i.y1) return;
 
-    ScreenRect d{static_cast<int>(i.x0 / f.zoom - f.originX), static_cast<int>(i.y0 / f.zoom - f.originY),
-                 static_cast<int>(i.x1 / f.zoom - f.originX), static_cast<int>(i.y1 / f.zoom - f.originY)};
+    ScreenRect d{
+        static_cast<int>(i.x0 / f.zoom - f.originX), static_cast<int>(i.y0 / f.zoom - f.originY),
+        static_cast<int>(i.x1 / f.zoom - f.originX), static_cast<int>(i.y1 / f.zoom - f.originY)};
     if (d.x0 < area.x0) d.x0 = area.x0;
     if (d.y0 < area.y0) d.y0 = area.y0;
     if (d.x1 > area.x1) d.x1 = area.x1;
@@ -126,7 +130,8 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area) {
         drawn = composeFromPicture(surface, d, picture, placement, f);
     }
     if (!drawn) mapNotAvailable(state, d);
-    if (readInt(state, "tavloDisplayCalibration") != 0) drawCalibrationSamples(state, entry, m, fx, fy);
+    if (readInt(state, "tavloDisplayCalibration") != 0)
+        drawCalibrationSamples(state, entry, m, fx, fy);
 }
 
 void drawMaps(ViewState& state, const ScreenRect& area) {
@@ -145,10 +150,12 @@ void drawAvatars(ViewState& state) {
     while (geometryListNextItem(it) != 0) {
         const auto* entry = reinterpret_cast<LaiEntry*>(geometryListGetName(it));
         std::int64_t x = 0, y = 0;
-        if (!displayOfWorld(state.frame, entry->area.scalars.wide[0], entry->area.scalars.wide[1], &x, &y))
+        if (!displayOfWorld(state.frame, entry->area.scalars.wide[0], entry->area.scalars.wide[1],
+                            &x, &y))
             continue;
         if (x < -64 || y < -64 || x > 1 << 20 || y > 1 << 20) continue;
-        dcDrawIcon(state.draw.surface, static_cast<int>(x) - 16, static_cast<int>(y) - 16, state.draw.avatar);
+        dcDrawIcon(state.draw.surface, static_cast<int>(x) - 16, static_cast<int>(y) - 16,
+                   state.draw.avatar);
     }
     geometryListDeleteIterator(it);
 }
@@ -197,8 +204,10 @@ int onDraw(Performer* performer, const GeometryObject* area) {
         a = state->view;
     }
     if (area != nullptr && area->type != nullptr && area->kind == geometryKindRectangle) {
-        a = ScreenRect{static_cast<int>(geometryGetScalar(area, 0)), static_cast<int>(geometryGetScalar(area, 1)),
-                       static_cast<int>(geometryGetScalar(area, 2)), static_cast<int>(geometryGetScalar(area, 3))};
+        a = ScreenRect{static_cast<int>(geometryGetScalar(area, 0)),
+                       static_cast<int>(geometryGetScalar(area, 1)),
+                       static_cast<int>(geometryGetScalar(area, 2)),
+                       static_cast<int>(geometryGetScalar(area, 3))};
     }
     if (a.x0 < 0) a.x0 = 0;
     if (a.y0 < 0) a.y0 = 0;

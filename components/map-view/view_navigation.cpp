@@ -50,10 +50,11 @@ void announceScale(ViewState& state) {
     std::int32_t scale = 0;
     {
         ViewLock lock(state);
-        scale = static_cast<std::int32_t>(scaleDenominator(state.frame.zoom, state.degreesPerPixel));
+        scale =
+            static_cast<std::int32_t>(scaleDenominator(state.frame.zoom, state.degreesPerPixel));
     }
-    const Event event{reinterpret_cast<KalmoWord>(state.component), eventClassOrvik, eventScaleAnnounced,
-                      static_cast<KalmoWord>(scale)};
+    const Event event{reinterpret_cast<KalmoWord>(state.component), eventClassOrvik,
+                      eventScaleAnnounced, static_cast<KalmoWord>(scale)};
     componentDistribute(state.component, &event);
 }
 
@@ -78,8 +79,8 @@ void zoomToWorldLocked(ViewState& state, const WorldRect& rect) {
     zoomToRectangle(state.frame, rect, scaleLimits(state), state.view);
 }
 
-bool mapGeometry(ViewState& state, const MapEntry& entry, WorldRect* rect, std::int64_t* resolutionX,
-                 std::int64_t* resolutionY) {
+bool mapGeometry(ViewState& state, const MapEntry& entry, WorldRect* rect,
+                 std::int64_t* resolutionX, std::int64_t* resolutionY) {
     const Image* picture = entry.picture;
     if (picture == nullptr) return false;
     const std::int64_t* r = picture->pictureRectangle.scalars.wide;
@@ -110,7 +111,9 @@ void showAllMapsLocked(ViewState& state) {
         GeometryListIterator* it = geometryListCreateIterator(state.maps, nullptr, 0);
         while (it != nullptr && geometryListNextItem(it) != 0) {
             WorldRect r;
-            if (!fullViewRectangle(state, *reinterpret_cast<MapEntry*>(geometryListGetName(it)), &r)) continue;
+            if (!fullViewRectangle(state, *reinterpret_cast<MapEntry*>(geometryListGetName(it)),
+                                   &r))
+                continue;
             if (!any) {
                 box = r;
                 any = true;
@@ -145,7 +148,8 @@ bool jumpToAvatarLocked(ViewState& state) {
     if (geometryListNextItem(it) != 0) entry = reinterpret_cast<LaiEntry*>(geometryListGetName(it));
     geometryListDeleteIterator(it);
     if (entry == nullptr) return false;
-    return centreOn(state.frame, entry->area.scalars.wide[0], entry->area.scalars.wide[1], state.view);
+    return centreOn(state.frame, entry->area.scalars.wide[0], entry->area.scalars.wide[1],
+                    state.view);
 }
 
 void setFollow(ViewState& state, int mode) {

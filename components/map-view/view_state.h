@@ -29,8 +29,8 @@ struct MapEntry {
     // so that it samples exactly what the view's own pixels show.
     std::int64_t scaledLeft = 0, scaledTop = 0;
     PlatformBitmap* scaled = nullptr;
-    List* samples = nullptr;       // the Database's calibration samples
-    int stretches = 0;             // how often the scaled picture was made
+    List* samples = nullptr; // the Database's calibration samples
+    int stretches = 0;       // how often the scaled picture was made
 };
 
 struct LaiEntry {
@@ -46,16 +46,16 @@ struct QueuedNotification {
 };
 
 struct DrawingResources {
-    PlatformDc* surface = nullptr;   // off-screen, as large as the display
+    PlatformDc* surface = nullptr; // off-screen, as large as the display
     PlatformBitmap* surfaceBitmap = nullptr;
     PlatformBitmap* surfaceInitial = nullptr;
-    PlatformDc* work = nullptr;      // selects scaled pictures and map pictures for copies
+    PlatformDc* work = nullptr; // selects scaled pictures and map pictures for copies
     int width = 0, height = 0;
     PlatformFont* labelFont = nullptr;
     PlatformFont* downwardFont = nullptr;
     PlatformFont* numberFont = nullptr;
-    PlatformPen* linePen = nullptr;  // black, 2 pixels
-    PlatformPen* dashPen = nullptr;  // black dashes, 1 pixel
+    PlatformPen* linePen = nullptr;       // black, 2 pixels
+    PlatformPen* dashPen = nullptr;       // black dashes, 1 pixel
     PlatformMenu* menuResource = nullptr; // menu 1
     PlatformMenu* popup = nullptr;        // its first sub-menu
     PlatformIcon* avatar = nullptr;
@@ -74,8 +74,8 @@ struct ViewState {
     ViewFrame frame;
     bool following = false;
 
-    ScreenRect view;             // the configured view rectangle
-    GeometryRecord viewArea{};   // the same as drawing and event area (screen type)
+    ScreenRect view;           // the configured view rectangle
+    GeometryRecord viewArea{}; // the same as drawing and event area (screen type)
 
     StylusState stylus;
     int scrollDx = 0, scrollDy = 0;

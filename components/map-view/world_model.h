@@ -16,7 +16,7 @@ struct SamplePair {
 struct MapModel {
     std::int64_t resolutionX = 0; // world units per picture pixel
     std::int64_t resolutionY = 0;
-    std::int64_t left = 0;        // world position of the picture's top-left corner
+    std::int64_t left = 0; // world position of the picture's top-left corner
     std::int64_t top = 0;
 };
 

@@ -19,7 +19,8 @@ char16_t* folderOf(const char16_t* path, bool* failed) {
     if (last < 0) return nullptr;
     // The root's folder is the root itself, not an empty text.
     const int kept = last == 0 ? 1 : last;
-    auto* folder = static_cast<char16_t*>(std::malloc((static_cast<std::size_t>(kept) + 1) * sizeof(char16_t)));
+    auto* folder = static_cast<char16_t*>(
+        std::malloc((static_cast<std::size_t>(kept) + 1) * sizeof(char16_t)));
     if (folder == nullptr) {
         *failed = true;
         return nullptr;

@@ -23,7 +23,8 @@ int start(Performer* component) {
         return kalmoFailed;
     }
     PlatformOpenFile& r = state->request;
-    r.owner = reinterpret_cast<PlatformWindow*>(componentGetConfig(component, 1, "orvikWindowHandle"));
+    r.owner =
+        reinterpret_cast<PlatformWindow*>(componentGetConfig(component, 1, "orvikWindowHandle"));
     r.filter = dialogFilter;
     r.filterIndex = 1;
     r.file = state->file;
@@ -45,7 +46,9 @@ int stop(Performer* component) {
 }
 
 int onEvent(Performer* receiver, const Event* event) {
-    if (event == nullptr || event->eventClass != eventClassOrvik || event->code != eventOpenMapDialog) return 0;
+    if (event == nullptr || event->eventClass != eventClassOrvik ||
+        event->code != eventOpenMapDialog)
+        return 0;
     Performer* component = componentGetComponent(receiver);
     if (component == nullptr || event->sender == reinterpret_cast<KalmoWord>(component)) return 0;
     if (StivaState* state = stateOf(component)) request(component, *state);
@@ -58,10 +61,12 @@ int onDraw(Performer* drawer, const GeometryObject*) {
     return 0;
 }
 
-const char* const knownInteractions[] = {"componentCtrlAndConf", "logging", "eventDistribution", "drawing"};
+const char* const knownInteractions[] = {"componentCtrlAndConf", "logging", "eventDistribution",
+                                         "drawing"};
 
 int join(const char* interaction, Performer* performer) {
-    if (!orvik::isOneOf(interaction, knownInteractions) || performer == nullptr) return kalmoNotHandled;
+    if (!orvik::isOneOf(interaction, knownInteractions) || performer == nullptr)
+        return kalmoNotHandled;
     if (std::strcmp(interaction, "componentCtrlAndConf") == 0) {
         auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
         if (data == nullptr || data->component == nullptr) return kalmoFailed;
@@ -88,6 +93,4 @@ KALMO_API Performer* generateComponent(InteractionInstance* instance) {
     return createComponent(instance, &stiva::join, &stiva::allowDestruction);
 }
 
-KALMO_API int deleteComponent(Performer* component) {
-    return destroyComponent(component);
-}
+KALMO_API int deleteComponent(Performer* component) { return destroyComponent(component); }

@@ -96,8 +96,7 @@ int save(Performer* performer, char** text) {
     const int result = nimbra::stackGetControl(state, &settings);
     if (result != kalmoOk) return result;
     Buffer* buffer = bufferGenerate();
-    const bool built = buffer && settings &&
-                       bufferAppend(buffer, "control=", 8) &&
+    const bool built = buffer && settings && bufferAppend(buffer, "control=", 8) &&
                        bufferAppend(buffer, settings, static_cast<int>(std::strlen(settings))) &&
                        bufferAppend(buffer, "", 1);
     std::free(settings);

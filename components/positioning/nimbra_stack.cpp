@@ -178,8 +178,7 @@ int buildStack(NimbraState* state) {
     state->recordInstance = produceInteractionInstance("dataTransportByPassing", 0);
     if (!state->serialInstance || !state->sentenceInstance || !state->recordInstance ||
         !state->serial.create(serialDeliver, state) ||
-        !state->sentences.create(sentenceDeliver, state) ||
-        !state->gps.create(gpsForward, state)) {
+        !state->sentences.create(sentenceDeliver, state) || !state->gps.create(gpsForward, state)) {
         tearDownStack(state);
         return kalmoFailed;
     }
@@ -192,25 +191,25 @@ int buildStack(NimbraState* state) {
     fillSourceTable(&state->gpsSourceTable, gpsOpen, gpsClose, gpsControl, gpsGetControl);
     fillSinkTable(&state->topSinkTable, topDeliver);
 
-    state->serialSource = makePerformer(state, state->serialInstance,
-                                        "RS232DataTransportByPassingPerformer",
-                                        &state->serialSourceTable, nullptr);
+    state->serialSource =
+        makePerformer(state, state->serialInstance, "RS232DataTransportByPassingPerformer",
+                      &state->serialSourceTable, nullptr);
     state->sentenceSink = makePerformer(state, state->serialInstance,
-                                        "NMEA0183DataTransportByPassingDataSinkPerformer",
-                                        nullptr, &state->sentenceSinkTable);
+                                        "NMEA0183DataTransportByPassingDataSinkPerformer", nullptr,
+                                        &state->sentenceSinkTable);
     state->sentenceSource = makePerformer(state, state->sentenceInstance,
                                           "NMEA0183DataTransportByPassingDataSourcePerformer",
                                           &state->sentenceSourceTable, nullptr);
-    state->gpsSink = makePerformer(state, state->sentenceInstance,
-                                   "GPSDataTransportByPassingDataSinkPerformer", nullptr,
-                                   &state->gpsSinkTable);
-    state->gpsSource = makePerformer(state, state->recordInstance,
-                                     "GPSDataTransportByPassingDataSourcePerformer",
-                                     &state->gpsSourceTable, nullptr);
-    state->topSink = makePerformer(state, state->recordInstance, "NimbraDataSinkPerformer",
-                                   nullptr, &state->topSinkTable);
-    if (!state->serialSource || !state->sentenceSink || !state->sentenceSource ||
-        !state->gpsSink || !state->gpsSource || !state->topSink) {
+    state->gpsSink =
+        makePerformer(state, state->sentenceInstance, "GPSDataTransportByPassingDataSinkPerformer",
+                      nullptr, &state->gpsSinkTable);
+    state->gpsSource =
+        makePerformer(state, state->recordInstance, "GPSDataTransportByPassingDataSourcePerformer",
+                      &state->gpsSourceTable, nullptr);
+    state->topSink = makePerformer(state, state->recordInstance, "NimbraDataSinkPerformer", nullptr,
+                                   &state->topSinkTable);
+    if (!state->serialSource || !state->sentenceSink || !state->sentenceSource || !state->gpsSink ||
+        !state->gpsSource || !state->topSink) {
         tearDownStack(state);
         return kalmoFailed;
     }

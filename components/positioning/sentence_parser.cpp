@@ -106,8 +106,7 @@ int SentenceParser::finishLine(int result) {
 
 SentenceParser::SentenceType SentenceParser::typeOfName() const {
     // Any two-letter talker but the proprietary "P" ones.
-    if (std::strlen(field_) != 5 || !isUpper(field_[0]) || !isUpper(field_[1]) ||
-        field_[0] == 'P')
+    if (std::strlen(field_) != 5 || !isUpper(field_[0]) || !isUpper(field_[1]) || field_[0] == 'P')
         return SentenceType::other;
     const char* type = field_ + 2;
     if (!std::strcmp(type, "GGA")) return SentenceType::gga;

@@ -58,8 +58,8 @@ int formatSettingsText(const SerialSettings& settings, char** text) {
     const size_t size = sizeof settingsFormat + 65;
     char* result = static_cast<char*>(std::malloc(size));
     if (!result) return kalmoFailed;
-    std::snprintf(result, size, settingsFormat, settings.port, settings.baudrate,
-                  settings.databits, parityNames[settings.parity], settings.stopbits,
+    std::snprintf(result, size, settingsFormat, settings.port, settings.baudrate, settings.databits,
+                  parityNames[settings.parity], settings.stopbits,
                   flowControlNames[settings.dataflowcontrol]);
     *text = result;
     return kalmoOk;

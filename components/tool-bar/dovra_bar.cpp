@@ -28,11 +28,14 @@ bool copyMenu(DovraState& state, const MenuDescription* menu) {
     if (state.title == nullptr) return false;
     const int count = orvik::usableItemCount(menu);
     if (count == 0) return true;
-    state.itemTexts = static_cast<char16_t**>(std::calloc(static_cast<std::size_t>(count), sizeof(char16_t*)));
-    state.itemCommands = static_cast<int*>(std::calloc(static_cast<std::size_t>(count), sizeof(int)));
+    state.itemTexts =
+        static_cast<char16_t**>(std::calloc(static_cast<std::size_t>(count), sizeof(char16_t*)));
+    state.itemCommands =
+        static_cast<int*>(std::calloc(static_cast<std::size_t>(count), sizeof(int)));
     if (state.itemTexts == nullptr || state.itemCommands == nullptr) return false;
     for (int i = 0; i < count; ++i) {
-        state.itemTexts[i] = orvik::text::newWideText(menu->labels[i] != nullptr ? menu->labels[i] : "");
+        state.itemTexts[i] =
+            orvik::text::newWideText(menu->labels[i] != nullptr ? menu->labels[i] : "");
         if (state.itemTexts[i] == nullptr) return false;
         state.itemCommands[i] = menu->commands[i];
         state.itemCount = i + 1;
@@ -51,20 +54,23 @@ bool measureTitle(DovraState& state, int* width) {
     return true;
 }
 
-PlatformWindow* makeStatic(DovraState& state, int id, const char16_t* text, const PlatformRect& rect,
-                           unsigned flags) {
+PlatformWindow* makeStatic(DovraState& state, int id, const char16_t* text,
+                           const PlatformRect& rect, unsigned flags) {
     PlatformWindow* control = controlCreateStatic(state.bar, id, text, &rect, flags);
-    if (control != nullptr) controlSetColours(control, platformRgb(0, 0, 0), platformRgb(0xC0, 0xC0, 0xC0), 1);
+    if (control != nullptr)
+        controlSetColours(control, platformRgb(0, 0, 0), platformRgb(0xC0, 0xC0, 0xC0), 1);
     return control;
 }
 
 void openMenu(DovraState& state) {
     PlatformMenu* menu = menuCreatePopup();
     if (menu == nullptr) return;
-    for (int i = 0; i < state.itemCount; ++i) menuAppendItem(menu, 0, state.itemCommands[i], state.itemTexts[i]);
+    for (int i = 0; i < state.itemCount; ++i)
+        menuAppendItem(menu, 0, state.itemCommands[i], state.itemTexts[i]);
     PlatformRect rect{};
     windowGetRect(state.bar, &rect);
-    const int command = menuTrack(menu, trackLeftAlign | trackBottomAlign, rect.left, rect.top, state.bar);
+    const int command =
+        menuTrack(menu, trackLeftAlign | trackBottomAlign, rect.left, rect.top, state.bar);
     menuDestroy(menu);
     if (command >= 1) sendEvent(state.component, eventMenuCommand, command);
 }
@@ -72,9 +78,9 @@ void openMenu(DovraState& state) {
 } // namespace
 
 void destroyControls(DovraState& state) {
-    PlatformWindow** controls[] = {&state.menuTitle, &state.stepButtons[0], &state.stepButtons[1],
-                                   &state.stepButtons[2], &state.stepButtons[3], &state.scaleText,
-                                   &state.statusText};
+    PlatformWindow** controls[] = {
+        &state.menuTitle,      &state.stepButtons[0], &state.stepButtons[1], &state.stepButtons[2],
+        &state.stepButtons[3], &state.scaleText,      &state.statusText};
     for (PlatformWindow** control : controls) {
         if (*control != nullptr && windowIsValid(*control)) windowDestroy(*control);
         *control = nullptr;
@@ -147,7 +153,8 @@ int buildControls(DovraState& state) {
 
     if (menu != nullptr) {
         const int id = state.itemCount >= 1 ? menuTitleId : 0;
-        state.menuTitle = makeStatic(state, id, state.title, layout.title, controlCentred | controlClickable);
+        state.menuTitle =
+            makeStatic(state, id, state.title, layout.title, controlCentred | controlClickable);
         if (state.menuTitle == nullptr) return kalmoFailed;
     }
     if (scale != nullptr) {
@@ -161,7 +168,8 @@ int buildControls(DovraState& state) {
                                {stepDownFineId, u"-", &layout.stepDownFine},
                                {stepDownCoarseId, u"--", &layout.stepDownCoarse}};
         for (int i = 0; i < 2; ++i) {
-            state.stepButtons[i] = controlCreateButton(state.bar, steps[i].id, steps[i].caption, steps[i].rect, 0);
+            state.stepButtons[i] =
+                controlCreateButton(state.bar, steps[i].id, steps[i].caption, steps[i].rect, 0);
             if (state.stepButtons[i] == nullptr) return kalmoFailed;
         }
         orvik_bars::formatScaleText(scale->values[orvik::scaleDenominatorIndex], state.scaleBuffer,
@@ -171,7 +179,8 @@ int buildControls(DovraState& state) {
                                      controlCentred | controlNoWrap);
         if (state.scaleText == nullptr) return kalmoFailed;
         for (int i = 2; i < 4; ++i) {
-            state.stepButtons[i] = controlCreateButton(state.bar, steps[i].id, steps[i].caption, steps[i].rect, 0);
+            state.stepButtons[i] =
+                controlCreateButton(state.bar, steps[i].id, steps[i].caption, steps[i].rect, 0);
             if (state.stepButtons[i] == nullptr) return kalmoFailed;
         }
     }
@@ -185,13 +194,14 @@ int buildControls(DovraState& state) {
     return kalmoOk;
 }
 
-PlatformWord barProcedure(PlatformWindow* bar, unsigned message, PlatformWord first, PlatformWord second) {
+PlatformWord barProcedure(PlatformWindow* bar, unsigned message, PlatformWord first,
+                          PlatformWord second) {
     auto* component = reinterpret_cast<Performer*>(windowGetUserData(bar));
     DovraState* state = component != nullptr ? stateOf(component) : nullptr;
-    if (state == nullptr || state->bar != bar) return windowDefaultProcedure(bar, message, first, second);
-    switch (message) {
-    case messageEraseBackground:
+    if (state == nullptr || state->bar != bar)
         return windowDefaultProcedure(bar, message, first, second);
+    switch (message) {
+    case messageEraseBackground: return windowDefaultProcedure(bar, message, first, second);
     case messageCommand: {
         const int id = static_cast<int>(static_cast<std::uint32_t>(first) & 0xFFFFu);
         switch (id) {
@@ -204,8 +214,7 @@ PlatformWord barProcedure(PlatformWindow* bar, unsigned message, PlatformWord fi
         }
         return 0;
     }
-    case messageHorizontalScroll:
-        return 0;
+    case messageHorizontalScroll: return 0;
     case messageControlColourButton:
         return reinterpret_cast<PlatformWord>(brushStock(stockWhiteBrush));
     case messageControlColourStatic: {
@@ -213,8 +222,7 @@ PlatformWord barProcedure(PlatformWindow* bar, unsigned message, PlatformWord fi
         if (dc != nullptr) dcSetBackMode(dc, backTransparent);
         return reinterpret_cast<PlatformWord>(brushStock(stockLightGrayBrush));
     }
-    default:
-        return windowCallProcedure(state->previousProcedure, bar, message, first, second);
+    default: return windowCallProcedure(state->previousProcedure, bar, message, first, second);
     }
 }
 

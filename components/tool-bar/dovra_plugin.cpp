@@ -20,7 +20,9 @@ int sendEvent(Performer* component, int code, KalmoWord payload) {
 
 namespace {
 
-bool sameKey(const char* key, const char* name) { return key != nullptr && std::strcmp(key, name) == 0; }
+bool sameKey(const char* key, const char* name) {
+    return key != nullptr && std::strcmp(key, name) == 0;
+}
 
 int start(Performer* component) {
     if (stateOf(component) != nullptr) return kalmoUnavailable;
@@ -29,7 +31,8 @@ int start(Performer* component) {
     state->component = component;
     componentSetPrivateData(component, reinterpret_cast<KalmoWord>(state));
 
-    auto* mainWindow = reinterpret_cast<PlatformWindow*>(componentGetConfig(component, 1, "orvikWindowHandle"));
+    auto* mainWindow =
+        reinterpret_cast<PlatformWindow*>(componentGetConfig(component, 1, "orvikWindowHandle"));
     state->bar = mainWindow != nullptr ? toolStripCreate(mainWindow) : nullptr;
     if (state->bar == nullptr) return kalmoFailed;
     windowSetUserData(state->bar, reinterpret_cast<PlatformWord>(component));
@@ -63,10 +66,12 @@ int putConfig(Performer* component, const char* key, KalmoWord value) {
     if (sameKey(key, "dovraMenu")) {
         buildControls(*state);
     } else if (sameKey(key, "dovraStatus")) {
-        if ((before != 0) != (value != 0) || (value != 0 && state->statusText == nullptr)) buildControls(*state);
+        if ((before != 0) != (value != 0) || (value != 0 && state->statusText == nullptr))
+            buildControls(*state);
         else if (value != 0) showStatus(*state);
     } else if (sameKey(key, "dovraScale")) {
-        if ((before != 0) != (value != 0) || (value != 0 && state->scaleText == nullptr)) buildControls(*state);
+        if ((before != 0) != (value != 0) || (value != 0 && state->scaleText == nullptr))
+            buildControls(*state);
         else if (value != 0) showScale(*state);
     } else if (sameKey(key, "dovraEnableInput")) {
         applyInputButton(*state);
@@ -77,10 +82,13 @@ int putConfig(Performer* component, const char* key, KalmoWord value) {
 }
 
 int onEvent(Performer* receiver, const Event* event) {
-    if (event == nullptr || event->eventClass != eventClassOrvik || event->code != eventScaleAnnounced) return 0;
+    if (event == nullptr || event->eventClass != eventClassOrvik ||
+        event->code != eventScaleAnnounced)
+        return 0;
     Performer* component = componentGetComponent(receiver);
     if (component == nullptr || event->sender == reinterpret_cast<KalmoWord>(component)) return 0;
-    auto* scale = reinterpret_cast<orvik::ScaleRecord*>(componentGetConfig(component, 0, "dovraScale"));
+    auto* scale =
+        reinterpret_cast<orvik::ScaleRecord*>(componentGetConfig(component, 0, "dovraScale"));
     if (scale == nullptr) return 0;
     scale->values[orvik::scaleDenominatorIndex] = static_cast<int>(event->payload);
     if (DovraState* state = stateOf(component)) showScale(*state);
@@ -99,10 +107,12 @@ int onDraw(Performer* drawer, const GeometryObject* area) {
     return 0;
 }
 
-const char* const knownInteractions[] = {"componentCtrlAndConf", "logging", "eventDistribution", "drawing"};
+const char* const knownInteractions[] = {"componentCtrlAndConf", "logging", "eventDistribution",
+                                         "drawing"};
 
 int join(const char* interaction, Performer* performer) {
-    if (!orvik::isOneOf(interaction, knownInteractions) || performer == nullptr) return kalmoNotHandled;
+    if (!orvik::isOneOf(interaction, knownInteractions) || performer == nullptr)
+        return kalmoNotHandled;
     if (std::strcmp(interaction, "componentCtrlAndConf") == 0) {
         auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
         if (data == nullptr || data->component == nullptr) return kalmoFailed;
@@ -130,6 +140,4 @@ KALMO_API Performer* generateComponent(InteractionInstance* instance) {
     return createComponent(instance, &dovra::join, &dovra::allowDestruction);
 }
 
-KALMO_API int deleteComponent(Performer* component) {
-    return destroyComponent(component);
-}
+KALMO_API int deleteComponent(Performer* component) { return destroyComponent(component); }

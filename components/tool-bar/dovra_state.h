@@ -9,9 +9,9 @@ namespace dovra {
 
 enum ControlId : int {
     menuTitleId = 3001,
-    stepUpFineId = 3002,   // "+"
-    stepDownFineId = 3004, // "-"
-    stepUpCoarseId = 3005, // "++"
+    stepUpFineId = 3002,     // "+"
+    stepDownFineId = 3004,   // "-"
+    stepUpCoarseId = 3005,   // "++"
     stepDownCoarseId = 3006, // "--"
 };
 

@@ -6,19 +6,19 @@
 namespace orvik_bars {
 
 struct StripContents {
-    PlatformRect client;   // the strip's client rectangle
-    bool menu = false;     // a menu description is set
-    int titleWidth = 0;    // the measured width of the menu title
-    bool scale = false;    // a scale record is set
-    bool status = false;   // a status text is set
+    PlatformRect client; // the strip's client rectangle
+    bool menu = false;   // a menu description is set
+    int titleWidth = 0;  // the measured width of the menu title
+    bool scale = false;  // a scale record is set
+    bool status = false; // a status text is set
 };
 
 // Rectangles as left, top, right, bottom with right and bottom exclusive; a part that is not
 // shown keeps an empty rectangle. Widths never go below zero.
 struct StripLayout {
     PlatformRect title{};
-    PlatformRect stepUpCoarse{};   // "++"
-    PlatformRect stepUpFine{};     // "+"
+    PlatformRect stepUpCoarse{}; // "++"
+    PlatformRect stepUpFine{};   // "+"
     PlatformRect scaleText{};
     PlatformRect stepDownFine{};   // "-"
     PlatformRect stepDownCoarse{}; // "--"

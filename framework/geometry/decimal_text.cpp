@@ -56,11 +56,8 @@ void storeTruncated(void* address, int width, std::int64_t value) {
         std::memcpy(address, &narrow, sizeof narrow);
         break;
     }
-    case 8:
-        std::memcpy(address, &value, sizeof value);
-        break;
-    default:
-        break;
+    case 8: std::memcpy(address, &value, sizeof value); break;
+    default: break;
     }
 }
 
@@ -91,8 +88,7 @@ int writeDecimal(int width, const void* address, char* out, std::size_t room) {
         value = v;
         break;
     }
-    default:
-        return -1;
+    default: return -1;
     }
     return std::snprintf(out, room, "%lld", value);
 }

@@ -22,7 +22,8 @@ int convertViaMap(GeometryObject* destination, const GeometryObject* source) {
         allocate(sizeof(GeometryObject) + static_cast<std::size_t>(count) * 8));
     if (temporary == nullptr) return 0;
     geometryInitObject(temporary, static_cast<int>(source->kind), geometryTypeMap);
-    const int converted = geometryConvert(temporary, source) && geometryConvert(destination, temporary);
+    const int converted =
+        geometryConvert(temporary, source) && geometryConvert(destination, temporary);
     std::free(temporary);
     return converted;
 }
@@ -35,8 +36,8 @@ std::int64_t scaled(std::int64_t value, std::int64_t factor) {
     // magnitude computed unsigned, so that the result is still the truncated quotient.
     const std::uint64_t divisor = std::uint64_t{0} - static_cast<std::uint64_t>(factor);
     const bool negative = value < 0;
-    const std::uint64_t magnitude =
-        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                             : static_cast<std::uint64_t>(value);
     const std::uint64_t quotient = magnitude / divisor;
     return negative ? static_cast<std::int64_t>(std::uint64_t{0} - quotient)
                     : static_cast<std::int64_t>(quotient);
@@ -86,12 +87,9 @@ KALMO_API int geometryTranslate(GeometryObject* object, const GeometryObject* of
 KALMO_API int geometryScalarScale(GeometryObject* object, std::int64_t xFactor,
                                   std::int64_t yFactor) {
     int count;
-    if (object->kind == geometryKindPoint)
-        count = 2;
-    else if (object->kind == geometryKindRectangle)
-        count = 4;
-    else
-        return 0;
+    if (object->kind == geometryKindPoint) count = 2;
+    else if (object->kind == geometryKindRectangle) count = 4;
+    else return 0;
     const GeometryScalarOperations* type = object->type;
     for (int i = 0; i < count; ++i) {
         void* slot = scalarAt(object, i);

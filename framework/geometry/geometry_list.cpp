@@ -106,7 +106,8 @@ KALMO_API GeometryList* geometryListCreate(std::int32_t levels) {
     if (list == nullptr) return nullptr;
     list->levelCount = levels;
     list->names = hashTableGenerate();
-    list->levels = static_cast<List**>(allocateZeroed(static_cast<std::size_t>(levels) * sizeof(List*)));
+    list->levels =
+        static_cast<List**>(allocateZeroed(static_cast<std::size_t>(levels) * sizeof(List*)));
     if (list->names == nullptr || list->levels == nullptr) {
         if (list->names != nullptr) hashTableDelete(list->names);
         std::free(list->levels);

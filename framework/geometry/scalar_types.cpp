@@ -104,10 +104,9 @@ std::int64_t getInt64Of(const void* source) {
 
 template <typename T>
 constexpr GeometryScalarOperations tableOf(int typeNumber) {
-    return GeometryScalarOperations{typeNumber,       equalOf<T>,   lessOf<T>,
-                                    lessOrEqualOf<T>, elementAtOf<T>, assignOf<T>,
-                                    assignFromOf<T>,  addOf<T>,     multiplyOf<T>,
-                                    divideOf<T>,      setInt64Of<T>, getInt64Of<T>};
+    return GeometryScalarOperations{typeNumber,     equalOf<T>,  lessOf<T>,       lessOrEqualOf<T>,
+                                    elementAtOf<T>, assignOf<T>, assignFromOf<T>, addOf<T>,
+                                    multiplyOf<T>,  divideOf<T>, setInt64Of<T>,   getInt64Of<T>};
 }
 
 constexpr GeometryScalarOperations tables[] = {

@@ -13,14 +13,14 @@ const GeometryScalarOperations* scalarOperations(int typeNumber);
 
 // Scalars of a kind (2, 2, 4, 4), 0 for an unknown kind.
 inline int scalarCount(std::uint32_t kind) {
-    return kind == geometryKindSize || kind == geometryKindPoint ? 2
+    return kind == geometryKindSize || kind == geometryKindPoint       ? 2
            : kind == geometryKindLine || kind == geometryKindRectangle ? 4
-                                                                      : 0;
+                                                                       : 0;
 }
 
 // Bytes per scalar of a type number (8, 8, 4, 8), 0 for an unknown type.
 inline int scalarWidth(int typeNumber) {
-    return typeNumber == geometryTypeScreen                      ? 4
+    return typeNumber == geometryTypeScreen                                    ? 4
            : typeNumber >= geometryTypeMap && typeNumber <= geometryTypeFactor ? 8
                                                                                : 0;
 }

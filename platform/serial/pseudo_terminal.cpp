@@ -14,7 +14,8 @@ PLATFORM_API int serialOpenPseudoTerminal(char* slavePath, int capacity) {
     termios state;
     // Raw from the start: bytes written before anybody opens the slave are already taken in
     // by the line discipline, which would otherwise turn CR into LF and echo them.
-    if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0 ||
+    if (grantpt(master) != 0 || unlockpt(master) != 0 ||
+        ptsname_r(master, name, sizeof name) != 0 ||
         static_cast<int>(std::strlen(name)) >= capacity || tcgetattr(master, &state) != 0) {
         close(master);
         return -1;

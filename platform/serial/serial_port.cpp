@@ -85,8 +85,8 @@ PLATFORM_API int serialConfigure(PlatformSerialPort* port, const PlatformSerialS
     }
     termios state;
     if (tcgetattr(port->descriptor, &state) != 0) return -2;
-    state.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
-                       IXANY | INPCK);
+    state.c_iflag &=
+        ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
     state.c_oflag &= ~OPOST;
     state.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     state.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);

@@ -25,13 +25,11 @@ public:
 };
 
 State& state() {
-    static State* instance = new State;  // outlives every static destructor that might post
+    static State* instance = new State; // outlives every static destructor that might post
     return *instance;
 }
 
-bool onUiThread() {
-    return state().up && std::this_thread::get_id() == state().uiThread;
-}
+bool onUiThread() { return state().up && std::this_thread::get_id() == state().uiThread; }
 
 bool ensureUp() {
     State& s = state();
@@ -101,8 +99,6 @@ PlatformRect fromQRect(const QRect& rect) {
                         rect.top() + rect.height()};
 }
 
-}  // namespace platform
+} // namespace platform
 
-PLATFORM_API int platformInitialise() {
-    return platform::ensureUp() ? 0 : -1;
-}
+PLATFORM_API int platformInitialise() { return platform::ensureUp() ? 0 : -1; }

@@ -43,8 +43,8 @@ protected:
 template <typename Widget>
 PlatformWindow* adopt(PlatformWindow* parent, int id, Widget* widget, const PlatformRect* rect,
                       const char16_t* className) {
-    PlatformWindow* w = makeWindow(WindowKind::control, parent, id,
-                                   windowStyleChild | windowStyleVisible);
+    PlatformWindow* w =
+        makeWindow(WindowKind::control, parent, id, windowStyleChild | windowStyleVisible);
     if (w == nullptr) {
         delete widget;
         return nullptr;
@@ -59,18 +59,17 @@ PlatformWindow* adopt(PlatformWindow* parent, int id, Widget* widget, const Plat
     return w;
 }
 
-bool creatable(PlatformWindow* parent) {
-    return ensureUp() && onUiThread() && isLive(parent);
-}
+bool creatable(PlatformWindow* parent) { return ensureUp() && onUiThread() && isLive(parent); }
 
-}  // namespace
+} // namespace
 
 void notifyParent(PlatformWindow* control, unsigned code) {
     if (!isLive(control) || !isLive(control->parent)) return;
     HandlerScope scope;
-    messageSend(control->parent, messageCommand,
-                static_cast<PlatformWord>((static_cast<unsigned>(control->id) & 0xFFFFu) | (code << 16)),
-                reinterpret_cast<PlatformWord>(control));
+    messageSend(
+        control->parent, messageCommand,
+        static_cast<PlatformWord>((static_cast<unsigned>(control->id) & 0xFFFFu) | (code << 16)),
+        reinterpret_cast<PlatformWord>(control));
 }
 
 bool controlSetText(PlatformWindow* control, const QString& text) {
@@ -96,7 +95,7 @@ void controlRelease(PlatformWindow* control) {
     control->control = nullptr;
 }
 
-}  // namespace platform
+} // namespace platform
 
 using namespace platform;
 
@@ -107,7 +106,8 @@ PLATFORM_API PlatformWindow* controlCreateStatic(PlatformWindow* parent, int id,
     auto* label = new ClickLabel(parentWidgetFor(parent), (flags & controlClickable) != 0);
     label->setText(toQString(text));
     label->setTextFormat(Qt::PlainText);
-    label->setAlignment(((flags & controlCentred) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    label->setAlignment(((flags & controlCentred) ? Qt::AlignHCenter : Qt::AlignLeft) |
+                        Qt::AlignVCenter);
     label->setWordWrap((flags & controlNoWrap) == 0);
     return adopt(parent, id, label, rect, u"static");
 }
@@ -122,7 +122,8 @@ PLATFORM_API PlatformWindow* controlCreateButton(PlatformWindow* parent, int id,
     button->setFocusPolicy(Qt::TabFocus);
     PlatformWindow* w = adopt(parent, id, button, rect, u"button");
     if (w != nullptr)
-        QObject::connect(button, &QPushButton::clicked, button, [w] { notifyParent(w, commandClicked); });
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [w] { notifyParent(w, commandClicked); });
     return w;
 }
 
@@ -134,17 +135,18 @@ PLATFORM_API PlatformWindow* controlCreateRadio(PlatformWindow* parent, int id,
     radio->setAutoExclusive(false);
     PlatformWindow* w = adopt(parent, id, radio, rect, u"radio");
     if (w != nullptr)
-        QObject::connect(radio, &QRadioButton::clicked, radio, [w] { notifyParent(w, commandClicked); });
+        QObject::connect(radio, &QRadioButton::clicked, radio,
+                         [w] { notifyParent(w, commandClicked); });
     return w;
 }
 
-PLATFORM_API PlatformWindow* controlCreateEdit(PlatformWindow* parent, int id,
-                                               const char16_t* text, const PlatformRect* rect,
-                                               unsigned flags) {
+PLATFORM_API PlatformWindow* controlCreateEdit(PlatformWindow* parent, int id, const char16_t* text,
+                                               const PlatformRect* rect, unsigned flags) {
     if (!creatable(parent)) return nullptr;
     auto* edit = new QLineEdit(toQString(text), parentWidgetFor(parent));
     if (flags & controlDigitsOnly)
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     PlatformWindow* w = adopt(parent, id, edit, rect, u"edit");
     if (w != nullptr)
         QObject::connect(edit, &QLineEdit::textEdited, edit,

@@ -20,7 +20,7 @@ struct HtmlData : ControlData {
     QByteArray source;
     PlatformWord nextCookie = 0;
     std::map<PlatformWord, PendingImage> pending;
-    QSet<QString> failed;  // asked once per page: Qt asks again for what it has not got
+    QSet<QString> failed; // asked once per page: Qt asks again for what it has not got
 };
 
 HtmlData* htmlOf(PlatformWindow* w) {
@@ -37,11 +37,13 @@ protected:
         if (type != QTextDocument::ImageResource) return QTextBrowser::loadResource(type, name);
         PlatformWindow* w = windowOfWidget(this);
         HtmlData* data = htmlOf(w);
-        if (data == nullptr || !isLive(w->parent) || data->failed.contains(name.toString())) return {};
+        if (data == nullptr || !isLive(w->parent) || data->failed.contains(name.toString()))
+            return {};
         const PlatformWord cookie = ++data->nextCookie;
         data->pending[cookie] = PendingImage{};
         const std::u16string picture = toU16(name.toString());
-        PlatformHtmlImageRequest request{{w, w->id, notifyHtmlInlineImage}, picture.c_str(), cookie};
+        PlatformHtmlImageRequest request{
+            {w, w->id, notifyHtmlInlineImage}, picture.c_str(), cookie};
         {
             HandlerScope scope;
             messageSend(w->parent, messageNotify, w->id, reinterpret_cast<PlatformWord>(&request));
@@ -57,14 +59,16 @@ protected:
     }
 };
 
-}  // namespace
-}  // namespace platform
+} // namespace
+} // namespace platform
 
 using namespace platform;
 
-PLATFORM_API PlatformWindow* htmlViewCreate(PlatformWindow* parent, int id, const PlatformRect* rect) {
+PLATFORM_API PlatformWindow* htmlViewCreate(PlatformWindow* parent, int id,
+                                            const PlatformRect* rect) {
     if (!ensureUp() || !onUiThread() || !isLive(parent)) return nullptr;
-    PlatformWindow* w = makeWindow(WindowKind::control, parent, id, windowStyleChild | windowStyleVisible);
+    PlatformWindow* w =
+        makeWindow(WindowKind::control, parent, id, windowStyleChild | windowStyleVisible);
     if (w == nullptr) return nullptr;
     w->className = u"html";
     w->control = new HtmlData;

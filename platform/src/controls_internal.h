@@ -9,4 +9,4 @@ struct ControlData {
     virtual ~ControlData() = default;
 };
 
-}  // namespace platform
+} // namespace platform

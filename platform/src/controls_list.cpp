@@ -29,7 +29,8 @@ Qt::Alignment qtAlignment(int alignment) {
 PlatformWord notify(PlatformWindow* list, void* record) {
     if (!isLive(list) || !isLive(list->parent)) return 0;
     HandlerScope scope;
-    return messageSend(list->parent, messageNotify, list->id, reinterpret_cast<PlatformWord>(record));
+    return messageSend(list->parent, messageNotify, list->id,
+                       reinterpret_cast<PlatformWord>(record));
 }
 
 QString askText(PlatformWindow* list, int row, int column) {
@@ -44,7 +45,7 @@ QString askText(PlatformWindow* list, int row, int column) {
     notify(list, &info);
     if (info.item.text == nullptr) return QString();
     if (info.item.text == buffer) {
-        buffer[cellTextCapacity - 1] = 0;  // a parent that filled the buffer to its end
+        buffer[cellTextCapacity - 1] = 0; // a parent that filled the buffer to its end
         return QString::fromUtf16(buffer);
     }
     return QString::fromUtf16(info.item.text);
@@ -59,16 +60,19 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid()) return {};
-        if (role == Qt::DisplayRole || role == Qt::EditRole) return askText(list_, index.row(), index.column());
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return askText(list_, index.row(), index.column());
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(qtAlignment(columns[static_cast<std::size_t>(index.column())].alignment));
+            return QVariant::fromValue(
+                qtAlignment(columns[static_cast<std::size_t>(index.column())].alignment));
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || section < 0 || section >= columnCount({})) return {};
         if (role == Qt::DisplayRole) return columns[static_cast<std::size_t>(section)].title;
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(qtAlignment(columns[static_cast<std::size_t>(section)].alignment));
+            return QVariant::fromValue(
+                qtAlignment(columns[static_cast<std::size_t>(section)].alignment));
         return {};
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -175,15 +179,16 @@ ListData* listOf(PlatformWindow* w) {
     return static_cast<ListData*>(w->control);
 }
 
-}  // namespace
-}  // namespace platform
+} // namespace
+} // namespace platform
 
 using namespace platform;
 
 PLATFORM_API PlatformWindow* listViewCreate(PlatformWindow* parent, int id,
                                             const PlatformRect* rect, unsigned flags) {
     if (!ensureUp() || !onUiThread() || !isLive(parent)) return nullptr;
-    PlatformWindow* w = makeWindow(WindowKind::control, parent, id, windowStyleChild | windowStyleVisible);
+    PlatformWindow* w =
+        makeWindow(WindowKind::control, parent, id, windowStyleChild | windowStyleVisible);
     if (w == nullptr) return nullptr;
     w->className = u"listview";
     auto* data = new ListData;
@@ -195,8 +200,9 @@ PLATFORM_API PlatformWindow* listViewCreate(PlatformWindow* parent, int id,
     data->view->verticalHeader()->hide();
     data->view->setShowGrid(false);
     data->view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    data->view->setSelectionMode((flags & listSingleSelection) ? QAbstractItemView::SingleSelection
-                                                               : QAbstractItemView::ExtendedSelection);
+    data->view->setSelectionMode((flags & listSingleSelection)
+                                     ? QAbstractItemView::SingleSelection
+                                     : QAbstractItemView::ExtendedSelection);
     data->view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     data->view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     data->view->setVerticalScrollBarPolicy((flags & listVerticalScroll) ? Qt::ScrollBarAsNeeded
@@ -234,8 +240,8 @@ PLATFORM_API int listViewGetColumnCount(PlatformWindow* list) {
     return d != nullptr ? static_cast<int>(d->model->columns.size()) : -1;
 }
 
-PLATFORM_API int listViewGetColumn(PlatformWindow* list, int index, char16_t* title,
-                                   int capacity, int* alignment, int* width) {
+PLATFORM_API int listViewGetColumn(PlatformWindow* list, int index, char16_t* title, int capacity,
+                                   int* alignment, int* width) {
     ListData* d = listOf(list);
     if (d == nullptr || index < 0 || index >= static_cast<int>(d->model->columns.size())) return -1;
     const Column& c = d->model->columns[static_cast<std::size_t>(index)];
@@ -272,8 +278,8 @@ PLATFORM_API int listViewGetRowCount(PlatformWindow* list) {
     return d != nullptr ? d->model->rows : -1;
 }
 
-PLATFORM_API int listViewGetCellText(PlatformWindow* list, int row, int column,
-                                     char16_t* buffer, int capacity) {
+PLATFORM_API int listViewGetCellText(PlatformWindow* list, int row, int column, char16_t* buffer,
+                                     int capacity) {
     ListData* d = listOf(list);
     if (d == nullptr || row < 0 || row >= d->model->rows || column < 0 ||
         column >= static_cast<int>(d->model->columns.size()))
@@ -283,7 +289,8 @@ PLATFORM_API int listViewGetCellText(PlatformWindow* list, int row, int column,
 
 PLATFORM_API int listViewGetRowRect(PlatformWindow* list, int row, PlatformRect* rect) {
     ListData* d = listOf(list);
-    if (d == nullptr || rect == nullptr || row < 0 || row >= d->model->rows || d->model->columns.empty())
+    if (d == nullptr || rect == nullptr || row < 0 || row >= d->model->rows ||
+        d->model->columns.empty())
         return 0;
     QRect r = d->view->visualRect(d->model->index(row, 0));
     const int last = static_cast<int>(d->model->columns.size()) - 1;
@@ -303,7 +310,8 @@ PLATFORM_API int listViewSetRowState(PlatformWindow* list, int row, unsigned sta
                                                               : QItemSelectionModel::Deselect) |
                                      QItemSelectionModel::Rows);
     if (mask & listStateFocused) {
-        if (state & listStateFocused) selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        if (state & listStateFocused)
+            selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         else if (selection->currentIndex().row() == row)
             selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
@@ -341,9 +349,10 @@ PLATFORM_API int listViewClickRow(PlatformWindow* list, int row) {
     if (row >= 0 && row < d->model->rows && !d->model->columns.empty()) {
         point = d->view->visualRect(d->model->index(row, 0)).center();
     } else {
-        const int below = d->model->rows > 0
-                              ? d->view->visualRect(d->model->index(d->model->rows - 1, 0)).bottom() + 2
-                              : 2;
+        const int below =
+            d->model->rows > 0
+                ? d->view->visualRect(d->model->index(d->model->rows - 1, 0)).bottom() + 2
+                : 2;
         point = QPoint(2, below);
     }
     d->view->clickAt(point);

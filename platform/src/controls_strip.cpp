@@ -9,18 +9,20 @@ namespace platform {
 namespace {
 
 bool isTopLevel(PlatformWindow* w) {
-    return isLive(w) && w->kind == WindowKind::custom && w->frame != nullptr && w->frame != w->client;
+    return isLive(w) && w->kind == WindowKind::custom && w->frame != nullptr &&
+           w->frame != w->client;
 }
 
-}  // namespace
-}  // namespace platform
+} // namespace
+} // namespace platform
 
 using namespace platform;
 
 PLATFORM_API PlatformWindow* toolStripCreate(PlatformWindow* topLevel) {
     if (!onUiThread() || !isTopLevel(topLevel)) return nullptr;
     if (topLevel->toolStrip != nullptr) return topLevel->toolStrip;
-    PlatformWindow* w = makeWindow(WindowKind::toolStrip, topLevel, 0, windowStyleChild | windowStyleVisible);
+    PlatformWindow* w =
+        makeWindow(WindowKind::toolStrip, topLevel, 0, windowStyleChild | windowStyleVisible);
     if (w == nullptr) return nullptr;
     w->className = u"toolstrip";
     w->background = platformRgb(0xC0, 0xC0, 0xC0);

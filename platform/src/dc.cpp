@@ -13,7 +13,9 @@ PlatformBrush stockBrushes[] = {
     {0x404040, false, true}, {0x000000, false, true}, {0x000000, true, true},
 };
 PlatformPen stockPens[] = {
-    {penSolid, 1, 0xFFFFFF, true}, {penSolid, 1, 0x000000, true}, {penNull, 1, 0, true},
+    {penSolid, 1, 0xFFFFFF, true},
+    {penSolid, 1, 0x000000, true},
+    {penNull, 1, 0, true},
 };
 
 // One painter per operation: a bitmap's memory may be written by a decoder between two.
@@ -88,7 +90,7 @@ bool fillByRop(PlatformDc* dc, const QRect& r, std::uint32_t rop) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 QImage* dcTarget(PlatformDc* dc) {
     if (dc == nullptr) return nullptr;
@@ -114,7 +116,7 @@ PlatformDc* makeWindowDc(PlatformWindow* window) {
     return dc;
 }
 
-}  // namespace platform
+} // namespace platform
 
 using namespace platform;
 
@@ -123,7 +125,7 @@ PLATFORM_API PlatformBitmap* bitmapCreateUncleared(int width, int height) {
     auto* b = new (std::nothrow) PlatformBitmap;
     if (b == nullptr) return nullptr;
     b->image = QImage(width, height, QImage::Format_RGB32);
-    if (b->image.isNull()) {  // Qt gives a null image when the memory is not there
+    if (b->image.isNull()) { // Qt gives a null image when the memory is not there
         delete b;
         return nullptr;
     }
@@ -140,9 +142,7 @@ PLATFORM_API PlatformBitmap* bitmapCreateCompatible(PlatformDc*, int width, int 
     return bitmapCreate(width, height);
 }
 
-PLATFORM_API void bitmapDelete(PlatformBitmap* bitmap) {
-    delete bitmap;
-}
+PLATFORM_API void bitmapDelete(PlatformBitmap* bitmap) { delete bitmap; }
 
 PLATFORM_API int bitmapGetSize(PlatformBitmap* bitmap, PlatformSize* size) {
     if (bitmap == nullptr || size == nullptr) return 0;

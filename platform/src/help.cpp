@@ -23,7 +23,7 @@ QString besideProgram(const QString& file) {
     return QFileInfo(QString::fromUtf16(program)).absolutePath() + QLatin1Char('/') + file;
 }
 
-}  // namespace
+} // namespace
 
 using namespace platform;
 

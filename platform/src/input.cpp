@@ -96,7 +96,7 @@ void translatePointer(PlatformWindow* w, QMouseEvent* e, QEvent::Type type) {
     case QEvent::MouseButtonRelease: message = messageLeftButtonUp; break;
     case QEvent::MouseButtonDblClick:
         message = (target->classStyle & classStyleDoubleClicks) ? messageLeftButtonDoubleClick
-                                                                 : messageLeftButtonDown;
+                                                                : messageLeftButtonDown;
         break;
     default: break;
     }
@@ -149,7 +149,7 @@ protected:
         PlatformWindow* gaining = windowOfWidget(QApplication::focusWidget());
         postInput(w, messageKillFocus, reinterpret_cast<PlatformWord>(gaining), 0);
     }
-    bool focusNextPrevChild(bool) override { return false; }  // Tab is a key like others
+    bool focusNextPrevChild(bool) override { return false; } // Tab is a key like others
 
 private:
     void pointer(QMouseEvent* e) {
@@ -186,7 +186,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 QWidget* makeClientWidget(QWidget* parent, PlatformWindow* window) {
     auto* widget = new ClientWidget(parent);
@@ -216,4 +216,4 @@ PlatformWindow* windowOfWidget(QWidget* widget) {
     return nullptr;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -31,41 +31,41 @@ enum class WindowKind { custom, control, toolStrip, dialog };
 
 struct ControlData;
 
-}  // namespace platform
+} // namespace platform
 
 struct PlatformWindow {
     platform::WindowKind kind = platform::WindowKind::custom;
     std::u16string className;
     PlatformWindowProcedure procedure = nullptr;
     PlatformWord userData = 0;
-    PlatformWindow* parent = nullptr;  // parent of a child, owner of a top-level window
+    PlatformWindow* parent = nullptr; // parent of a child, owner of a top-level window
     int id = 0;
     unsigned style = 0;
     unsigned classStyle = 0;
     PlatformColour background = 0xFFFFFF;
     bool hasBackground = false;
-    QWidget* frame = nullptr;   // what moves and shows: the top-level frame or the child itself
-    QWidget* client = nullptr;  // what is drawn on and takes input
-    QImage backing;             // the drawn pixels of a custom window
+    QWidget* frame = nullptr;  // what moves and shows: the top-level frame or the child itself
+    QWidget* client = nullptr; // what is drawn on and takes input
+    QImage backing;            // the drawn pixels of a custom window
     // Guarded by the state's mutex: invalidation comes from any thread.
     QRegion invalid;
     bool eraseNeeded = false;
     bool painting = false;
     bool paintedThisMessage = false;
     QSize reportedSize{-1, -1};
-    QSize clientSize{0, 0};     // guarded by the state's mutex, for invalidation from any thread
+    QSize clientSize{0, 0}; // guarded by the state's mutex, for invalidation from any thread
     std::vector<PlatformWindow*> children;
     QWidget* okStrip = nullptr;
     PlatformWindow* toolStrip = nullptr;
     platform::ControlData* control = nullptr;
     std::map<int, QObject*> timers;
-    QRect restoreGeometry;   // before full screen
+    QRect restoreGeometry; // before full screen
     bool fullScreen = false;
-    QObject* publisher = nullptr;  // answers other processes while the window is published
+    QObject* publisher = nullptr; // answers other processes while the window is published
 };
 
 struct PlatformBitmap {
-    QImage image;  // Format_RGB32
+    QImage image; // Format_RGB32
 };
 
 struct PlatformPen {
@@ -87,14 +87,14 @@ struct PlatformFont {
 };
 
 struct PlatformIcon {
-    QImage image;  // ARGB32 premultiplied
+    QImage image; // ARGB32 premultiplied
     int size = 32;
 };
 
 struct PlatformDc {
     bool memory = false;
     PlatformWindow* window = nullptr;
-    PlatformBitmap* bitmap = nullptr;     // selected into a memory context
+    PlatformBitmap* bitmap = nullptr; // selected into a memory context
     PlatformBitmap* placeholder = nullptr;
     PlatformPen* pen = nullptr;
     PlatformBrush* brush = nullptr;
@@ -127,7 +127,7 @@ class WakeObject;
 struct State {
     std::thread::id uiThread;
     bool up = false;
-    std::mutex mutex;  // guards posted, sent, live and every window's invalid area
+    std::mutex mutex; // guards posted, sent, live and every window's invalid area
     std::condition_variable sentDone;
     std::deque<PlatformMessage> posted;
     std::deque<SentCall*> sent;
@@ -135,7 +135,7 @@ struct State {
     bool wakePending = false;
     // User-interface thread only.
     std::map<std::u16string, PlatformWindowClass> classes;
-    std::map<std::u16string, std::u16string> classNames;  // keeps the names' storage
+    std::map<std::u16string, std::u16string> classNames; // keeps the names' storage
     PlatformWindow* capture = nullptr;
     PlatformWindow* appButtons = nullptr;
     PlatformWindow* lastFocus = nullptr;
@@ -175,8 +175,8 @@ PlatformWindow* makeWindow(WindowKind kind, PlatformWindow* parent, int id, unsi
 PlatformWord callProcedure(PlatformWindow* window, unsigned message, PlatformWord first,
                            PlatformWord second);
 QWidget* parentWidgetFor(PlatformWindow* parent);
-void postInput(PlatformWindow* window, unsigned message, PlatformWord first,
-               PlatformWord second, std::uint32_t character = 0);
+void postInput(PlatformWindow* window, unsigned message, PlatformWord first, PlatformWord second,
+               std::uint32_t character = 0);
 void wakeLoop();
 void dispatchReady(bool allowQuit);
 void notifyParent(PlatformWindow* control, unsigned code);
@@ -212,4 +212,4 @@ struct HandlerScope {
     HandlerScope& operator=(const HandlerScope&) = delete;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -67,10 +67,10 @@ void flushDeletes() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-}  // namespace
+} // namespace
 
-void postInput(PlatformWindow* window, unsigned message, PlatformWord first,
-               PlatformWord second, std::uint32_t character) {
+void postInput(PlatformWindow* window, unsigned message, PlatformWord first, PlatformWord second,
+               std::uint32_t character) {
     PlatformMessage m = makeMessage(window, message, first, second);
     const QPoint p = QCursor::pos();
     m.point = PlatformPoint{p.x(), p.y()};
@@ -94,7 +94,7 @@ void dispatchReady(bool allowQuit) {
     }
 }
 
-}  // namespace platform
+} // namespace platform
 
 using namespace platform;
 
@@ -121,8 +121,8 @@ PLATFORM_API int messagePostQuit(int exitCode) {
     return messagePost(nullptr, messageQuit, exitCode, 0);
 }
 
-PLATFORM_API PlatformWord messageSend(PlatformWindow* window, unsigned message,
-                                      PlatformWord first, PlatformWord second) {
+PLATFORM_API PlatformWord messageSend(PlatformWindow* window, unsigned message, PlatformWord first,
+                                      PlatformWord second) {
     State& s = state();
     if (!s.up || !isLive(window)) return 0;
     if (onUiThread()) return callProcedure(window, message, first, second);
@@ -203,16 +203,15 @@ PLATFORM_API PlatformAccelerators* acceleratorsCreate(const PlatformAccelerator*
     return table;
 }
 
-PLATFORM_API void acceleratorsDelete(PlatformAccelerators* table) {
-    delete table;
-}
+PLATFORM_API void acceleratorsDelete(PlatformAccelerators* table) { delete table; }
 
 PLATFORM_API int acceleratorsTranslate(PlatformWindow* window, PlatformAccelerators* table,
                                        const PlatformMessage* message) {
     if (table == nullptr || message == nullptr || message->message != messageKeyDown) return 0;
     if (!isLive(window)) return 0;
     const unsigned key = static_cast<unsigned>(message->first) & 0xFFFFu;
-    const unsigned held = message->modifiers & (acceleratorShift | acceleratorControl | acceleratorAlt);
+    const unsigned held =
+        message->modifiers & (acceleratorShift | acceleratorControl | acceleratorAlt);
     for (const PlatformAccelerator& entry : table->entries) {
         if (entry.key != key || entry.modifiers != held) continue;
         messageSend(window, messageCommand,

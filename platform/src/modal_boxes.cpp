@@ -39,10 +39,10 @@ QStringList filtersOf(const char16_t* filter) {
     return result;
 }
 
-}  // namespace
+} // namespace
 
-PLATFORM_API int messageBoxShow(PlatformWindow* owner, const char16_t* text, const char16_t* caption,
-                                unsigned flags) {
+PLATFORM_API int messageBoxShow(PlatformWindow* owner, const char16_t* text,
+                                const char16_t* caption, unsigned flags) {
     if (!ensureUp() || !onUiThread()) return 0;
     State& s = state();
     if (s.messageBoxHook != nullptr) {
@@ -103,7 +103,8 @@ PLATFORM_API int fileDialogOpen(PlatformOpenFile* request) {
         const int answer = s.fileDialogHook(s.fileDialogUser, request);
         if (answer != -1) return answer != 0 ? 1 : 0;
     }
-    QFileDialog dialog(isLive(request->owner) ? request->owner->frame : nullptr, toQString(request->title));
+    QFileDialog dialog(isLive(request->owner) ? request->owner->frame : nullptr,
+                       toQString(request->title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode((request->flags & openFileFileMustExist) ? QFileDialog::ExistingFile

@@ -12,8 +12,8 @@ struct DialogData : ControlData {
     PlatformDialogProcedure procedure = nullptr;
     PlatformWord result = 0;
     bool ended = false;
-    int baseX = 6;   // pixels per four dialog units across
-    int baseY = 13;  // pixels per eight dialog units down
+    int baseX = 6;  // pixels per four dialog units across
+    int baseY = 13; // pixels per eight dialog units down
 };
 
 DialogData* dialogOf(PlatformWindow* w) {
@@ -40,9 +40,11 @@ PlatformWord dialogWindowProcedure(PlatformWindow* w, unsigned message, Platform
                                    PlatformWord second) {
     DialogData* d = dialogOf(w);
     if (d == nullptr) return 0;
-    const PlatformWord handled = d->procedure != nullptr ? d->procedure(w, message, first, second) : 0;
+    const PlatformWord handled =
+        d->procedure != nullptr ? d->procedure(w, message, first, second) : 0;
     if (handled != 0 || !isLive(w)) return handled;
-    if (message == messageCommand && ((static_cast<unsigned>(first) >> 16) & 0xFFFFu) == commandClicked) {
+    if (message == messageCommand &&
+        ((static_cast<unsigned>(first) >> 16) & 0xFFFFu) == commandClicked) {
         const int id = static_cast<int>(first & 0xFFFF);
         if (id == buttonIdOk || id == buttonIdCancel) dialogEnd(w, id);
         return 0;
@@ -55,13 +57,14 @@ QRect pixelsOf(const DialogData* d, int x, int y, int width, int height) {
     return QRect(x * d->baseX / 4, y * d->baseY / 8, width * d->baseX / 4, height * d->baseY / 8);
 }
 
-}  // namespace
-}  // namespace platform
+} // namespace
+} // namespace platform
 
 using namespace platform;
 
-PLATFORM_API PlatformWord dialogRun(const PlatformDialogTemplate* dialogTemplate, PlatformWindow* owner,
-                                    PlatformDialogProcedure procedure, PlatformWord parameter) {
+PLATFORM_API PlatformWord dialogRun(const PlatformDialogTemplate* dialogTemplate,
+                                    PlatformWindow* owner, PlatformDialogProcedure procedure,
+                                    PlatformWord parameter) {
     if (dialogTemplate == nullptr || !ensureUp() || !onUiThread()) return -1;
     if (dialogTemplate->itemCount > 0 && dialogTemplate->items == nullptr) return -1;
     PlatformWindow* w = makeWindow(WindowKind::dialog, isLive(owner) ? owner : nullptr, 0, 0);
@@ -78,7 +81,8 @@ PLATFORM_API PlatformWord dialogRun(const PlatformDialogTemplate* dialogTemplate
     w->frame = dialog;
     w->client = makeClientWidget(dialog, w);
     QString face = toQString(dialogTemplate->fontFace);
-    if (face.isEmpty() || !QFontDatabase::families().contains(face)) face = QStringLiteral("DejaVu Sans");
+    if (face.isEmpty() || !QFontDatabase::families().contains(face))
+        face = QStringLiteral("DejaVu Sans");
     QFont font(face);
     font.setPointSize(dialogTemplate->fontPoints > 0 ? dialogTemplate->fontPoints : 8);
     dialog->setFont(font);
@@ -138,7 +142,8 @@ PLATFORM_API int dialogGetItemText(PlatformWindow* dialog, int id, char16_t* buf
 PLATFORM_API int dialogCheckRadio(PlatformWindow* dialog, int first, int last, int idChecked) {
     if (dialogOf(dialog) == nullptr || first > last) return 0;
     for (int id = first; id <= last; ++id)
-        if (PlatformWindow* item = windowGetChild(dialog, id)) controlSetCheck(item, id == idChecked);
+        if (PlatformWindow* item = windowGetChild(dialog, id))
+            controlSetCheck(item, id == idChecked);
     return 1;
 }
 
@@ -150,7 +155,8 @@ PLATFORM_API int dialogIsChecked(PlatformWindow* dialog, int id) {
 PLATFORM_API int dialogMapRect(PlatformWindow* dialog, PlatformRect* rect) {
     DialogData* d = dialogOf(dialog);
     if (d == nullptr || rect == nullptr) return 0;
-    *rect = fromQRect(pixelsOf(d, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+    *rect = fromQRect(
+        pixelsOf(d, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
     return 1;
 }
 

@@ -63,7 +63,8 @@ void build(QMenu* target, PlatformMenu* menu) {
 }
 
 PlatformMenu::Item* itemAt(PlatformMenu* menu, int position) {
-    if (menu == nullptr || position < 0 || position >= static_cast<int>(menu->items.size())) return nullptr;
+    if (menu == nullptr || position < 0 || position >= static_cast<int>(menu->items.size()))
+        return nullptr;
     return &menu->items[static_cast<std::size_t>(position)];
 }
 
@@ -77,20 +78,17 @@ int setFlag(PlatformMenu* menu, int command, unsigned flag, bool set) {
     return previous;
 }
 
-}  // namespace
-}  // namespace platform
+} // namespace
+} // namespace platform
 
 using namespace platform;
 
-PLATFORM_API PlatformMenu* menuCreatePopup() {
-    return new (std::nothrow) PlatformMenu;
-}
+PLATFORM_API PlatformMenu* menuCreatePopup() { return new (std::nothrow) PlatformMenu; }
 
-PLATFORM_API void menuDestroy(PlatformMenu* menu) {
-    delete menu;
-}
+PLATFORM_API void menuDestroy(PlatformMenu* menu) { delete menu; }
 
-PLATFORM_API int menuAppendItem(PlatformMenu* menu, unsigned flags, int command, const char16_t* text) {
+PLATFORM_API int menuAppendItem(PlatformMenu* menu, unsigned flags, int command,
+                                const char16_t* text) {
     if (menu == nullptr || (flags & menuItemPopup)) return 0;
     PlatformMenu::Item item;
     item.flags = flags;
@@ -100,7 +98,8 @@ PLATFORM_API int menuAppendItem(PlatformMenu* menu, unsigned flags, int command,
     return 1;
 }
 
-PLATFORM_API int menuAppendSubMenu(PlatformMenu* menu, PlatformMenu* subMenu, const char16_t* text) {
+PLATFORM_API int menuAppendSubMenu(PlatformMenu* menu, PlatformMenu* subMenu,
+                                   const char16_t* text) {
     if (menu == nullptr || subMenu == nullptr || subMenu == menu) return 0;
     PlatformMenu::Item item;
     item.flags = menuItemPopup;
@@ -155,7 +154,8 @@ PLATFORM_API int menuGetItemState(PlatformMenu* menu, int command) {
     return item != nullptr ? static_cast<int>(item->flags) : -1;
 }
 
-PLATFORM_API int menuTrack(PlatformMenu* menu, unsigned flags, int x, int y, PlatformWindow* owner) {
+PLATFORM_API int menuTrack(PlatformMenu* menu, unsigned flags, int x, int y,
+                           PlatformWindow* owner) {
     if (menu == nullptr || !ensureUp() || !onUiThread()) return 0;
     State& s = state();
     if (s.menuHook != nullptr) {
@@ -170,7 +170,8 @@ PLATFORM_API int menuTrack(PlatformMenu* menu, unsigned flags, int x, int y, Pla
     if (flags & trackBottomAlign) at.ry() -= size.height();
     // Sub-menus report their choice through the top menu's signal, not exec's answer.
     QAction* triggered = nullptr;
-    QObject::connect(&shown, &QMenu::triggered, &shown, [&triggered](QAction* a) { triggered = a; });
+    QObject::connect(&shown, &QMenu::triggered, &shown,
+                     [&triggered](QAction* a) { triggered = a; });
     ModalScope modal;
     QAction* chosen = shown.exec(at);
     if (chosen == nullptr) chosen = triggered;

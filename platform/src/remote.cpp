@@ -41,8 +41,9 @@ std::string runtimeFolder() {
     // Without a runtime folder, a private one of our own in /tmp.
     const std::string folder = "/tmp/platform-" + std::to_string(getuid());
     mkdir(folder.c_str(), 0700);
-    struct stat info{};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return {};
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
+        return {};
     chmod(folder.c_str(), 0700);
     return folder;
 }
@@ -127,28 +128,27 @@ int ask(const char16_t* className, const char* command) {
 void serve(QLocalSocket* socket, PlatformWindow* window) {
     while (socket->canReadLine()) {
         const QByteArray line = socket->readLine(static_cast<qint64>(remoteCommandMaxLine) + 2);
-        if (!line.endsWith('\n')) break;  // longer than any command
+        if (!line.endsWith('\n')) break; // longer than any command
         if (!isLive(window)) break;
         switch (remoteCommandParse(line.constData(), static_cast<std::size_t>(line.size() - 1))) {
         case RemoteCommand::front: windowBringToFront(window, 1); break;
         case RemoteCommand::close: messagePost(window, messageClose, 0, 0); break;
         case RemoteCommand::ping: break;
-        case RemoteCommand::unknown:
-            socket->write("unknown\n");
-            continue;
+        case RemoteCommand::unknown: socket->write("unknown\n"); continue;
         }
         socket->write("ok\n");
     }
     // Bytes that never make a line would pile up for ever.
-    if (socket->bytesAvailable() > static_cast<qint64>(remoteCommandMaxLine) && !socket->canReadLine()) {
+    if (socket->bytesAvailable() > static_cast<qint64>(remoteCommandMaxLine) &&
+        !socket->canReadLine()) {
         socket->abort();
         return;
     }
     socket->flush();
 }
 
-}  // namespace
-}  // namespace platform
+} // namespace
+} // namespace platform
 
 using namespace platform;
 
@@ -176,7 +176,8 @@ PLATFORM_API int windowPublish(PlatformWindow* topLevel) {
     QObject::connect(server, &QLocalServer::newConnection, server, [server, topLevel] {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, topLevel] { serve(socket, topLevel); });
+            QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                             [socket, topLevel] { serve(socket, topLevel); });
             serve(socket, topLevel);
         }
     });
@@ -199,7 +200,8 @@ PLATFORM_API int remoteWindowBringToFront(const char16_t* className) {
 }
 
 PLATFORM_API int remoteWindowPostClose(const char16_t* className) {
-    if (PlatformWindow* w = localWindow(className)) return messagePost(w, messageClose, 0, 0) ? 0 : -1;
+    if (PlatformWindow* w = localWindow(className))
+        return messagePost(w, messageClose, 0, 0) ? 0 : -1;
     return ask(className, "close");
 }
 

@@ -21,4 +21,4 @@ RemoteCommand remoteCommandParse(const char* line, std::size_t length) {
     return RemoteCommand::unknown;
 }
 
-}  // namespace platform
+} // namespace platform

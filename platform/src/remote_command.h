@@ -13,4 +13,4 @@ constexpr std::size_t remoteCommandMaxLine = 64;
 // line: the bytes before the line feed, without it.
 RemoteCommand remoteCommandParse(const char* line, std::size_t length);
 
-}  // namespace platform
+} // namespace platform

@@ -31,12 +31,12 @@ PLATFORM_API int systemProgramPath(char16_t* buffer, int capacity) {
 
 PLATFORM_API int systemDocumentsFolder(char16_t* buffer, int capacity) {
     QString folder;
-    if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR"); documents != nullptr && *documents)
+    if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
+        documents != nullptr && *documents)
         folder = QString::fromUtf8(documents);
     else if (const char* home = std::getenv("HOME"); home != nullptr && *home)
         folder = QString::fromUtf8(home) + QStringLiteral("/Documents");
-    else
-        return -1;
+    else return -1;
     if (folder.size() >= capacity) return -1;
     return copyOut(folder, buffer, capacity);
 }
@@ -55,8 +55,7 @@ PLATFORM_API int systemStartProgram(const char16_t* path, const char16_t* const*
     // Nobody waits for the program, so a detached reaper keeps it from lingering as a zombie.
     std::thread([child] {
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
     return 0;
 }

@@ -12,13 +12,9 @@ namespace {
 
 const QString defaultFace = QStringLiteral("DejaVu Sans");
 
-QFont fontOf(PlatformDc* dc) {
-    return dc->font != nullptr ? dc->font->font : defaultFont();
-}
+QFont fontOf(PlatformDc* dc) { return dc->font != nullptr ? dc->font->font : defaultFont(); }
 
-int escapementOf(PlatformDc* dc) {
-    return dc->font != nullptr ? dc->font->escapement : 0;
-}
+int escapementOf(PlatformDc* dc) { return dc->font != nullptr ? dc->font->escapement : 0; }
 
 // Carriage returns are line ends' first half here; Qt would draw them as a glyph.
 QString prepared(const char16_t* text, int length) {
@@ -69,7 +65,7 @@ private:
     bool ok_ = false;
 };
 
-}  // namespace
+} // namespace
 
 QFont defaultFont() {
     QFont f(defaultFace);
@@ -77,7 +73,7 @@ QFont defaultFont() {
     return f;
 }
 
-}  // namespace platform
+} // namespace platform
 
 using namespace platform;
 
@@ -92,7 +88,8 @@ PLATFORM_API PlatformFont* fontCreate(const PlatformFontSpec* spec) {
         f.setPixelSize(pixels);
         const int first = QFontMetrics(f).height();
         if (first > spec->height) {
-            pixels = std::max(1, static_cast<int>(std::lround(pixels * double(spec->height) / first)));
+            pixels =
+                std::max(1, static_cast<int>(std::lround(pixels * double(spec->height) / first)));
             f.setPixelSize(pixels);
             while (pixels > 1 && QFontMetrics(f).height() > spec->height) f.setPixelSize(--pixels);
         }
@@ -115,9 +112,7 @@ PLATFORM_API PlatformFont* fontCreate(const PlatformFontSpec* spec) {
     return font;
 }
 
-PLATFORM_API void fontDelete(PlatformFont* font) {
-    delete font;
-}
+PLATFORM_API void fontDelete(PlatformFont* font) { delete font; }
 
 PLATFORM_API PlatformFont* dcSelectFont(PlatformDc* dc, PlatformFont* font) {
     if (dc == nullptr || font == nullptr) return nullptr;
@@ -146,7 +141,8 @@ PLATFORM_API int dcMeasureText(PlatformDc* dc, const char16_t* text, int length,
     if (dc == nullptr || text == nullptr || size == nullptr) return 0;
     const QString s = prepared(text, length);
     const QFontMetrics metrics(fontOf(dc));
-    const QRect box = metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, s);
+    const QRect box =
+        metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, s);
     const bool lines = s.contains(QChar('\n'));
     *size = PlatformSize{lines ? box.width() : metrics.horizontalAdvance(s),
                          lines ? box.height() : metrics.height()};
@@ -164,8 +160,9 @@ PLATFORM_API int dcDrawText(PlatformDc* dc, const char16_t* text, int length, Pl
         // Without word break a line is as long as it needs; with it, as wide as the box.
         const QRect limit(box.left(), box.top(),
                           (flags & textWordBreak) ? std::max(box.width(), 1) : 100000, 100000);
-        const QRect needed = metrics.boundingRect(limit, qflags & ~(Qt::AlignHCenter | Qt::AlignRight |
-                                                                  Qt::AlignVCenter | Qt::AlignBottom), s);
+        const QRect needed = metrics.boundingRect(
+            limit,
+            qflags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), s);
         rect->right = rect->left + needed.width();
         rect->bottom = rect->top + (s.isEmpty() ? 0 : std::max(needed.height(), metrics.height()));
         return rect->bottom - rect->top;
@@ -192,8 +189,8 @@ PLATFORM_API PlatformIcon* iconLoadFile(const char16_t* path, int size) {
     return icon;
 }
 
-PLATFORM_API PlatformIcon* iconCreateFromBitmap(PlatformBitmap* bitmap,
-                                                PlatformColour transparent, int size) {
+PLATFORM_API PlatformIcon* iconCreateFromBitmap(PlatformBitmap* bitmap, PlatformColour transparent,
+                                                int size) {
     if (bitmap == nullptr || size <= 0) return nullptr;
     QImage image = bitmap->image.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = 0xFF000000u | (transparent & 0xFFFFFFu);
@@ -210,13 +207,9 @@ PLATFORM_API PlatformIcon* iconCreateFromBitmap(PlatformBitmap* bitmap,
     return icon;
 }
 
-PLATFORM_API void iconDelete(PlatformIcon* icon) {
-    delete icon;
-}
+PLATFORM_API void iconDelete(PlatformIcon* icon) { delete icon; }
 
-PLATFORM_API int iconGetSize(PlatformIcon* icon) {
-    return icon != nullptr ? icon->size : 0;
-}
+PLATFORM_API int iconGetSize(PlatformIcon* icon) { return icon != nullptr ? icon->size : 0; }
 
 PLATFORM_API int dcDrawIcon(PlatformDc* dc, int x, int y, PlatformIcon* icon) {
     if (dc == nullptr || icon == nullptr) return 0;

@@ -48,13 +48,13 @@ void destroyRecursive(PlatformWindow* w, bool root) {
         if (w->client != nullptr && w->client != w->frame) w->client->disconnect();
         if (root) {
             w->frame->hide();
-            w->frame->deleteLater();  // the widget may be inside one of its own event handlers
+            w->frame->deleteLater(); // the widget may be inside one of its own event handlers
         }
     }
     delete w;
 }
 
-}  // namespace
+} // namespace
 
 PlatformWindow* makeWindow(WindowKind kind, PlatformWindow* parent, int id, unsigned style) {
     auto* w = new (std::nothrow) PlatformWindow;
@@ -123,9 +123,10 @@ void syncClientSize(PlatformWindow* w) {
     }
     wakeLoop();
     HandlerScope scope;
-    callProcedure(w, messageSize, 0,
-                  static_cast<PlatformWord>((static_cast<unsigned>(size.width()) & 0xFFFFu) |
-                                            ((static_cast<unsigned>(size.height()) & 0xFFFFu) << 16)));
+    callProcedure(
+        w, messageSize, 0,
+        static_cast<PlatformWord>((static_cast<unsigned>(size.width()) & 0xFFFFu) |
+                                  ((static_cast<unsigned>(size.height()) & 0xFFFFu) << 16)));
 }
 
 void layoutFrame(PlatformWindow* w) {
@@ -151,7 +152,7 @@ void layoutFrame(PlatformWindow* w) {
     syncClientSize(w);
 }
 
-}  // namespace platform
+} // namespace platform
 
 using namespace platform;
 
@@ -194,18 +195,18 @@ PLATFORM_API PlatformWindow* windowCreate(const char16_t* className, const char1
     if (child) {
         w->client = makeClientWidget(parentWidgetFor(parent), w);
         w->frame = w->client;
-        geometry = QRect(x == windowDefault ? 0 : x, y == windowDefault ? 0 : y,
-                         width == windowDefault ? 100 : width,
-                         height == windowDefault ? 100 : height);
+        geometry =
+            QRect(x == windowDefault ? 0 : x, y == windowDefault ? 0 : y,
+                  width == windowDefault ? 100 : width, height == windowDefault ? 100 : height);
     } else {
         QWidget* owner = parent != nullptr ? parent->frame : nullptr;
         w->frame = makeFrameWidget(owner, w);
         w->client = makeClientWidget(w->frame, w);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        geometry = QRect(x == windowDefault ? screen.left() : x,
-                         y == windowDefault ? screen.top() : y,
-                         width == windowDefault ? screen.width() : width,
-                         height == windowDefault ? screen.height() : height);
+        geometry =
+            QRect(x == windowDefault ? screen.left() : x, y == windowDefault ? screen.top() : y,
+                  width == windowDefault ? screen.width() : width,
+                  height == windowDefault ? screen.height() : height);
     }
     w->frame->setWindowTitle(toQString(title));
     w->frame->setGeometry(geometry);
@@ -225,9 +226,7 @@ PLATFORM_API int windowDestroy(PlatformWindow* window) {
     return 1;
 }
 
-PLATFORM_API int windowIsValid(PlatformWindow* window) {
-    return isLive(window) ? 1 : 0;
-}
+PLATFORM_API int windowIsValid(PlatformWindow* window) { return isLive(window) ? 1 : 0; }
 
 PLATFORM_API PlatformWord windowDefaultProcedure(PlatformWindow* window, unsigned message,
                                                  PlatformWord first, PlatformWord second) {
@@ -238,17 +237,14 @@ PLATFORM_API PlatformWord windowDefaultProcedure(PlatformWindow* window, unsigne
         if (windowBeginPaint(window, &paint) != nullptr) windowEndPaint(window, &paint);
         return 0;
     }
-    case messageClose:
-        windowDestroy(window);
-        return 0;
+    case messageClose: windowDestroy(window); return 0;
     case messageCommand:
     case messageNotify:
         // The tool strip passes its controls' news to its window, as a menu bar would.
         if (window->kind == WindowKind::toolStrip && isLive(window->parent))
             return messageSend(window->parent, message, first, second);
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -283,9 +279,7 @@ PLATFORM_API PlatformWindow* windowGetParent(PlatformWindow* window) {
     return isLive(window) ? window->parent : nullptr;
 }
 
-PLATFORM_API int windowGetId(PlatformWindow* window) {
-    return isLive(window) ? window->id : 0;
-}
+PLATFORM_API int windowGetId(PlatformWindow* window) { return isLive(window) ? window->id : 0; }
 
 PLATFORM_API PlatformWindow* windowGetChild(PlatformWindow* parent, int id) {
     if (!isLive(parent)) return nullptr;
@@ -306,8 +300,7 @@ PLATFORM_API int windowShow(PlatformWindow* window, int show) {
     else window->style &= ~static_cast<unsigned>(windowStyleVisible);
     if (window->kind == WindowKind::toolStrip && isLive(window->parent))
         layoutFrame(window->parent);
-    else
-        layoutFrame(window);
+    else layoutFrame(window);
     return 1;
 }
 
@@ -373,9 +366,12 @@ PLATFORM_API int windowSetText(PlatformWindow* window, const char16_t* text) {
     // From another thread (a component's worker announcing a new scale) the text is handed to
     // the window thread and set there; waiting for it could deadlock against a window thread
     // that is itself waiting for this worker.
-    QMetaObject::invokeMethod(qApp, [window, t] {
-        if (isLive(window)) setTextNow(window, t);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [window, t] {
+            if (isLive(window)) setTextNow(window, t);
+        },
+        Qt::QueuedConnection);
     return 1;
 }
 
@@ -409,8 +405,7 @@ PLATFORM_API int windowBringToFront(PlatformWindow* window, int includeOwned) {
 }
 
 PLATFORM_API int windowSetFullScreen(PlatformWindow* window, int on) {
-    if (!onUiThread() || !isLive(window) || window->frame == nullptr ||
-        !window->frame->isWindow())
+    if (!onUiThread() || !isLive(window) || window->frame == nullptr || !window->frame->isWindow())
         return 0;
     if (on != 0 && !window->fullScreen) {
         window->restoreGeometry = window->frame->geometry();
@@ -444,7 +439,8 @@ PLATFORM_API int windowInvalidate(PlatformWindow* window, const PlatformRect* re
         }
     }
     if (control != nullptr) {
-        QMetaObject::invokeMethod(control, [control] { control->update(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            control, [control] { control->update(); }, Qt::QueuedConnection);
         return 1;
     }
     wakeLoop();

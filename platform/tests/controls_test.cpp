@@ -20,17 +20,18 @@ struct ParentState {
     std::vector<std::u16string> names;
     bool pointAtOwnText = false;
     PlatformWord refuseEdit = 1;
-    std::map<int, int> asked;  // row -> requests
+    std::map<int, int> asked; // row -> requests
     std::vector<int> clicks;
     std::vector<std::u16string> pictures;
-    std::vector<std::pair<int, int>> commands;  // id, code
+    std::vector<std::pair<int, int>> commands; // id, code
     PlatformBitmap* picture = nullptr;
 };
 ParentState parentState;
 
 PlatformWord parentProcedure(PlatformWindow* w, unsigned m, PlatformWord a, PlatformWord b) {
     if (m == messageCommand) {
-        parentState.commands.emplace_back(static_cast<int>(a & 0xFFFF), static_cast<int>((a >> 16) & 0xFFFF));
+        parentState.commands.emplace_back(static_cast<int>(a & 0xFFFF),
+                                          static_cast<int>((a >> 16) & 0xFFFF));
         return 0;
     }
     if (m != messageNotify) return windowDefaultProcedure(w, m, a, b);
@@ -44,7 +45,8 @@ PlatformWord parentProcedure(PlatformWindow* w, unsigned m, PlatformWord a, Plat
         if (parentState.pointAtOwnText) {
             info->item.text = const_cast<char16_t*>(name.c_str());
         } else {
-            const std::size_t n = std::min<std::size_t>(name.size(), static_cast<std::size_t>(info->item.textCapacity - 1));
+            const std::size_t n = std::min<std::size_t>(
+                name.size(), static_cast<std::size_t>(info->item.textCapacity - 1));
             std::copy(name.begin(), name.begin() + static_cast<long>(n), info->item.text);
             info->item.text[n] = 0;
         }
@@ -53,19 +55,16 @@ PlatformWord parentProcedure(PlatformWindow* w, unsigned m, PlatformWord a, Plat
     case notifyListClick:
         parentState.clicks.push_back(reinterpret_cast<PlatformListActivate*>(b)->row);
         return 0;
-    case notifyListBeginLabelEdit:
-        return parentState.refuseEdit;
+    case notifyListBeginLabelEdit: return parentState.refuseEdit;
     case notifyHtmlInlineImage: {
         auto* request = reinterpret_cast<PlatformHtmlImageRequest*>(b);
         parentState.pictures.emplace_back(request->name);
         if (std::u16string(request->name) == u"a.png")
             htmlViewSetImage(header->from, request->cookie, parentState.picture, 5, 4);
-        else
-            htmlViewImageFailed(header->from, request->cookie);
+        else htmlViewImageFailed(header->from, request->cookie);
         return 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -103,8 +102,8 @@ TEST_F(PlatformControls, ListRowsAreAskedOfTheParentWhenShown) {
         ASSERT_EQ(listViewInsertColumn(list, 0, u"Maps", alignLeft, 60), 0);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(listViewInsertRow(list, i), i);
         EXPECT_EQ(listViewGetRowCount(list), 3);
-        EXPECT_TRUE(parentState.asked.empty());  // nothing asked before it is needed
-        list->frame->grab();                      // painting the list needs the texts
+        EXPECT_TRUE(parentState.asked.empty()); // nothing asked before it is needed
+        list->frame->grab();                    // painting the list needs the texts
         EXPECT_GT(parentState.asked[0], 0);
         EXPECT_GT(parentState.asked[2], 0);
         char16_t text[32];
@@ -136,8 +135,10 @@ TEST_F(PlatformControls, ListClicksAndLabelEditsAreNotified) {
     ASSERT_EQ(listViewGetRowRect(list, 0, &row0), 1);
     ASSERT_EQ(listViewGetRowRect(list, 1, &row1), 1);
     EXPECT_GT(row1.top, row0.top);
-    listViewSetRowState(list, 1, listStateSelected | listStateFocused, listStateSelected | listStateFocused);
-    EXPECT_EQ(listViewGetRowState(list, 1), static_cast<unsigned>(listStateSelected | listStateFocused));
+    listViewSetRowState(list, 1, listStateSelected | listStateFocused,
+                        listStateSelected | listStateFocused);
+    EXPECT_EQ(listViewGetRowState(list, 1),
+              static_cast<unsigned>(listStateSelected | listStateFocused));
     listViewSetRowState(list, 1, 0, listStateSelected | listStateFocused);
     EXPECT_EQ(listViewGetRowState(list, 1), 0u);
     parentState.refuseEdit = 1;
@@ -172,13 +173,14 @@ TEST_F(PlatformControls, ToolStripTakesTheBottomAndPassesItsCommandsOn) {
     static std::vector<int> seenByStrip;
     seenByStrip.clear();
     static PlatformWindowProcedure previous;
-    previous = windowSetProcedure(strip, [](PlatformWindow* w, unsigned m, PlatformWord a, PlatformWord b2) {
-        if (m == messageCommand) {
-            seenByStrip.push_back(static_cast<int>(a & 0xFFFF));
-            return PlatformWord{0};
-        }
-        return windowCallProcedure(previous, w, m, a, b2);
-    });
+    previous = windowSetProcedure(
+        strip, [](PlatformWindow* w, unsigned m, PlatformWord a, PlatformWord b2) {
+            if (m == messageCommand) {
+                seenByStrip.push_back(static_cast<int>(a & 0xFFFF));
+                return PlatformWord{0};
+            }
+            return windowCallProcedure(previous, w, m, a, b2);
+        });
     controlClick(plus);
     EXPECT_EQ(seenByStrip, std::vector<int>{3002});
     EXPECT_EQ(parentState.commands.size(), 1u);
@@ -206,7 +208,8 @@ TEST_F(PlatformControls, OkButtonSendsCommandOneAndTakesTitleSpace) {
 
 TEST_F(PlatformControls, StaticTextReportsClicksOnlyWhenClickable) {
     const PlatformRect r{0, 0, 60, 20};
-    PlatformWindow* clickable = controlCreateStatic(top, 3001, u"Menu", &r, controlClickable | controlCentred);
+    PlatformWindow* clickable =
+        controlCreateStatic(top, 3001, u"Menu", &r, controlClickable | controlCentred);
     PlatformWindow* plain = controlCreateStatic(top, 3007, u"status", &r, controlNoWrap);
     ASSERT_EQ(controlClick(clickable), 1);
     EXPECT_EQ(controlClick(plain), 0);
@@ -243,7 +246,8 @@ TEST_F(PlatformControls, HtmlViewAsksItsParentForEachPicture) {
     const PlatformRect r{0, 0, 240, 200};
     PlatformWindow* view = htmlViewCreate(top, 10, &r);
     ASSERT_NE(view, nullptr);
-    const char page[] = "<html><body><p>Welcome aboard</p><img src=\"a.png\"><img src=\"b.png\"></body></html>";
+    const char page[] =
+        "<html><body><p>Welcome aboard</p><img src=\"a.png\"><img src=\"b.png\"></body></html>";
     htmlViewClear(view);
     ASSERT_EQ(htmlViewAddText(view, page, static_cast<int>(sizeof page - 1)), 1);
     ASSERT_EQ(htmlViewEndOfSource(view), 1);
@@ -251,10 +255,12 @@ TEST_F(PlatformControls, HtmlViewAsksItsParentForEachPicture) {
     char16_t text[64];
     ASSERT_GT(htmlViewGetPlainText(view, text, 64), 0);
     EXPECT_NE(std::u16string(text).find(u"Welcome aboard"), std::u16string::npos);
-    const QVariant loaded = static_cast<QTextBrowser*>(view->frame)
-                                ->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("a.png")));
+    const QVariant loaded =
+        static_cast<QTextBrowser*>(view->frame)
+            ->document()
+            ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("a.png")));
     EXPECT_EQ(loaded.value<QImage>().size(), QSize(5, 4));
     bitmapDelete(parentState.picture);
 }
 
-}  // namespace
+} // namespace

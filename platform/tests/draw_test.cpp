@@ -70,12 +70,14 @@ TEST_F(PlatformDraw, PixelsWrittenInPlaceAreWhatCopiesRead) {
     ASSERT_NE(pixels, nullptr);
     ASSERT_EQ(stride, 16);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) pixels[y * 4 + x] = 0xFF000000u | static_cast<std::uint32_t>(y * 16 + x);
+        for (int x = 0; x < 4; ++x)
+            pixels[y * 4 + x] = 0xFF000000u | static_cast<std::uint32_t>(y * 16 + x);
     PlatformDc* sourceDc = dcCreateCompatible(dc);
     dcSelectBitmap(sourceDc, source);
     ASSERT_EQ(dcBitBlt(dc, 20, 30, 3, 2, sourceDc, 1, 1, ropSourceCopy), 1);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(at(20 + x, 30 + y), static_cast<PlatformColour>((y + 1) * 16 + x + 1));
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(at(20 + x, 30 + y), static_cast<PlatformColour>((y + 1) * 16 + x + 1));
     EXPECT_EQ(at(23, 30), white);
     EXPECT_EQ(at(20, 32), white);
     dcDelete(sourceDc);
@@ -105,7 +107,9 @@ TEST_F(PlatformDraw, PartOfALargeBitmapIsDrawnThroughItsSourceRectangle) {
     std::uint32_t* p = bitmapGetPixels(large, &stride);
     const int perRow = stride / 4;
     for (int y = 2990; y < 3000; ++y)
-        for (int x = 3990; x < 4000; ++x) p[y * perRow + x] = 0xFF000000u | static_cast<std::uint32_t>((x - 3990) << 8 | (y - 2990));
+        for (int x = 3990; x < 4000; ++x)
+            p[y * perRow + x] =
+                0xFF000000u | static_cast<std::uint32_t>((x - 3990) << 8 | (y - 2990));
     const PlatformRect from{3990, 2990, 4000, 3000};
     const PlatformRect to{0, 0, 10, 10};
     ASSERT_EQ(dcDrawBitmap(dc, &to, large, &from), 1);
@@ -120,7 +124,8 @@ TEST_F(PlatformDraw, OrColourLightensWhatIsThere) {
     struct Case {
         PlatformColour before;
         PlatformColour after;
-    } cases[] = {{0x000000, 0xA0A0A0}, {0x102030, 0xB0A0B0}, {0xFFFFFF, 0xFFFFFF}, {0x4F0F5F, 0xEFAFFF}};
+    } cases[] = {
+        {0x000000, 0xA0A0A0}, {0x102030, 0xB0A0B0}, {0xFFFFFF, 0xFFFFFF}, {0x4F0F5F, 0xEFAFFF}};
     int x = 0;
     for (const Case& c : cases) {
         const PlatformRect cell{x, 0, x + 2, 2};
@@ -131,7 +136,7 @@ TEST_F(PlatformDraw, OrColourLightensWhatIsThere) {
     ASSERT_EQ(dcOrColour(dc, &box, platformRgb(160, 160, 160)), 1);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(at(2 * i, 0), cases[i].after) << i;
-        EXPECT_EQ(at(2 * i, 1), cases[i].before) << i;  // outside the box
+        EXPECT_EQ(at(2 * i, 1), cases[i].before) << i; // outside the box
     }
 }
 
@@ -139,7 +144,7 @@ TEST_F(PlatformDraw, DashedRectangleOutlinesItsRightAndBottomEdgesWithGaps) {
     PlatformPen* dashed = penCreate(penDash, 1, black);
     dcSelectPen(dc, dashed);
     dcSelectBrush(dc, brushStock(stockNullBrush));
-    ASSERT_EQ(dcRectangle(dc, 10, 10, 51, 41), 1);  // covers 10..50 and 10..40
+    ASSERT_EQ(dcRectangle(dc, 10, 10, 51, 41), 1); // covers 10..50 and 10..40
     struct Edge {
         int x0, y0, dx, dy, length;
     } edges[] = {{10, 10, 1, 0, 41}, {10, 40, 1, 0, 41}, {10, 10, 0, 1, 31}, {50, 10, 0, 1, 31}};
@@ -148,7 +153,7 @@ TEST_F(PlatformDraw, DashedRectangleOutlinesItsRightAndBottomEdgesWithGaps) {
         for (int i = 0; i < e.length; ++i)
             if (at(e.x0 + i * e.dx, e.y0 + i * e.dy) == black) ++ink;
         EXPECT_GT(ink, e.length / 3) << e.x0 << "," << e.y0;
-        EXPECT_LT(ink, e.length) << e.x0 << "," << e.y0;  // dashed, not solid
+        EXPECT_LT(ink, e.length) << e.x0 << "," << e.y0; // dashed, not solid
     }
     EXPECT_EQ(inkIn(51, 5, 60, 45), 0);
     EXPECT_EQ(inkIn(5, 41, 60, 45), 0);
@@ -263,7 +268,7 @@ TEST_F(PlatformDraw, FontCellWidthAndWeightChangeTheText) {
         ink[i] = inkIn(0, 0, 80, 20);
     }
     EXPECT_LT(2 * sizes[0].width, sizes[1].width);
-    EXPECT_GT(ink[2], ink[3]);  // bold strokes are heavier
+    EXPECT_GT(ink[2], ink[3]); // bold strokes are heavier
     for (PlatformFont* f : fonts) fontDelete(f);
 }
 
@@ -272,10 +277,12 @@ TEST_F(PlatformDraw, IconFilesLoadAtTheAskedSize) {
     picture.fill(Qt::transparent);
     for (int y = 8; y < 24; ++y)
         for (int x = 8; x < 24; ++x) picture.setPixel(x, y, qRgb(0, 0, 0));
-    const QString path = QDir::temp().filePath(QStringLiteral("platform-icon-%1.png").arg(getpid()));
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("platform-icon-%1.png").arg(getpid()));
     ASSERT_TRUE(picture.save(path));
     const QString native = path;
-    const std::u16string file(reinterpret_cast<const char16_t*>(native.utf16()), static_cast<std::size_t>(native.size()));
+    const std::u16string file(reinterpret_cast<const char16_t*>(native.utf16()),
+                              static_cast<std::size_t>(native.size()));
     for (int size : {32, 16}) {
         PlatformIcon* icon = iconLoadFile(file.c_str(), size);
         ASSERT_NE(icon, nullptr);
@@ -284,7 +291,7 @@ TEST_F(PlatformDraw, IconFilesLoadAtTheAskedSize) {
         dcFillColour(dc, &all, white);
         dcDrawIcon(dc, 10, 10, icon);
         EXPECT_EQ(at(10 + size / 2, 10 + size / 2), black);
-        EXPECT_EQ(at(11, 11), white);  // transparent corner
+        EXPECT_EQ(at(11, 11), white); // transparent corner
         EXPECT_EQ(inkIn(10 + size, 0, 80, 80), 0);
         iconDelete(icon);
     }
@@ -302,11 +309,11 @@ TEST_F(PlatformDraw, WordBreakMeasuresWithinTheBoxWidth) {
     EXPECT_LE(wrapped.right, 50);
     EXPECT_GE(lines, 3 * oneLine);
     EXPECT_EQ(wrapped.bottom, lines);
-    EXPECT_EQ(inkIn(0, 0, 80, 80), 0);  // measuring draws nothing
+    EXPECT_EQ(inkIn(0, 0, 80, 80), 0); // measuring draws nothing
     PlatformRect box{0, 0, 80, 40};
     dcSetBackMode(dc, backTransparent);
     EXPECT_GT(dcDrawText(dc, u"E008\u00b030'\r\n N47\u00b000'", -1, &box, textWordBreak), oneLine);
-    EXPECT_GT(inkIn(0, oneLine, 80, 40), 0);  // the second line is written below the first
+    EXPECT_GT(inkIn(0, oneLine, 80, 40), 0); // the second line is written below the first
 }
 
 TEST_F(PlatformDraw, IconsLeaveTheirTransparentPixelsAlone) {
@@ -345,4 +352,4 @@ TEST(PlatformFonts, TheDejaVuFamiliesAreInstalled) {
         EXPECT_TRUE(families.contains(QString::fromLatin1(family))) << family;
 }
 
-}  // namespace
+} // namespace

@@ -4,7 +4,8 @@
 
 namespace {
 
-PlatformWord procedure(PlatformWindow* window, unsigned message, PlatformWord first, PlatformWord second) {
+PlatformWord procedure(PlatformWindow* window, unsigned message, PlatformWord first,
+                       PlatformWord second) {
     if (message == messageClose) {
         messagePostQuit(0);
         return 0;
@@ -12,7 +13,7 @@ PlatformWord procedure(PlatformWindow* window, unsigned message, PlatformWord fi
     return windowDefaultProcedure(window, message, first, second);
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     if (platformInitialise() != 0) return 1;
@@ -26,7 +27,8 @@ int main() {
     }
     PlatformWindowClass windowClass{name, &procedure, 0, 0xFFFFFF, 1};
     windowClassRegister(&windowClass);
-    PlatformWindow* window = windowCreate(name, name, windowStyleVisible, 0, 0, 50, 50, nullptr, 0, 0);
+    PlatformWindow* window =
+        windowCreate(name, name, windowStyleVisible, 0, 0, 50, 50, nullptr, 0, 0);
     const int published = window != nullptr ? windowPublish(window) : -1;
     userLockRelease(lock);
     if (published != 0) return 3;

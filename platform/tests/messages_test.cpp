@@ -112,7 +112,7 @@ TEST_F(PlatformMessages, TranslateTypesTheKeysCharacterAndF1AsksForHelp) {
     EXPECT_EQ(chars, 1);
     const auto typed = recordedOf(messageChar);
     ASSERT_EQ(typed.size(), 1u);
-    EXPECT_EQ(typed[0].first, 0x25);  // '%' shares its code with the left arrow's key
+    EXPECT_EQ(typed[0].first, 0x25); // '%' shares its code with the left arrow's key
     EXPECT_EQ(recordedOf(messageHelp).size(), 1u);
 }
 
@@ -123,7 +123,9 @@ TEST_F(PlatformMessages, ControlQGivesTheAcceleratorsCommandOnly) {
     struct Case {
         Qt::KeyboardModifiers mods;
         int translated;
-    } cases[] = {{Qt::ControlModifier, 1}, {Qt::NoModifier, 0}, {Qt::ControlModifier | Qt::ShiftModifier, 0}};
+    } cases[] = {{Qt::ControlModifier, 1},
+                 {Qt::NoModifier, 0},
+                 {Qt::ControlModifier | Qt::ShiftModifier, 0}};
     for (const Case& c : cases) {
         journal().clear();
         PlatformMessage m{};
@@ -143,9 +145,9 @@ TEST_F(PlatformMessages, ControlQGivesTheAcceleratorsCommandOnly) {
 }
 
 TEST_F(PlatformMessages, PointerPositionPackedAndCaptureFollowsTheDrag) {
-    PlatformWindow* other = windowCreate(recordingClass(), nullptr,
-                                         windowStyleChild | windowStyleVisible, 200, 10, 100, 100,
-                                         window, 5, 0);
+    PlatformWindow* other =
+        windowCreate(recordingClass(), nullptr, windowStyleChild | windowStyleVisible, 200, 10, 100,
+                     100, window, 5, 0);
     ASSERT_NE(other, nullptr);
     messagePump();
     journal().clear();
@@ -162,7 +164,7 @@ TEST_F(PlatformMessages, PointerPositionPackedAndCaptureFollowsTheDrag) {
     EXPECT_EQ(downs[0].first & keyStateLeftButton, static_cast<PlatformWord>(keyStateLeftButton));
     const auto moves = recordedOf(messageMouseMove);
     ASSERT_EQ(moves.size(), 2u);
-    EXPECT_EQ(moves[0].window, window);  // captured: in the capturing window's coordinates
+    EXPECT_EQ(moves[0].window, window); // captured: in the capturing window's coordinates
     EXPECT_EQ(platformPointX(moves[0].second), 210);
     EXPECT_EQ(platformPointY(moves[0].second), 30);
     EXPECT_EQ(moves[1].window, other);
@@ -184,13 +186,14 @@ TEST_F(PlatformMessages, DoubleClickNeedsTheClassStyle) {
     seen.clear();
     PlatformWindowClass plain{u"PlatformTestNoDouble",
                               [](PlatformWindow* w, unsigned m, PlatformWord a, PlatformWord b) {
-                                  if (m >= messageMouseMove && m <= messageLeftButtonDoubleClick) seen.push_back(m);
+                                  if (m >= messageMouseMove && m <= messageLeftButtonDoubleClick)
+                                      seen.push_back(m);
                                   return windowDefaultProcedure(w, m, a, b);
                               },
                               0, 0xFFFFFF, 1};
     windowClassRegister(&plain);
-    PlatformWindow* single = windowCreate(u"PlatformTestNoDouble", nullptr, windowStyleVisible, 0, 0,
-                                          50, 50, nullptr, 0, 0);
+    PlatformWindow* single = windowCreate(u"PlatformTestNoDouble", nullptr, windowStyleVisible, 0,
+                                          0, 50, 50, nullptr, 0, 0);
     ASSERT_NE(single, nullptr);
     mouse(window, QEvent::MouseButtonDblClick, 4, 4, Qt::LeftButton);
     mouse(single, QEvent::MouseButtonDblClick, 4, 4, Qt::LeftButton);
@@ -223,16 +226,17 @@ TEST_F(PlatformMessages, InvalidAreaBecomesOnePaintClippedToIt) {
 
 TEST_F(PlatformMessages, CloseLeavesTheWindowToItsProcedure) {
     static bool keep = true;
-    PlatformWindowClass closing{u"PlatformTestClose",
-                                [](PlatformWindow* w, unsigned m, PlatformWord a, PlatformWord b) -> PlatformWord {
-                                    journal().push_back({w, m, a, b});
-                                    if (m == messageClose && keep) return 0;
-                                    return windowDefaultProcedure(w, m, a, b);
-                                },
-                                0, 0, 0};
+    PlatformWindowClass closing{
+        u"PlatformTestClose",
+        [](PlatformWindow* w, unsigned m, PlatformWord a, PlatformWord b) -> PlatformWord {
+            journal().push_back({w, m, a, b});
+            if (m == messageClose && keep) return 0;
+            return windowDefaultProcedure(w, m, a, b);
+        },
+        0, 0, 0};
     windowClassRegister(&closing);
-    PlatformWindow* w = windowCreate(u"PlatformTestClose", nullptr, windowStyleVisible, 0, 0, 40, 40,
-                                     nullptr, 0, 0);
+    PlatformWindow* w = windowCreate(u"PlatformTestClose", nullptr, windowStyleVisible, 0, 0, 40,
+                                     40, nullptr, 0, 0);
     ASSERT_NE(w, nullptr);
     keep = true;
     w->frame->close();
@@ -246,16 +250,18 @@ TEST_F(PlatformMessages, CloseLeavesTheWindowToItsProcedure) {
 }
 
 TEST_F(PlatformMessages, DestroyReachesParentThenChildrenAndDropsTheirQueuedMessages) {
-    PlatformWindow* parent = windowCreate(recordingClass(), nullptr, windowStyleVisible, 0, 0, 80, 80, nullptr, 0, 0);
-    PlatformWindow* child = windowCreate(recordingClass(), nullptr, windowStyleChild | windowStyleVisible, 0, 0,
-                                         20, 20, parent, 7, 0);
+    PlatformWindow* parent =
+        windowCreate(recordingClass(), nullptr, windowStyleVisible, 0, 0, 80, 80, nullptr, 0, 0);
+    PlatformWindow* child =
+        windowCreate(recordingClass(), nullptr, windowStyleChild | windowStyleVisible, 0, 0, 20, 20,
+                     parent, 7, 0);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(windowGetChild(parent, 7), child);
     messagePump();
     journal().clear();
     messagePost(child, messageUser + 3, 0, 0);
     windowInvalidate(child, nullptr, 1);
-    parent->frame->close();  // the default handling destroys it from inside Qt's close event
+    parent->frame->close(); // the default handling destroys it from inside Qt's close event
     const auto destroyed = recordedOf(messageDestroy);
     ASSERT_EQ(destroyed.size(), 2u);
     EXPECT_EQ(destroyed[0].window, parent);
@@ -298,10 +304,12 @@ TEST_F(PlatformMessages, FullScreenOnAndOffRestoresTheRectangle) {
 }
 
 TEST_F(PlatformMessages, FocusMovesAndTheLoserHearsWhoGainedIt) {
-    PlatformWindow* a = windowCreate(recordingClass(), nullptr, windowStyleChild | windowStyleVisible, 0, 0,
-                                     50, 50, window, 1, 0);
-    PlatformWindow* b = windowCreate(recordingClass(), nullptr, windowStyleChild | windowStyleVisible, 60, 0,
-                                     50, 50, window, 2, 0);
+    PlatformWindow* a =
+        windowCreate(recordingClass(), nullptr, windowStyleChild | windowStyleVisible, 0, 0, 50, 50,
+                     window, 1, 0);
+    PlatformWindow* b =
+        windowCreate(recordingClass(), nullptr, windowStyleChild | windowStyleVisible, 60, 0, 50,
+                     50, window, 2, 0);
     windowBringToFront(window, 0);
     messagePump();
     windowSetFocus(a);
@@ -330,4 +338,4 @@ TEST_F(PlatformMessages, QuitEndsTheLoopWithItsCode) {
     EXPECT_EQ(m.first, 3);
 }
 
-}  // namespace
+} // namespace

@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         bringUp();
         journal().clear();
-        owner = windowCreate(recordingClass(), u"owner", windowStyleVisible, 0, 0, 200, 200, nullptr, 0, 0);
+        owner = windowCreate(recordingClass(), u"owner", windowStyleVisible, 0, 0, 200, 200,
+                             nullptr, 0, 0);
         ASSERT_NE(owner, nullptr);
     }
     void TearDown() override {
@@ -36,7 +37,9 @@ protected:
         messagePump();
     }
     // Runs action on the next turn of whatever modal loop is running then.
-    static void later(std::function<void()> action) { QTimer::singleShot(0, qApp, std::move(action)); }
+    static void later(std::function<void()> action) {
+        QTimer::singleShot(0, qApp, std::move(action));
+    }
     PlatformWindow* owner = nullptr;
 };
 
@@ -44,15 +47,18 @@ TEST_F(PlatformModal, MessageBoxHookSeesTheRequestAndAnswers) {
     static int cancel = buttonIdCancel;
     static PlatformMessageBoxRequest seen;
     static std::u16string text, caption;
-    hookMessageBox([](void* user, const PlatformMessageBoxRequest* r) {
-        seen = *r;
-        text = r->text;
-        caption = r->caption;
-        return *static_cast<int*>(user);
-    }, &cancel);
+    hookMessageBox(
+        [](void* user, const PlatformMessageBoxRequest* r) {
+            seen = *r;
+            text = r->text;
+            caption = r->caption;
+            return *static_cast<int*>(user);
+        },
+        &cancel);
     const unsigned flags = messageBoxOkCancel | messageBoxDefaultButton2 | messageBoxIconQuestion;
-    EXPECT_EQ(messageBoxShow(owner, u"Do you really like to delete the item?", u"Confirm Delete", flags),
-              buttonIdCancel);
+    EXPECT_EQ(
+        messageBoxShow(owner, u"Do you really like to delete the item?", u"Confirm Delete", flags),
+        buttonIdCancel);
     EXPECT_EQ(seen.owner, owner);
     EXPECT_EQ(seen.flags, flags);
     EXPECT_EQ(text, u"Do you really like to delete the item?");
@@ -63,7 +69,7 @@ TEST_F(PlatformModal, LiveMessageBoxHasItsCaptionButtonsAndDefault) {
     struct Case {
         unsigned flags;
         int buttons;
-        int answer;  // of pressing the default button
+        int answer; // of pressing the default button
     } cases[] = {{messageBoxOk, 1, buttonIdOk},
                  {messageBoxOkCancel, 2, buttonIdOk},
                  {messageBoxOkCancel | messageBoxDefaultButton2, 2, buttonIdCancel}};
@@ -78,7 +84,8 @@ TEST_F(PlatformModal, LiveMessageBoxHasItsCaptionButtonsAndDefault) {
             buttons = static_cast<int>(box->buttons().size());
             box->defaultButton()->click();
         });
-        EXPECT_EQ(messageBoxShow(owner, u"At least one value is not valid", u"Error", c.flags), c.answer);
+        EXPECT_EQ(messageBoxShow(owner, u"At least one value is not valid", u"Error", c.flags),
+                  c.answer);
         EXPECT_EQ(title, QStringLiteral("Error"));
         EXPECT_EQ(buttons, c.buttons);
     }
@@ -90,7 +97,8 @@ TEST_F(PlatformModal, PostedMessagesAreHandledWhileABoxIsOpen) {
         messagePost(owner, messageUser + 7, 0, 0);
         later([&] {
             seenInside = recordedOf(messageUser + 7).size();
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->defaultButton()->click();
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->defaultButton()->click();
         });
     });
     EXPECT_EQ(messageBoxShow(owner, u"wait", u"Orvik", messageBoxOk), buttonIdOk);
@@ -121,13 +129,15 @@ PlatformMenu* mapMenu() {
 TEST_F(PlatformModal, MenuHookAnswersWithACommandAndNoMessageIsSent) {
     PlatformMenu* menu = mapMenu();
     static int greyed = 0, checked = 0, subItems = 0, atX = 0;
-    hookMenu([](void*, PlatformMenu* m, unsigned, int x, int) {
-        atX = x;
-        greyed = menuGetItemFlags(m, 1) & menuItemGreyed;
-        checked = menuGetItemState(m, 109) & menuItemChecked;
-        subItems = menuGetItemCount(menuGetSubMenu(m, 2));
-        return 106;
-    }, nullptr);
+    hookMenu(
+        [](void*, PlatformMenu* m, unsigned, int x, int) {
+            atX = x;
+            greyed = menuGetItemFlags(m, 1) & menuItemGreyed;
+            checked = menuGetItemState(m, 109) & menuItemChecked;
+            subItems = menuGetItemCount(menuGetSubMenu(m, 2));
+            return 106;
+        },
+        nullptr);
     EXPECT_EQ(menuTrack(menu, trackLeftAlign, 40, 50, owner), 106);
     EXPECT_EQ(atX, 40);
     EXPECT_NE(greyed, 0);
@@ -147,9 +157,11 @@ TEST_F(PlatformModal, MenuHookAnswersWithACommandAndNoMessageIsSent) {
 TEST_F(PlatformModal, LiveMenuShowsItsItemsAndReturnsTheChosenCommand) {
     PlatformMenu* menu = mapMenu();
     struct Case {
-        QString pick;   // empty: dismissed
+        QString pick; // empty: dismissed
         int command;
-    } cases[] = {{QStringLiteral("Foreground"), 106}, {QStringLiteral("Full View of Map"), 100}, {QString(), 0}};
+    } cases[] = {{QStringLiteral("Foreground"), 106},
+                 {QStringLiteral("Full View of Map"), 100},
+                 {QString(), 0}};
     for (const Case& c : cases) {
         bool greyedDisabled = false, followChecked = false;
         later([&] {
@@ -157,7 +169,8 @@ TEST_F(PlatformModal, LiveMenuShowsItsItemsAndReturnsTheChosenCommand) {
             ASSERT_NE(shown, nullptr);
             QAction* target = nullptr;
             for (QMenu* m : shown->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
-                for (QAction* a : m->actions()) if (a->text() == c.pick) target = a;
+                for (QAction* a : m->actions())
+                    if (a->text() == c.pick) target = a;
             }
             for (QAction* a : shown->actions()) {
                 if (a->text() == c.pick) target = a;
@@ -184,8 +197,8 @@ const PlatformDialogItem sampleItems[] = {
     {dialogItemButton, 1, u"OK", 10, 110, 40, 14, controlDefault},
     {dialogItemButton, 2, u"Cancel", 70, 110, 40, 14, 0},
 };
-const PlatformDialogTemplate sampleTemplate{u"Change Calibration Sample", 134, 137, u"System", 8,
-                                            sampleItems, 6};
+const PlatformDialogTemplate sampleTemplate{
+    u"Change Calibration Sample", 134, 137, u"System", 8, sampleItems, 6};
 
 PlatformWord sampleProcedure(PlatformWindow* d, unsigned m, PlatformWord a, PlatformWord b) {
     if (m == messageInitDialog) {
@@ -200,11 +213,8 @@ PlatformWord sampleProcedure(PlatformWindow* d, unsigned m, PlatformWord a, Plat
     case 216:
         if (length > 0) dialogCheckRadio(d, 215, 216, 216);
         return 1;
-    case 1:
-        dialogEnd(d, length > 0 ? 100 + length : -2);
-        return 1;
-    default:
-        return 0;  // Cancel: the default handling ends the dialog with its id
+    case 1: dialogEnd(d, length > 0 ? 100 + length : -2); return 1;
+    default: return 0; // Cancel: the default handling ends the dialog with its id
     }
 }
 
@@ -218,13 +228,17 @@ TEST_F(PlatformModal, TemplateDialogDrivenThroughItsHook) {
         static const Case* current;
         static bool switched;
         current = &c;
-        hookDialog([](void*, PlatformWindow* d) {
-            dialogSetItemText(d, 203, current->typed);
-            controlClick(dialogGetItem(d, 216));
-            switched = dialogIsChecked(d, 216) && !dialogIsChecked(d, 215);
-            controlClick(dialogGetItem(d, 1));
-        }, nullptr);
-        EXPECT_EQ(dialogRun(&sampleTemplate, owner, &sampleProcedure, reinterpret_cast<PlatformWord>(u"7")), c.result);
+        hookDialog(
+            [](void*, PlatformWindow* d) {
+                dialogSetItemText(d, 203, current->typed);
+                controlClick(dialogGetItem(d, 216));
+                switched = dialogIsChecked(d, 216) && !dialogIsChecked(d, 215);
+                controlClick(dialogGetItem(d, 1));
+            },
+            nullptr);
+        EXPECT_EQ(dialogRun(&sampleTemplate, owner, &sampleProcedure,
+                            reinterpret_cast<PlatformWord>(u"7")),
+                  c.result);
         EXPECT_EQ(switched, c.switched);
     }
 }
@@ -240,8 +254,9 @@ TEST_F(PlatformModal, LiveTemplateDialogEndsByItsCancelButton) {
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("Cancel")) b->click();
     });
-    EXPECT_EQ(dialogRun(&sampleTemplate, owner, &sampleProcedure, reinterpret_cast<PlatformWord>(u"42")),
-              buttonIdCancel);
+    EXPECT_EQ(
+        dialogRun(&sampleTemplate, owner, &sampleProcedure, reinterpret_cast<PlatformWord>(u"42")),
+        buttonIdCancel);
     EXPECT_EQ(title, QStringLiteral("Change Calibration Sample"));
     EXPECT_EQ(shownText, QStringLiteral("42"));
 }
@@ -253,7 +268,8 @@ TEST_F(PlatformModal, LiveFileDialogOffersTheFiltersAndFolderAndFillsTheBuffer) 
     ASSERT_TRUE(folder.isValid());
     QFile(folder.filePath(QStringLiteral("harbour.jpg"))).open(QIODevice::WriteOnly);
     const QString path = folder.path();
-    const std::u16string start(reinterpret_cast<const char16_t*>(path.utf16()), static_cast<std::size_t>(path.size()));
+    const std::u16string start(reinterpret_cast<const char16_t*>(path.utf16()),
+                               static_cast<std::size_t>(path.size()));
     struct Case {
         int capacity;
         bool accept;
@@ -261,8 +277,9 @@ TEST_F(PlatformModal, LiveFileDialogOffersTheFiltersAndFolderAndFillsTheBuffer) 
     } cases[] = {{1024, true, 1}, {1024, false, 0}, {8, true, 0}};
     for (const Case& c : cases) {
         std::vector<char16_t> file(static_cast<std::size_t>(c.capacity), 0);
-        PlatformOpenFile request{owner, mapFilter, 1, file.data(), c.capacity, start.c_str(), u"Open Map",
-                                 openFilePathMustExist | openFileFileMustExist};
+        PlatformOpenFile request{
+            owner,      mapFilter,     1,           file.data(),
+            c.capacity, start.c_str(), u"Open Map", openFilePathMustExist | openFileFileMustExist};
         QString title;
         QStringList filters;
         QString directory;
@@ -281,26 +298,30 @@ TEST_F(PlatformModal, LiveFileDialogOffersTheFiltersAndFolderAndFillsTheBuffer) 
         });
         EXPECT_EQ(fileDialogOpen(&request), c.result);
         EXPECT_EQ(title, QStringLiteral("Open Map"));
-        EXPECT_EQ(filters, (QStringList{QStringLiteral("Raster Maps (*.jpg *.bmp)"), QStringLiteral("All (*.*)")}));
+        EXPECT_EQ(filters, (QStringList{QStringLiteral("Raster Maps (*.jpg *.bmp)"),
+                                        QStringLiteral("All (*.*)")}));
         EXPECT_EQ(directory, QDir(folder.path()).absolutePath());
         if (c.result == 1)
-            EXPECT_EQ(QString::fromUtf16(file.data()), QDir(folder.path()).absoluteFilePath(QStringLiteral("harbour.jpg")));
-        else
-            EXPECT_EQ(file[0], 0);  // nothing written for a cancelled or too long choice
+            EXPECT_EQ(QString::fromUtf16(file.data()),
+                      QDir(folder.path()).absoluteFilePath(QStringLiteral("harbour.jpg")));
+        else EXPECT_EQ(file[0], 0); // nothing written for a cancelled or too long choice
     }
 }
 
 TEST_F(PlatformModal, FileDialogHookFillsTheRequest) {
-    hookFileDialog([](void*, PlatformOpenFile* r) {
-        const std::u16string chosen = u"/maps/harbour.jpg";
-        std::copy(chosen.begin(), chosen.end(), r->file);
-        r->file[chosen.size()] = 0;
-        return std::u16string(r->title) == u"Open Map" ? 1 : 0;
-    }, nullptr);
+    hookFileDialog(
+        [](void*, PlatformOpenFile* r) {
+            const std::u16string chosen = u"/maps/harbour.jpg";
+            std::copy(chosen.begin(), chosen.end(), r->file);
+            r->file[chosen.size()] = 0;
+            return std::u16string(r->title) == u"Open Map" ? 1 : 0;
+        },
+        nullptr);
     char16_t file[64] = {0};
-    PlatformOpenFile request{owner, mapFilter, 1, file, 64, nullptr, u"Open Map", openFileFileMustExist};
+    PlatformOpenFile request{owner, mapFilter, 1,           file,
+                             64,    nullptr,   u"Open Map", openFileFileMustExist};
     EXPECT_EQ(fileDialogOpen(&request), 1);
     EXPECT_EQ(std::u16string(file), u"/maps/harbour.jpg");
 }
 
-}  // namespace
+} // namespace

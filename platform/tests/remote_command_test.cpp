@@ -12,10 +12,14 @@ TEST(PlatformRemoteCommand, OnlyTheThreeWordsAreCommands) {
         std::string line;
         RemoteCommand command;
     } cases[] = {
-        {"ping", RemoteCommand::ping},      {"front", RemoteCommand::front},
-        {"close\r", RemoteCommand::close},  {"  close ", RemoteCommand::close},
-        {"Close", RemoteCommand::unknown},  {"closed", RemoteCommand::unknown},
-        {"", RemoteCommand::unknown},       {std::string("clo\0se", 6), RemoteCommand::unknown},
+        {"ping", RemoteCommand::ping},
+        {"front", RemoteCommand::front},
+        {"close\r", RemoteCommand::close},
+        {"  close ", RemoteCommand::close},
+        {"Close", RemoteCommand::unknown},
+        {"closed", RemoteCommand::unknown},
+        {"", RemoteCommand::unknown},
+        {std::string("clo\0se", 6), RemoteCommand::unknown},
         {"front close", RemoteCommand::unknown},
     };
     for (const auto& c : cases)

@@ -33,8 +33,8 @@ inline std::vector<Recorded>& journal() {
     return entries;
 }
 
-inline PlatformWord recordingProcedure(PlatformWindow* window, unsigned message,
-                                       PlatformWord first, PlatformWord second) {
+inline PlatformWord recordingProcedure(PlatformWindow* window, unsigned message, PlatformWord first,
+                                       PlatformWord second) {
     journal().push_back({window, message, first, second});
     return windowDefaultProcedure(window, message, first, second);
 }
@@ -49,8 +49,8 @@ inline std::vector<Recorded> recordedOf(unsigned message) {
 inline const char16_t* recordingClass() {
     static bool registered = false;
     if (!registered) {
-        PlatformWindowClass c{u"PlatformTestRecorder", &recordingProcedure,
-                              classStyleDoubleClicks, 0xFFFFFF, 1};
+        PlatformWindowClass c{u"PlatformTestRecorder", &recordingProcedure, classStyleDoubleClicks,
+                              0xFFFFFF, 1};
         windowClassRegister(&c);
         registered = true;
     }
@@ -61,4 +61,4 @@ inline std::u16string u16(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
-}  // namespace platformtest
+} // namespace platformtest

@@ -18,7 +18,8 @@ using namespace platformtest;
 namespace {
 
 std::u16string fromQ(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
+                          static_cast<std::size_t>(s.size()));
 }
 
 TEST(PlatformSystem, ProgramPathIsTheRunningFile) {
@@ -61,7 +62,8 @@ TEST(PlatformSystem, StartedProgramRunsWithItsArguments) {
     bringUp();
     QTemporaryDir folder;
     const std::u16string marker = fromQ(folder.filePath(QStringLiteral("started")));
-    const char16_t* arguments[] = {u"-c", u"echo \"$0\" > \"$1\"", u"ahoy", marker.c_str(), nullptr};
+    const char16_t* arguments[] = {u"-c", u"echo \"$0\" > \"$1\"", u"ahoy", marker.c_str(),
+                                   nullptr};
     ASSERT_EQ(systemStartProgram(u"/bin/sh", arguments), 0);
     QFile file(QString::fromUtf16(marker.c_str()));
     for (int i = 0; i < 500 && !(file.exists() && file.size() > 0); ++i) usleep(10000);
@@ -75,7 +77,9 @@ TEST(PlatformSystem, DebugOutputGoesToStandardErrorAsUtf8) {
     testing::internal::CaptureStderr();
     systemDebugOutput(u"TAVLO_ID_MAPBYPLACE\n");
     systemDebugOutput(u"12\u00b030'\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "TAVLO_ID_MAPBYPLACE\n12\xc2\xb0" "30'\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "TAVLO_ID_MAPBYPLACE\n12\xc2\xb0"
+              "30'\n");
 }
 
 TEST(PlatformSystem, TickCountIsTheMonotonicClockInMilliseconds) {
@@ -88,7 +92,7 @@ TEST(PlatformSystem, TickCountIsTheMonotonicClockInMilliseconds) {
     const std::uint32_t before = nowMs();
     const std::uint32_t tick = systemTickCount();
     const std::uint32_t after = nowMs();
-    EXPECT_LE(tick - before, after - before);  // unsigned: also right across the wrap
+    EXPECT_LE(tick - before, after - before); // unsigned: also right across the wrap
 }
 
 TEST(PlatformSystem, HelpOpensTheFileAtTheTopicsAnchor) {
@@ -169,15 +173,16 @@ TEST(PlatformSystem, TwoStartedAtOnceEndWithExactlyOneThatCanBeClosedFromOutside
 TEST(PlatformSystem, PublishedWindowOfThisProcessIsFoundAndClosed) {
     bringUp();
     static int closes = 0;
-    PlatformWindowClass c{u"PlatformTestLocal",
-                          [](PlatformWindow* w, unsigned m, PlatformWord a, PlatformWord b) -> PlatformWord {
-                              if (m == messageClose) {
-                                  ++closes;
-                                  return 0;
-                              }
-                              return windowDefaultProcedure(w, m, a, b);
-                          },
-                          0, 0, 0};
+    PlatformWindowClass c{
+        u"PlatformTestLocal",
+        [](PlatformWindow* w, unsigned m, PlatformWord a, PlatformWord b) -> PlatformWord {
+            if (m == messageClose) {
+                ++closes;
+                return 0;
+            }
+            return windowDefaultProcedure(w, m, a, b);
+        },
+        0, 0, 0};
     windowClassRegister(&c);
     PlatformWindow* w = windowCreate(u"PlatformTestLocal", nullptr, 0, 0, 0, 10, 10, nullptr, 0, 0);
     ASSERT_EQ(windowPublish(w), 0);
@@ -190,4 +195,4 @@ TEST(PlatformSystem, PublishedWindowOfThisProcessIsFoundAndClosed) {
     EXPECT_EQ(remoteWindowExists(u"PlatformTestLocal"), 0);
 }
 
-}  // namespace
+} // namespace

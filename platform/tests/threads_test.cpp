@@ -50,17 +50,19 @@ TEST_F(PlatformThreads, PostsFromManyThreadsArriveInEachThreadsOrder) {
 
 TEST_F(PlatformThreads, SendFromAnotherThreadWaitsForTheAnswer) {
     static std::thread::id ranOn;
-    PlatformWindowClass answering{u"PlatformTestAnswer",
-                                  [](PlatformWindow* w, unsigned m, PlatformWord a, PlatformWord b) -> PlatformWord {
-                                      if (m == messageUser) {
-                                          ranOn = std::this_thread::get_id();
-                                          return a * 2;
-                                      }
-                                      return windowDefaultProcedure(w, m, a, b);
-                                  },
-                                  0, 0, 0};
+    PlatformWindowClass answering{
+        u"PlatformTestAnswer",
+        [](PlatformWindow* w, unsigned m, PlatformWord a, PlatformWord b) -> PlatformWord {
+            if (m == messageUser) {
+                ranOn = std::this_thread::get_id();
+                return a * 2;
+            }
+            return windowDefaultProcedure(w, m, a, b);
+        },
+        0, 0, 0};
     windowClassRegister(&answering);
-    PlatformWindow* w = windowCreate(u"PlatformTestAnswer", nullptr, 0, 0, 0, 10, 10, nullptr, 0, 0);
+    PlatformWindow* w =
+        windowCreate(u"PlatformTestAnswer", nullptr, 0, 0, 0, 10, 10, nullptr, 0, 0);
     ASSERT_NE(w, nullptr);
     std::atomic<PlatformWord> answer{0};
     std::thread sender([&] { answer = messageSend(w, messageUser, 21, 0); });
@@ -83,7 +85,7 @@ TEST_F(PlatformThreads, PostingToADestroyedWindowIsRefused) {
     poster.join();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(PlatformThreads, TextSetFromAnotherThreadAppearsOnceTheLoopRuns) {
     std::thread worker([this] { EXPECT_EQ(windowSetText(window, u"1:25000"), 1); });

@@ -67,7 +67,8 @@ class LauncherCommandLine : public ::testing::TestWithParam<CommandLine> {};
 TEST_P(LauncherCommandLine, IsComparedWhole) {
     Folder runtime;
     const CommandLine& c = GetParam();
-    EXPECT_EQ(runProgram(SETUP_PROGRAM, c.arguments, {"XDG_RUNTIME_DIR=" + runtime.path()}), c.status);
+    EXPECT_EQ(runProgram(SETUP_PROGRAM, c.arguments, {"XDG_RUNTIME_DIR=" + runtime.path()}),
+              c.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLine{"twoWords", {"install", "now"}, 254},
                       CommandLine{"other", {"remove"}, 254},
                       CommandLine{"uninstallWithNoneRunning", {"uninstall"}, 0}),
-    [](const ::testing::TestParamInfo<CommandLine>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<CommandLine>& info) {
+        return std::string(info.param.label);
+    });
 
 // A copy of the launcher beside a stand-in orvik that leaves a mark and its arguments.
 TEST(LauncherInstall, StartsTheOrvikBesideItself) {
@@ -87,7 +90,8 @@ TEST(LauncherInstall, StartsTheOrvikBesideItself) {
     const std::string mark = folder.path() + "/started";
     {
         std::ofstream script(folder.path() + "/orvik");
-        script << "#!/bin/sh\necho \"$0 $#\" > " << mark << ".tmp && mv " << mark << ".tmp " << mark << "\n";
+        script << "#!/bin/sh\necho \"$0 $#\" > " << mark << ".tmp && mv " << mark << ".tmp " << mark
+               << "\n";
     }
     fs::permissions(folder.path() + "/orvik", fs::perms::owner_all);
     ASSERT_EQ(runProgram(launcher, {"install"}), 0);

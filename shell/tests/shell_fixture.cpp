@@ -62,7 +62,8 @@ RunningShell::RunningShell() {
 
     receiverTable.eventHandler = record;
     InteractionInstance* events = s.instances[instanceEvents];
-    sender = generateEventDistributionPerformer(events, "TestEventPerformer", 0, &senderTable, &receiverTable);
+    sender = generateEventDistributionPerformer(events, "TestEventPerformer", 0, &senderTable,
+                                                &receiverTable);
     registerPerformer(events, 0, sender);
     registerPerformer(events, 1, sender);
     enterInitialMode();

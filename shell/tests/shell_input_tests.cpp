@@ -7,7 +7,8 @@ namespace {
 
 using orvik::translateKey;
 
-constexpr PlatformWord releaseBits = static_cast<PlatformWord>(keyFlagPreviousDown | keyFlagReleased);
+constexpr PlatformWord releaseBits =
+    static_cast<PlatformWord>(keyFlagPreviousDown | keyFlagReleased);
 
 struct KeyCase {
     const char* label;
@@ -37,25 +38,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KeyTranslation,
     ::testing::Values(
         KeyCase{"upDown", messageKeyDown, keyUp, 1, true, eventScrollUp, 0},
-        KeyCase{"upRepeated", messageKeyDown, keyUp, keyFlagPreviousDown | 1, true, eventScrollUp, 0},
+        KeyCase{"upRepeated", messageKeyDown, keyUp, keyFlagPreviousDown | 1, true, eventScrollUp,
+                0},
         KeyCase{"upReleased", messageKeyUp, keyUp, releaseBits | 1, true, eventScrollUp, 1},
         KeyCase{"downDown", messageKeyDown, keyDown, 1, true, eventScrollDown, 0},
         KeyCase{"leftReleased", messageKeyUp, keyLeft, releaseBits | 1, true, eventScrollLeft, 1},
         KeyCase{"rightDown", messageKeyDown, keyRight, 1, true, eventScrollRight, 0},
         // A key-up without both bits is no release.
-        KeyCase{"rightUpWithoutPreviousBit", messageKeyUp, keyRight, keyFlagReleased, true, eventScrollRight, 0},
+        KeyCase{"rightUpWithoutPreviousBit", messageKeyUp, keyRight, keyFlagReleased, true,
+                eventScrollRight, 0},
         // The characters %, &, ' and ( share the arrows' codes.
         KeyCase{"percentCharacter", messageChar, '%', 1, true, eventScrollLeft, 0},
         KeyCase{"parenthesisCharacter", messageChar, '(', 1, true, eventScrollDown, 0},
         KeyCase{"addDown", messageKeyDown, keyAdd, 1, false, 0, 0},
         KeyCase{"addReleased", messageKeyUp, keyAdd, releaseBits | 1, true, eventScaleStepUp, 0},
-        KeyCase{"button1Released", messageKeyUp, keyAppButton1, releaseBits | 1, true, eventScaleStepUp, 0},
-        KeyCase{"subtractReleased", messageKeyUp, keySubtract, releaseBits | 1, true, eventScaleStepDown, 0},
+        KeyCase{"button1Released", messageKeyUp, keyAppButton1, releaseBits | 1, true,
+                eventScaleStepUp, 0},
+        KeyCase{"subtractReleased", messageKeyUp, keySubtract, releaseBits | 1, true,
+                eventScaleStepDown, 0},
         KeyCase{"button2Down", messageKeyDown, keyAppButton2, 1, false, 0, 0},
-        KeyCase{"button2Released", messageKeyUp, keyAppButton2, releaseBits | 1, true, eventScaleStepDown, 0},
+        KeyCase{"button2Released", messageKeyUp, keyAppButton2, releaseBits | 1, true,
+                eventScaleStepDown, 0},
         KeyCase{"kCharacterIsNoAddKey", messageChar, 'k', 1, false, 0, 0},
         KeyCase{"enter", messageKeyUp, keyReturn, releaseBits | 1, false, 0, 0},
-        KeyCase{"highBitsOfTheKeyWordIgnored", messageKeyDown, 0x10000 | keyUp, 1, true, eventScrollUp, 0},
+        KeyCase{"highBitsOfTheKeyWordIgnored", messageKeyDown, 0x10000 | keyUp, 1, true,
+                eventScrollUp, 0},
         KeyCase{"otherMessage", messageMouseMove, keyUp, 0, false, 0, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.label); });
 

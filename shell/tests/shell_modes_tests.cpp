@@ -27,7 +27,9 @@ protected:
 // The state start-up leaves, before anything else happens.
 class ShellStart : public Shell {
 protected:
-    void SetUp() override { ASSERT_TRUE(running().ok()) << "start-up failed with " << running().startResult; }
+    void SetUp() override {
+        ASSERT_TRUE(running().ok()) << "start-up failed with " << running().startResult;
+    }
 };
 
 const ScaleRecord* scaleOf(KalmoWord word) { return reinterpret_cast<const ScaleRecord*>(word); }
@@ -57,7 +59,8 @@ TEST_F(ShellStart, ANewProfileStartsInTheIntroductionAndOkLeadsToTheMap) {
     EXPECT_EQ(running().configOf(componentMapView, "viewerHide"), 0);
     EXPECT_EQ(running().configOf(componentToolBar, "viewerHide"), 0);
     EXPECT_EQ(running().configOf(componentListView, "viewerHide"), 0);
-    const auto* menu = reinterpret_cast<const MenuDescription*>(running().configOf(componentToolBar, "dovraMenu"));
+    const auto* menu =
+        reinterpret_cast<const MenuDescription*>(running().configOf(componentToolBar, "dovraMenu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_STREQ(menu->title, "Mode");
     ASSERT_EQ(menu->count, 4);
@@ -68,13 +71,16 @@ TEST_F(ShellStart, ANewProfileStartsInTheIntroductionAndOkLeadsToTheMap) {
 TEST_F(Shell, AnswersItsThreeKeysWholeAndCaseSensitively) {
     ShellState& s = shell();
     Performer* felmar = component(componentFileDevice);
-    EXPECT_EQ(componentGetConfig(felmar, 1, "orvikWindowHandle"), reinterpret_cast<KalmoWord>(s.window));
+    EXPECT_EQ(componentGetConfig(felmar, 1, "orvikWindowHandle"),
+              reinterpret_cast<KalmoWord>(s.window));
     EXPECT_EQ(componentGetConfig(felmar, 1, "orvikwindowhandle"), 0);
     EXPECT_EQ(componentGetConfig(felmar, 1, "orvikWindowHandle "), 0);
-    const auto* profile = reinterpret_cast<const char*>(componentGetConfig(felmar, 1, "orvikProfileName"));
+    const auto* profile =
+        reinterpret_cast<const char*>(componentGetConfig(felmar, 1, "orvikProfileName"));
     ASSERT_NE(profile, nullptr);
     EXPECT_EQ(std::string(profile), "file:" + running().documents + "/orvik.txt");
-    const auto* degrees = reinterpret_cast<const std::int64_t*>(componentGetConfig(felmar, 1, "orvikDegPerPxl"));
+    const auto* degrees =
+        reinterpret_cast<const std::int64_t*>(componentGetConfig(felmar, 1, "orvikDegPerPxl"));
     ASSERT_NE(degrees, nullptr);
     // The offscreen screen reports 96 logical pixels per inch both ways.
     PlatformDc* dc = windowGetDc(s.window);
@@ -132,7 +138,8 @@ TEST_F(Shell, GetMapCancelledComesBackToTheMapWithTheScale) {
 std::u16string toWide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 TEST_F(Shell, AChosenPictureIsLoadedAndCalibratedBySource) {
-    const std::string picture = std::string(ORVIK_SOURCE_DIR) + "/data/demo/maps/baja-california.jpg";
+    const std::string picture =
+        std::string(ORVIK_SOURCE_DIR) + "/data/demo/maps/baja-california.jpg";
     DialogAnswer::path = toWide(picture);
     hookFileDialog(DialogAnswer::answer, nullptr);
     running().sendAsComponent(eventMenuCommand, commandGetMap);
@@ -172,7 +179,8 @@ TEST_F(Shell, CalibrateFromTheListFiltersByIdAndJumpsToTheMap) {
     const ItemCommandRecord command{7, commandListCalibrate, {}, 0, 0};
     running().sendAsComponent(eventItemMenuEntry, reinterpret_cast<KalmoWord>(&command));
     ASSERT_EQ(shell().mode, Mode::calibration);
-    EXPECT_EQ(running().textConfigOf(componentMapView, "tavloMapSpec"), "database:/map?filter=id=7");
+    EXPECT_EQ(running().textConfigOf(componentMapView, "tavloMapSpec"),
+              "database:/map?filter=id=7");
     const auto jumps = running().eventsWithCode(eventJumpToMap);
     ASSERT_EQ(jumps.size(), 1u);
     EXPECT_EQ(jumps[0].payload, 7);
@@ -236,7 +244,8 @@ TEST_F(Shell, HelpOpensTheTopicOfTheMode) {
     char16_t location[1200] = {};
     ASSERT_GT(helpGetLocation(location, 1200), 0);
     const std::u16string shown(location);
-    EXPECT_NE(shown.find(u"OrvikBE.htm#mainView"), std::u16string::npos) << std::string(shown.begin(), shown.end());
+    EXPECT_NE(shown.find(u"OrvikBE.htm#mainView"), std::u16string::npos)
+        << std::string(shown.begin(), shown.end());
     running().sendAsComponent(eventMenuCommand, commandHelp);
     helpGetLocation(location, 1200);
     EXPECT_NE(std::u16string(location).find(u"#Main_Contents"), std::u16string::npos);
@@ -246,7 +255,8 @@ TEST_F(Shell, HelpOpensTheTopicOfTheMode) {
 TEST_F(Shell, ChildNotificationsTravelAsEventElevenAndReturnTheResult) {
     // The list view answers the notifications of its own control and 0 for others.
     PlatformNotifyHeader header{nullptr, 77, -12345};
-    const PlatformWord answer = windowProcedure(shell().window, messageNotify, 77, reinterpret_cast<PlatformWord>(&header));
+    const PlatformWord answer =
+        windowProcedure(shell().window, messageNotify, 77, reinterpret_cast<PlatformWord>(&header));
     EXPECT_EQ(answer, 0);
     const auto notes = running().eventsWithCode(eventControlNotification);
     ASSERT_EQ(notes.size(), 1u);
@@ -260,7 +270,8 @@ TEST_F(Shell, AStylusDragIsCapturedFromPressToRelease) {
     EXPECT_TRUE(running().eventsWithCode(eventStylus).empty());
     EXPECT_FALSE(s.mouseCaptured);
 
-    windowProcedure(s.window, messageLeftButtonDown, keyStateLeftButton, platformPackPoint(100, 120));
+    windowProcedure(s.window, messageLeftButtonDown, keyStateLeftButton,
+                    platformPackPoint(100, 120));
     EXPECT_TRUE(s.mouseCaptured);
     EXPECT_EQ(windowGetCapture(), s.window);
     windowProcedure(s.window, messageMouseMove, keyStateLeftButton, platformPackPoint(110, 125));

@@ -90,7 +90,8 @@ Home::~Home() {
 Display::Display(int width, int height) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     // Runs in parallel may reach for the same number: a server that dies at once makes way.
-    for (int number = 140 + static_cast<int>(getpid() % 400), attempt = 0; attempt < 20; ++number, ++attempt) {
+    for (int number = 140 + static_cast<int>(getpid() % 400), attempt = 0; attempt < 20;
+         ++number, ++attempt) {
         if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
             fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
             continue;
@@ -109,7 +110,8 @@ Display::Display(int width, int height) {
                 server_ = -1;
                 break;
             }
-            if (std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0) {
+            if (std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1")
+                                .c_str()) == 0) {
                 name_ = display;
                 return;
             }
@@ -156,8 +158,10 @@ void Display::click(int x, int y) {
 
 Picture Display::screenshot(const std::string& savedAs) {
     Picture picture;
-    const std::string ppm = capture("DISPLAY=" + name_ + " import -window root -depth 8 ppm:- 2>/dev/null");
-    if (!savedAs.empty()) std::system(("DISPLAY=" + name_ + " import -window root " + quoted(savedAs)).c_str());
+    const std::string ppm =
+        capture("DISPLAY=" + name_ + " import -window root -depth 8 ppm:- 2>/dev/null");
+    if (!savedAs.empty())
+        std::system(("DISPLAY=" + name_ + " import -window root " + quoted(savedAs)).c_str());
     // P6 width height 255 then the pixels.
     size_t at = 0;
     auto token = [&]() {
@@ -173,12 +177,13 @@ Picture Display::screenshot(const std::string& savedAs) {
     ++at;
     const size_t bytes = static_cast<size_t>(picture.width) * picture.height * 3;
     if (ppm.size() < at + bytes) return Picture{};
-    picture.rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(at), ppm.begin() + static_cast<std::ptrdiff_t>(at + bytes));
+    picture.rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(at),
+                       ppm.begin() + static_cast<std::ptrdiff_t>(at + bytes));
     return picture;
 }
 
-Process::Process(const std::string& program, const std::vector<std::string>& arguments, const Home& home,
-                 const Display* display) {
+Process::Process(const std::string& program, const std::vector<std::string>& arguments,
+                 const Home& home, const Display* display) {
     pid_ = fork();
     if (pid_ != 0) return;
     setenv("HOME", home.root().c_str(), 1);
@@ -234,8 +239,8 @@ void Process::terminate() {
     if (running()) kill(pid_, SIGTERM);
 }
 
-int runToEnd(const std::string& program, const std::vector<std::string>& arguments, const Home& home,
-             const Display* display, int boundMilliseconds) {
+int runToEnd(const std::string& program, const std::vector<std::string>& arguments,
+             const Home& home, const Display* display, int boundMilliseconds) {
     Process process(program, arguments, home, display);
     return process.wait(boundMilliseconds);
 }

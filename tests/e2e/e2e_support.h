@@ -25,7 +25,9 @@ struct Picture {
     int height = 0;
     std::vector<std::uint8_t> rgb;
     bool empty() const { return rgb.empty(); }
-    const std::uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+    const std::uint8_t* at(int x, int y) const {
+        return &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    }
 };
 
 // A private home for one run: documents, configuration (with the ports folder) and runtime.
@@ -81,8 +83,8 @@ private:
     int status_ = -1;
 };
 
-int runToEnd(const std::string& program, const std::vector<std::string>& arguments, const Home& home,
-             const Display* display, int boundMilliseconds = 30000);
+int runToEnd(const std::string& program, const std::vector<std::string>& arguments,
+             const Home& home, const Display* display, int boundMilliseconds = 30000);
 
 // Ctrl+Q with the pointer over the main window, pressed again while the program runs on: a key
 // that reaches a window still settling on a loaded machine is lost, and a program that quit is

@@ -38,9 +38,9 @@ protected:
         for (const char* tool : {"Xvfb", "xdotool", "import"}) {
             if (!e2e::toolAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
         }
-        const std::vector<std::string> needed = {"orvik", "orvik-setup", "nmea-replay", "Nimbra.so",
-                                                 "Felmar.so", "Database.so", "Tavlo.so", "Dovra.so",
-                                                 "Quillan.so", "Stiva.so"};
+        const std::vector<std::string> needed = {
+            "orvik",       "orvik-setup", "nmea-replay", "Nimbra.so",  "Felmar.so",
+            "Database.so", "Tavlo.so",    "Dovra.so",    "Quillan.so", "Stiva.so"};
         if (!e2e::programsPresent(needed)) GTEST_SKIP() << "orvik or a plug-in is not built yet";
         display = std::make_unique<Display>(screenWidth, screenHeight);
         ASSERT_FALSE(display->name().empty()) << "no virtual display";
@@ -49,7 +49,8 @@ protected:
 
     std::string orvik() const { return e2e::programDirectory() + "/orvik"; }
     std::string shot(const std::string& name) const {
-        return shotFolder + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name + ".png";
+        return shotFolder + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+               "-" + name + ".png";
     }
 
     // Polls the screen until the check holds; false when it never did within the bound.
@@ -102,7 +103,8 @@ int darkPixels(const Picture& p, int x0, int y0, int x1, int y1) {
 int listRowInk(const Picture& p) { return darkPixels(p, 582, 24, 636, 44); }
 
 TEST_F(Desktop, FirstStartThroughGetMapAndCalibrationToASavedAndRestoredView) {
-    const std::string picture = std::string(ORVIK_SOURCE_DIR) + "/data/demo/maps/baja-california.jpg";
+    const std::string picture =
+        std::string(ORVIK_SOURCE_DIR) + "/data/demo/maps/baja-california.jpg";
     {
         Process first(orvik(), {}, home, display.get());
         ASSERT_TRUE(display->waitForWindow("Orvik BE"));
@@ -110,7 +112,8 @@ TEST_F(Desktop, FirstStartThroughGetMapAndCalibrationToASavedAndRestoredView) {
 
         click(okButton);
         ASSERT_TRUE(screenShows(showsEmptyMapView, "map-mode"));
-        EXPECT_EQ(listRowInk(display->screenshot()), 0) << "the list shows a map before any was loaded";
+        EXPECT_EQ(listRowInk(display->screenshot()), 0)
+            << "the list shows a map before any was loaded";
 
         click(modeMenu);
         usleep(300000);
@@ -121,7 +124,8 @@ TEST_F(Desktop, FirstStartThroughGetMapAndCalibrationToASavedAndRestoredView) {
         display->type(picture);
         display->key("Return");
         // Calibration shows the new map alone, with its OK button.
-        ASSERT_TRUE(screenShows([](const Picture& p) { return inkShare(p, 20, 100, 320, 300) > 0.5; }, "calibration"));
+        ASSERT_TRUE(screenShows(
+            [](const Picture& p) { return inkShare(p, 20, 100, 320, 300) > 0.5; }, "calibration"));
 
         click(okButton);
         ASSERT_TRUE(screenShows([](const Picture& p) { return listRowInk(p) > 0; }, "map-listed"));
@@ -152,15 +156,18 @@ std::string fixedTrack(int fixes) {
     for (int i = 0; i < fixes; ++i) {
         char time[16];
         std::snprintf(time, sizeof time, "12%02d%02d.00", i / 60, i % 60);
-        track += sentence(std::string("GPGGA,") + time + ",2400.0000,N,11000.0000,W,1,08,0.9,3.0,M,-34.0,M,,");
-        track += sentence(std::string("GPRMC,") + time + ",A,2400.0000,N,11000.0000,W,0.0,0.0,181226,,,A");
+        track += sentence(std::string("GPGGA,") + time +
+                          ",2400.0000,N,11000.0000,W,1,08,0.9,3.0,M,-34.0,M,,");
+        track += sentence(std::string("GPRMC,") + time +
+                          ",A,2400.0000,N,11000.0000,W,0.0,0.0,181226,,,A");
     }
     return track;
 }
 
 TEST_F(Desktop, AReplayedTrackPutsTheAvatarWhereThePositionAndTheViewPredict) {
     fs::copy(std::string(ORVIK_SOURCE_DIR) + "/data/demo/maps", home.documents() + "/maps");
-    const std::string profile = e2e::readFile(std::string(ORVIK_SOURCE_DIR) + "/data/demo/orvik.txt");
+    const std::string profile =
+        e2e::readFile(std::string(ORVIK_SOURCE_DIR) + "/data/demo/orvik.txt");
     e2e::writeFile(home.profile(), profile);
     const std::string track = home.root() + "/track.nmea";
     e2e::writeFile(track, fixedTrack(600));
@@ -171,7 +178,8 @@ TEST_F(Desktop, AReplayedTrackPutsTheAvatarWhereThePositionAndTheViewPredict) {
     // Where 24 N, 110 W lands: world units of 2^54 per degree, y growing south; the view's
     // zoom is its scale times the world units of one 96-dpi pixel; then less the view origin.
     const double unitsPerDegree = std::ldexp(1.0, 54);
-    const auto pixelUnits = static_cast<std::int64_t>(0.0254 / 96 / 6378137.0 * 180.0 / M_PI * unitsPerDegree);
+    const auto pixelUnits =
+        static_cast<std::int64_t>(0.0254 / 96 / 6378137.0 * 180.0 / M_PI * unitsPerDegree);
     const std::int64_t zoom = 8000000 * pixelUnits;
     const auto worldX = static_cast<std::int64_t>(-110.0 * unitsPerDegree);
     const auto worldY = static_cast<std::int64_t>(-24.0 * unitsPerDegree);
@@ -205,8 +213,8 @@ TEST_F(Desktop, AReplayedTrackPutsTheAvatarWhereThePositionAndTheViewPredict) {
             return std::abs(foundX - expectedX) <= 4 && std::abs(foundY - expectedY) <= 4;
         },
         "avatar");
-    EXPECT_TRUE(seen) << "avatar expected near (" << expectedX << ", " << expectedY << "), last seen at ("
-                      << foundX << ", " << foundY << ")";
+    EXPECT_TRUE(seen) << "avatar expected near (" << expectedX << ", " << expectedY
+                      << "), last seen at (" << foundX << ", " << foundY << ")";
     viewer.terminate();
     EXPECT_EQ(viewer.wait(), 0);
 }
@@ -216,15 +224,21 @@ TEST_F(Desktop, ASecondOrvikExitsWithMinusFourAndUninstallClosesTheFirst) {
     ASSERT_TRUE(display->waitForWindow("Orvik BE"));
     EXPECT_EQ(e2e::runToEnd(orvik(), {}, home, display.get()), 252);
     EXPECT_TRUE(first.running());
-    EXPECT_EQ(e2e::runToEnd(e2e::programDirectory() + "/orvik-setup", {"uninstall"}, home, display.get()), 0);
+    EXPECT_EQ(
+        e2e::runToEnd(e2e::programDirectory() + "/orvik-setup", {"uninstall"}, home, display.get()),
+        0);
     EXPECT_EQ(first.wait(), 0);
     EXPECT_NE(e2e::readFile(home.profile()).find("begin tavloPersistence"), std::string::npos);
 }
 
 TEST_F(Desktop, InstallStartsOrvikFromTheLaunchersFolder) {
-    EXPECT_EQ(e2e::runToEnd(e2e::programDirectory() + "/orvik-setup", {"install"}, home, display.get()), 0);
+    EXPECT_EQ(
+        e2e::runToEnd(e2e::programDirectory() + "/orvik-setup", {"install"}, home, display.get()),
+        0);
     ASSERT_TRUE(display->waitForWindow("Orvik BE"));
-    EXPECT_EQ(e2e::runToEnd(e2e::programDirectory() + "/orvik-setup", {"uninstall"}, home, display.get()), 0);
+    EXPECT_EQ(
+        e2e::runToEnd(e2e::programDirectory() + "/orvik-setup", {"uninstall"}, home, display.get()),
+        0);
     for (int i = 0; i < 200 && !fs::exists(home.profile()); ++i) usleep(50000);
     EXPECT_TRUE(fs::exists(home.profile()));
 }
@@ -245,7 +259,8 @@ TEST_P(DesktopBrokenProfile, IsReportedAndLeftByteForByte) {
     Process orvik(this->orvik(), {}, home, display.get());
     ASSERT_TRUE(display->waitForWindow("^Orvik$")) << "no message box";
     display->screenshot(shot(c.label));
-    const std::string box = display->xdotool("search --onlyvisible --name '^Orvik$' getwindowgeometry");
+    const std::string box =
+        display->xdotool("search --onlyvisible --name '^Orvik$' getwindowgeometry");
     int x = 0, y = 0, w = 0, h = 0;
     const size_t position = box.find("Position: ");
     const size_t geometry = box.find("Geometry: ");
@@ -263,10 +278,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DesktopBrokenProfile,
     ::testing::Values(
         BrokenProfile{"countLargerThanTheSections", "4\nbegin nimbraPersistence\nend\n", 254},
-        BrokenProfile{"missingBeginLine", "2\nbegin felmarPersistence\nend\nfelmarPersistence\n", 254},
+        BrokenProfile{"missingBeginLine", "2\nbegin felmarPersistence\nend\nfelmarPersistence\n",
+                      254},
         BrokenProfile{"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 254},
-        BrokenProfile{"mapThatIsGone",
-                      "1\nbegin databasePersistence\nmap\nfile:/nonexistent/gone.jpg\n(\n)\n\nend\n", 254}),
-    [](const ::testing::TestParamInfo<BrokenProfile>& info) { return std::string(info.param.label); });
+        BrokenProfile{
+            "mapThatIsGone",
+            "1\nbegin databasePersistence\nmap\nfile:/nonexistent/gone.jpg\n(\n)\n\nend\n", 254}),
+    [](const ::testing::TestParamInfo<BrokenProfile>& info) {
+        return std::string(info.param.label);
+    });
 
 } // namespace

@@ -38,8 +38,9 @@ const int modeMenu[] = {20, screenHeight - 13};
 const int getMapItem[] = {50, screenHeight - 103};
 const int fileNameField[] = {300, 358};
 
-const std::vector<std::string> programs = {"orvik",    "Nimbra.so", "Felmar.so",  "Database.so", "Tavlo.so",
-                                           "Dovra.so", "Quillan.so", "Stiva.so", "imgdecmp.so"};
+const std::vector<std::string> programs = {"orvik",       "Nimbra.so", "Felmar.so",
+                                           "Database.so", "Tavlo.so",  "Dovra.so",
+                                           "Quillan.so",  "Stiva.so",  "imgdecmp.so"};
 
 const std::string restoreFailed =
     "Can't restore settings. Profile (orvik.txt) corrupt, map(s) not present or memory too low.";
@@ -57,7 +58,8 @@ public:
         if (mkdtemp(folder) == nullptr) return;
         folder_ = folder;
         e2e::writeFile(folder_ + "/suppressions", "leak:libfontconfig.so\nleak:libdbus-1.so\n");
-        setenv("LSAN_OPTIONS", ("suppressions=" + folder_ + "/suppressions:print_suppressions=0").c_str(), 1);
+        setenv("LSAN_OPTIONS",
+               ("suppressions=" + folder_ + "/suppressions:print_suppressions=0").c_str(), 1);
     }
     void TearDown() override {
         std::error_code ignored;
@@ -81,7 +83,9 @@ std::string section(const std::string& profile, const std::string& name) {
 }
 
 // A profile of the demo map, the way orvik itself writes one.
-std::string demoProfile() { return e2e::readFile(std::string(ORVIK_SOURCE_DIR) + "/data/demo/orvik.txt"); }
+std::string demoProfile() {
+    return e2e::readFile(std::string(ORVIK_SOURCE_DIR) + "/data/demo/orvik.txt");
+}
 
 void copyDemoMaps(const Home& home) {
     fs::copy(std::string(ORVIK_SOURCE_DIR) + "/data/demo/maps", home.documents() + "/maps",
@@ -109,7 +113,8 @@ std::string jpeg(const Home& home, int width, int height) {
     e2e::writeFile(source, ppm(width, height));
     const std::string made = e2e::capture("cjpeg -quality 85 '" + source + "'");
     fs::remove(source);
-    if (made.rfind("\xff\xd8", 0) != 0) ADD_FAILURE() << "cjpeg made no JPEG of " << width << " x " << height;
+    if (made.rfind("\xff\xd8", 0) != 0)
+        ADD_FAILURE() << "cjpeg made no JPEG of " << width << " x " << height;
     return made;
 }
 
@@ -142,29 +147,32 @@ protected:
         return true;
     }
 
-
     // The message box that is up, as its own pixels with the pointer resting on it; empty
     // when none came up within the bound.
     e2e::Picture messageBox() {
         e2e::Picture box;
         if (!display->waitForWindow("^Orvik$")) return box;
         usleep(200000);
-        const std::string where = display->xdotool("search --onlyvisible --name '^Orvik$' getwindowgeometry");
+        const std::string where =
+            display->xdotool("search --onlyvisible --name '^Orvik$' getwindowgeometry");
         int x = 0, y = 0, w = 0, h = 0;
         const size_t position = where.find("Position: ");
         const size_t geometry = where.find("Geometry: ");
         if (position == std::string::npos || geometry == std::string::npos) return box;
         std::sscanf(where.c_str() + position, "Position: %d,%d", &x, &y);
         std::sscanf(where.c_str() + geometry, "Geometry: %dx%d", &w, &h);
-        display->xdotool("mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2));
+        display->xdotool("mousemove " + std::to_string(x + w / 2) + " " +
+                         std::to_string(y + h / 2));
         usleep(200000);
         const e2e::Picture screen = display->screenshot();
-        if (screen.empty() || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > screen.width || y + h > screen.height)
+        if (screen.empty() || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > screen.width ||
+            y + h > screen.height)
             return box;
         box.width = w;
         box.height = h;
         for (int row = y; row < y + h; ++row)
-            box.rgb.insert(box.rgb.end(), screen.at(x, row), screen.at(x, row) + static_cast<size_t>(w) * 3);
+            box.rgb.insert(box.rgb.end(), screen.at(x, row),
+                           screen.at(x, row) + static_cast<size_t>(w) * 3);
         return box;
     }
 
@@ -182,23 +190,28 @@ protected:
                 setenv("DISPLAY", display->name().c_str(), 1);
                 unsetenv("QT_QPA_PLATFORM");
                 setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-                const int log = open((home.root() + "/reference.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+                const int log = open((home.root() + "/reference.log").c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
                 if (log >= 0) {
                     dup2(log, 1);
                     dup2(log, 2);
                 }
                 const std::u16string wide(text.begin(), text.end());
-                messageBoxShow(nullptr, wide.c_str(), u"Orvik", messageBoxOk | messageBoxIconExclamation);
+                messageBoxShow(nullptr, wide.c_str(), u"Orvik",
+                               messageBoxOk | messageBoxIconExclamation);
                 _exit(0);
             }
             box = messageBox();
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
             // Until the box is gone, the next one would be taken for it.
-            for (int i = 0; i < 100 && !display->xdotool("search --onlyvisible --name '^Orvik$'").empty(); ++i)
+            for (int i = 0;
+                 i < 100 && !display->xdotool("search --onlyvisible --name '^Orvik$'").empty(); ++i)
                 usleep(20000);
         }
-        if (box.empty()) ADD_FAILURE() << "reference box not shown:\n" << e2e::readFile(home.root() + "/reference.log");
+        if (box.empty())
+            ADD_FAILURE() << "reference box not shown:\n"
+                          << e2e::readFile(home.root() + "/reference.log");
         return box;
     }
 
@@ -220,7 +233,8 @@ struct BrokenProfile {
 
 void PrintTo(const BrokenProfile& c, std::ostream* out) { *out << c.label; }
 
-class FaultBrokenProfile : public FaultDesktop, public ::testing::WithParamInterface<BrokenProfile> {};
+class FaultBrokenProfile : public FaultDesktop,
+                           public ::testing::WithParamInterface<BrokenProfile> {};
 
 TEST_P(FaultBrokenProfile, IsReportedStopsStartUpAndIsLeftByteForByte) {
     const BrokenProfile& c = GetParam();
@@ -251,13 +265,16 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FaultBrokenProfile,
-    ::testing::Values(
-        BrokenProfile{"truncatedInsideACalibrationLine", cutAfter(demoProfile(), "1/0(749,9"), 254},
-        BrokenProfile{"truncatedToNothing", std::string(), 254},
-        BrokenProfile{"calibrationLineThatDoesNotDecode",
-                      replaced(demoProfile(), "1/0(749,974)", "1/0(749;974)"), 246},
-        BrokenProfile{"calibrationBlockWithoutItsClose", replaced(demoProfile(), ")\n\nend\n", "\nend\n"), 246}),
-    [](const ::testing::TestParamInfo<BrokenProfile>& info) { return std::string(info.param.label); });
+    ::testing::Values(BrokenProfile{"truncatedInsideACalibrationLine",
+                                    cutAfter(demoProfile(), "1/0(749,9"), 254},
+                      BrokenProfile{"truncatedToNothing", std::string(), 254},
+                      BrokenProfile{"calibrationLineThatDoesNotDecode",
+                                    replaced(demoProfile(), "1/0(749,974)", "1/0(749;974)"), 246},
+                      BrokenProfile{"calibrationBlockWithoutItsClose",
+                                    replaced(demoProfile(), ")\n\nend\n", "\nend\n"), 246}),
+    [](const ::testing::TestParamInfo<BrokenProfile>& info) {
+        return std::string(info.param.label);
+    });
 
 // ---- pictures that do not load ----
 
@@ -294,7 +311,8 @@ TEST_P(FaultBadPicture, GetsTheLoadMessageAndAddsNoMap) {
 
     ASSERT_EQ(e2e::quitWithCtrlQ(*display, program), 0);
     const std::string saved = e2e::readFile(home.profile());
-    EXPECT_EQ(section(saved, "databasePersistence"), section(original, "databasePersistence")) << saved;
+    EXPECT_EQ(section(saved, "databasePersistence"), section(original, "databasePersistence"))
+        << saved;
     EXPECT_EQ(saved.find(c.fileName), std::string::npos) << saved;
 }
 
@@ -311,7 +329,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultBadPicture,
                                            BadPicture{"zeroBytes", "empty.jpg", emptyFile},
                                            BadPicture{"tenThousandAndOneWide", "wide.jpg", tooWide},
                                            BadPicture{"textNamedJpg", "notes.jpg", textFile}),
-                         [](const ::testing::TestParamInfo<BadPicture>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<BadPicture>& info) {
+                             return std::string(info.param.label);
+                         });
 
 // The same way in with whole pictures, up to the widest allowed, adds them: the refusals
 // above are the pictures' own doing.
@@ -336,15 +356,20 @@ TEST_P(FaultGoodPicture, TakenTheSameWayIsAdded) {
     ASSERT_TRUE(display->waitForWindow("Orvik BE"));
     ASSERT_TRUE(getMap(picture));
     usleep(1500000);
-    EXPECT_TRUE(display->xdotool("search --onlyvisible --name '^Orvik$'").empty()) << "a whole picture was refused";
+    EXPECT_TRUE(display->xdotool("search --onlyvisible --name '^Orvik$'").empty())
+        << "a whole picture was refused";
 
     ASSERT_EQ(e2e::quitWithCtrlQ(*display, program), 0);
-    EXPECT_NE(e2e::readFile(home.profile()).find("map\nfile:" + picture + "\n(\n"), std::string::npos);
+    EXPECT_NE(e2e::readFile(home.profile()).find("map\nfile:" + picture + "\n(\n"),
+              std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FaultGoodPicture,
-                         ::testing::Values(GoodPicture{"ordinary", 400, 300}, GoodPicture{"tenThousandWide", 10000, 10}),
-                         [](const ::testing::TestParamInfo<GoodPicture>& info) { return std::string(info.param.label); });
+                         ::testing::Values(GoodPicture{"ordinary", 400, 300},
+                                           GoodPicture{"tenThousandWide", 10000, 10}),
+                         [](const ::testing::TestParamInfo<GoodPicture>& info) {
+                             return std::string(info.param.label);
+                         });
 
 // ---- killed while saving ----
 
@@ -363,7 +388,8 @@ bool answersPing(const Home& home) {
         write(fd, "ping\n", 5) == 5) {
         pollfd wanted{fd, POLLIN, 0};
         char answer[8] = {};
-        ok = poll(&wanted, 1, 5000) == 1 && read(fd, answer, 3) == 3 && std::memcmp(answer, "ok\n", 3) == 0;
+        ok = poll(&wanted, 1, 5000) == 1 && read(fd, answer, 3) == 3 &&
+             std::memcmp(answer, "ok\n", 3) == 0;
     }
     close(fd);
     return ok;
@@ -382,12 +408,14 @@ bool waitUntilRunning(Process& program, const Home& home) {
 std::string manyMapsProfile(int maps) {
     std::string database;
     for (int i = 0; i < maps; ++i) {
-        database += "map\nfile:/./tile.jpg\n(\n1/0(0,0)\n1/1(-2173743958713064448,-554085190306015488)\n"
-                    "1/0(15,15)\n1/1(-2163743958713064448,-544085190306015488)\n)\n";
+        database +=
+            "map\nfile:/./tile.jpg\n(\n1/0(0,0)\n1/1(-2173743958713064448,-554085190306015488)\n"
+            "1/0(15,15)\n1/1(-2163743958713064448,-544085190306015488)\n)\n";
     }
     // The map view's section is kept shorter than orvik writes it, so that the old and the new
     // profile differ.
-    return "4\nbegin nimbraPersistence\ncontrol=port=1;baudrate=4800;databits=8;parity=none;stopbits=0;"
+    return "4\nbegin "
+           "nimbraPersistence\ncontrol=port=1;baudrate=4800;databits=8;parity=none;stopbits=0;"
            "dataflowcontrol=none;\nend\nbegin felmarPersistence\nend\nbegin databasePersistence\n" +
            database + "\nend\nbegin tavloPersistence\ntavloScale=8000000\n\nend\n";
 }
@@ -420,13 +448,15 @@ TEST(OrvikFaults, KilledAtRandomMomentsOfAHundredSavesLeavesTheOldOrTheNewProfil
         const auto started = std::chrono::steady_clock::now();
         const auto since = [&started] {
             return static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                        std::chrono::steady_clock::now() - started).count());
+                                        std::chrono::steady_clock::now() - started)
+                                        .count());
         };
         program.terminate();
         // Bounded by the run's own end, which the wait below bounds.
         for (int i = 0; i < 200000 && program.running(); ++i) {
             struct stat now {};
-            if (replacedAfter < 0 && stat(home.profile().c_str(), &now) == 0 && now.st_ino != before.st_ino)
+            if (replacedAfter < 0 && stat(home.profile().c_str(), &now) == 0 &&
+                now.st_ino != before.st_ino)
                 replacedAfter = since();
             usleep(100);
         }
@@ -442,7 +472,8 @@ TEST(OrvikFaults, KilledAtRandomMomentsOfAHundredSavesLeavesTheOldOrTheNewProfil
     // Half the kills anywhere in the shutdown, half in the few milliseconds before the
     // replacement, where the write is.
     std::uniform_int_distribution<int> anywhere(0, endedAfter);
-    std::uniform_int_distribution<int> nearTheWrite(std::max(0, replacedAfter - 5000), replacedAfter + 1000);
+    std::uniform_int_distribution<int> nearTheWrite(std::max(0, replacedAfter - 5000),
+                                                    replacedAfter + 1000);
     int sawOld = 0;
     int sawNew = 0;
     // Rounds whose kill left the half-written replacement behind: proof that kills landed
@@ -459,8 +490,8 @@ TEST(OrvikFaults, KilledAtRandomMomentsOfAHundredSavesLeavesTheOldOrTheNewProfil
         kill(program.pid(), SIGKILL);
         program.wait();
         const std::string found = e2e::readFile(home.profile());
-        ASSERT_TRUE(found == old || found == fresh) << "round " << round << ": torn profile of "
-                                                    << found.size() << " bytes";
+        ASSERT_TRUE(found == old || found == fresh)
+            << "round " << round << ": torn profile of " << found.size() << " bytes";
         (found == old ? sawOld : sawNew)++;
         if (fs::exists(replacement)) ++insideWrite;
     }

@@ -17,14 +17,14 @@ namespace fs = std::filesystem;
 using e2e::Home;
 using e2e::Process;
 
-const std::vector<std::string> plugIns = {"Nimbra.so", "Felmar.so", "Database.so", "Tavlo.so",
-                                          "Dovra.so", "Quillan.so", "Stiva.so"};
+const std::vector<std::string> plugIns = {"Nimbra.so", "Felmar.so",  "Database.so", "Tavlo.so",
+                                          "Dovra.so",  "Quillan.so", "Stiva.so"};
 
-#define REQUIRE_PROGRAMS()                                                                       \
-    do {                                                                                         \
-        std::vector<std::string> needed = plugIns;                                               \
-        needed.push_back("orvik");                                                               \
-        needed.push_back("orvik-setup");                                                         \
+#define REQUIRE_PROGRAMS()                                                                        \
+    do {                                                                                          \
+        std::vector<std::string> needed = plugIns;                                                \
+        needed.push_back("orvik");                                                                \
+        needed.push_back("orvik-setup");                                                          \
         if (!e2e::programsPresent(needed)) GTEST_SKIP() << "orvik or a plug-in is not built yet"; \
     } while (0)
 
@@ -70,9 +70,12 @@ TEST(OrvikProcess, TwoStartedTogetherLeaveExactlyOneRunning) {
         ASSERT_EQ(ended, 252) << "round " << round;
         ASSERT_TRUE(winner.running()) << "round " << round;
         // The launcher's uninstall closes the one left, which saves its profile.
-        EXPECT_EQ(e2e::runToEnd(e2e::programDirectory() + "/orvik-setup", {"uninstall"}, home, nullptr), 0);
+        EXPECT_EQ(
+            e2e::runToEnd(e2e::programDirectory() + "/orvik-setup", {"uninstall"}, home, nullptr),
+            0);
         EXPECT_EQ(winner.wait(), 0) << "round " << round;
-        EXPECT_NE(e2e::readFile(home.profile()).find("begin felmarPersistence\nend\n"), std::string::npos);
+        EXPECT_NE(e2e::readFile(home.profile()).find("begin felmarPersistence\nend\n"),
+                  std::string::npos);
     }
 }
 
@@ -86,7 +89,8 @@ TEST(OrvikProcess, AProfileOnlyBesideTheProgramIsReadAndWrittenThere) {
     ASSERT_TRUE(orvik.running());
     ASSERT_EQ(e2e::runToEnd(program + "/orvik-setup", {"uninstall"}, home, nullptr), 0);
     ASSERT_EQ(orvik.wait(), 0);
-    EXPECT_NE(e2e::readFile(program + "/orvik.txt").find("begin tavloPersistence"), std::string::npos);
+    EXPECT_NE(e2e::readFile(program + "/orvik.txt").find("begin tavloPersistence"),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(home.profile()));
 }
 
@@ -136,7 +140,8 @@ TEST(OrvikProcess, KilledWhileSavingLeavesTheOldOrTheNewProfile) {
         const bool whole = found.rfind("4\nbegin nimbraPersistence\n", 0) == 0 &&
                            found.find("begin tavloPersistence\n") != std::string::npos &&
                            found.size() > 5 && found.compare(found.size() - 5, 5, "\nend\n") == 0;
-        ASSERT_TRUE(found == smallProfile || whole) << "round " << round << ": torn profile\n" << found;
+        ASSERT_TRUE(found == smallProfile || whole) << "round " << round << ": torn profile\n"
+                                                    << found;
         (found == smallProfile ? sawOld : sawNew)++;
     }
     RecordProperty("old", sawOld);

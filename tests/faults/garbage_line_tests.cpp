@@ -39,14 +39,21 @@ std::string positionBody(int index, int second) {
     std::snprintf(longitude, sizeof longitude, "01131.%03d", 200 + index * 13 % 800);
     const std::string lat = latitude, lon = longitude;
     switch (index % 4) {
-    case 0: return "GPGGA," + clock(second) + "," + lat + ",N," + lon + ",E,1,08,0.9,545.4,M,46.9,M,,";
-    case 1: return "GNRMC," + clock(second, ".00") + ",A," + lat + ",N," + lon + ",E,0.02,,181226,,,A,V";
+    case 0:
+        return "GPGGA," + clock(second) + "," + lat + ",N," + lon + ",E,1,08,0.9,545.4,M,46.9,M,,";
+    case 1:
+        return "GNRMC," + clock(second, ".00") + ",A," + lat + ",N," + lon +
+               ",E,0.02,,181226,,,A,V";
     case 2: return "GLGLL," + lat + ",S," + lon + ",W," + clock(second, ".00") + ",A,A";
-    default: return "GNGGA," + clock(second, ".50") + "," + lat + ",N," + lon + ",E,2,12,0.6,-12.5,M,46.9,M,,";
+    default:
+        return "GNGGA," + clock(second, ".50") + "," + lat + ",N," + lon +
+               ",E,2,12,0.6,-12.5,M,46.9,M,,";
     }
 }
 
-std::string validSentence(int index) { return sentence(positionBody(index, firstValidSecond + index)); }
+std::string validSentence(int index) {
+    return sentence(positionBody(index, firstValidSecond + index));
+}
 std::string brokenBase(int gap) { return sentence(positionBody(gap, firstBrokenSecond + gap)); }
 
 using Garbage = std::function<std::string(std::mt19937&, int gap)>;
@@ -85,8 +92,9 @@ std::string longLine(std::mt19937& random, int gap) {
     }
     switch (gap % 3) {
     case 0: return filler + "\r\n";
-    case 1: return sentence("GPGGA," + clock(firstBrokenSecond + gap) + std::string(300, '7') +
-                            ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    case 1:
+        return sentence("GPGGA," + clock(firstBrokenSecond + gap) + std::string(300, '7') +
+                        ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
     default: return sentence("GPTXT,01,01,02," + filler);
     }
 }
@@ -110,7 +118,8 @@ std::map<int, ReceiverRecord> cleanRecords() {
     nimbra::SentenceParser parser;
     std::map<int, ReceiverRecord> out;
     for (int result; (result = parser.parseSentence(source)) != nimbra::sentenceEnded;)
-        if (result == nimbra::sentenceDelivered) out[secondOfDay(parser.record())] = parser.record();
+        if (result == nimbra::sentenceDelivered)
+            out[secondOfDay(parser.record())] = parser.record();
     return out;
 }
 
@@ -158,8 +167,9 @@ TEST_P(GarbageOnTheLine, EveryValidSentenceAroundItIsDelivered) {
     for (const ReceiverRecord& record : sink_->records()) {
         const int second = secondOfDay(record);
         const auto found = expected.find(second);
-        ASSERT_NE(found, expected.end()) << "a record that no valid sentence carried, fix time "
-                                         << second << " kind " << record.kind << " flags " << record.flags;
+        ASSERT_NE(found, expected.end())
+            << "a record that no valid sentence carried, fix time " << second << " kind "
+            << record.kind << " flags " << record.flags;
         // A sentence of a type nobody reads hands the last record on again, never an older one.
         EXPECT_GE(second, previous);
         previous = second;
@@ -171,7 +181,8 @@ TEST_P(GarbageOnTheLine, EveryValidSentenceAroundItIsDelivered) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, GarbageOnTheLine,
     testing::Values(GarbageCase{"randomBytes", randomBytes}, GarbageCase{"nulBytes", nulBytes},
-                    GarbageCase{"cutSentences", cutSentence}, GarbageCase{"gluedSentences", gluedSentence},
+                    GarbageCase{"cutSentences", cutSentence},
+                    GarbageCase{"gluedSentences", gluedSentence},
                     GarbageCase{"lines300Bytes", longLine}, GarbageCase{"allMixed", mixed}),
     [](const testing::TestParamInfo<GarbageCase>& info) { return std::string(info.param.name); });
 

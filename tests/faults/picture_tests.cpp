@@ -67,7 +67,8 @@ Bytes cutInHeader(int width, int height) {
 }
 
 Bytes text() {
-    const std::string words = "Harbour chart, scanned 1998. Ask at the office for the paper copy.\n";
+    const std::string words =
+        "Harbour chart, scanned 1998. Ask at the office for the paper copy.\n";
     return Bytes(words.begin(), words.end());
 }
 
@@ -105,7 +106,8 @@ protected:
     std::string write(const std::string& name, const Bytes& bytes) {
         const std::string path = scratch + "/" + name;
         std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     // The sources of the maps a fresh query sees, in list order.
@@ -151,7 +153,8 @@ TEST_P(PictureFaults, TheLoadFailsAndTheStoredMapsStayAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, PictureFaults,
     testing::Values(PictureCase{"truncatedInScan", "cut.jpg", [] { return cutInScan(64, 48); }},
-                    PictureCase{"truncatedInHeader", "head.jpg", [] { return cutInHeader(64, 48); }},
+                    PictureCase{"truncatedInHeader", "head.jpg",
+                                [] { return cutInHeader(64, 48); }},
                     PictureCase{"zeroBytes", "empty.jpg", [] { return Bytes{}; }},
                     PictureCase{"jpegTooWide", "wide.jpg", [] { return jpeg(10001, 10); }},
                     PictureCase{"jpegTooTall", "tall.jpg", [] { return jpeg(10, 10001); }},
@@ -173,7 +176,9 @@ TEST(PictureFaultsFixtures, AreWhatTheyClaim) {
     int width = 0, height = 0, subsampling = 0, colours = 0;
     const Bytes wide = jpeg(10001, 10);
     ASSERT_FALSE(wide.empty());
-    EXPECT_EQ(tjDecompressHeader3(handle, wide.data(), wide.size(), &width, &height, &subsampling, &colours), 0);
+    EXPECT_EQ(tjDecompressHeader3(handle, wide.data(), wide.size(), &width, &height, &subsampling,
+                                  &colours),
+              0);
     EXPECT_EQ(width, 10001);
     EXPECT_EQ(height, 10);
     tjDestroy(handle);
@@ -206,7 +211,8 @@ TEST_F(PictureFaults, OnePixelPictureIsAMap) {
     user.close(opened.handle);
 
     const std::string saved = savedText();
-    EXPECT_NE(saved.find("dot.jpg\n(\n1/0(0,0)\n1/1(0,0)\n1/0(0,0)\n1/1(0,0)\n)\n"), std::string::npos)
+    EXPECT_NE(saved.find("dot.jpg\n(\n1/0(0,0)\n1/1(0,0)\n1/0(0,0)\n1/1(0,0)\n)\n"),
+              std::string::npos)
         << saved;
     // What was saved reads back: both blocks load again beside the maps already there.
     EXPECT_EQ(restoreDirect(saved.c_str()), 0);

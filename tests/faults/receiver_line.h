@@ -44,7 +44,8 @@ inline int secondOfDay(const ReceiverRecord& record) {
 
 // Waits for another thread; the bound only turns a hang into a failure.
 inline bool waitFor(const std::function<bool()>& condition, int boundMilliseconds = 15000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMilliseconds);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMilliseconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -58,8 +59,9 @@ public:
     explicit RecordSink(InteractionInstance* instance) : instance_(instance) {
         table_.pipeHandler = onPipe;
         table_.broadcastHandler = [](Performer*) { return 0; };
-        performer_ = generateDataTransportByPassingPerformer(
-            instance, "FaultRecordSink", reinterpret_cast<KalmoWord>(this), nullptr, &table_, nullptr);
+        performer_ = generateDataTransportByPassingPerformer(instance, "FaultRecordSink",
+                                                             reinterpret_cast<KalmoWord>(this),
+                                                             nullptr, &table_, nullptr);
         registered_ = performer_ && registerPerformer(instance, 0, performer_) == 0;
     }
     ~RecordSink() {
@@ -173,7 +175,8 @@ protected:
         ASSERT_TRUE(standIn_->ok());
         ASSERT_EQ(standIn_->load("Nimbra", &nimbra_), 0);
         ASSERT_NE(standIn_->join(nimbra_, orvik_standin::Kind::passing, {1}).performer, nullptr);
-        ASSERT_NE(standIn_->join(nimbra_, orvik_standin::Kind::persistence, {2}).performer, nullptr);
+        ASSERT_NE(standIn_->join(nimbra_, orvik_standin::Kind::persistence, {2}).performer,
+                  nullptr);
         ASSERT_EQ(standIn_->startComponent(nimbra_), 0);
         sink_ = std::make_unique<RecordSink>(standIn_->instance(orvik_standin::Kind::passing));
         ASSERT_TRUE(sink_->ok());

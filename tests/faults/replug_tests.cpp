@@ -15,7 +15,8 @@ namespace {
 std::string ggaAt(int second) {
     char time[16];
     std::snprintf(time, sizeof time, "%02d%02d%02d", second / 3600, second / 60 % 60, second % 60);
-    return sentence(std::string("GNGGA,") + time + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    return sentence(std::string("GNGGA,") + time +
+                    ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
 }
 
 using ReplugFaults = LineFixture;
@@ -46,7 +47,8 @@ TEST_F(ReplugFaults, PositionsResumeAndNothingOfTheNewStreamIsLost) {
         const auto resumed = sink_->firstArrival(base);
         RecordProperty("resumeMilliseconds" + std::to_string(cycle),
                        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            resumed - pluggedIn).count()));
+                                            resumed - pluggedIn)
+                                            .count()));
 
         std::vector<int> fresh;
         for (int second : sink_->seconds())

@@ -28,9 +28,11 @@ void count(Performer* component, const char* key) {
 }
 
 int start(Performer* component) {
-    componentPutConfig(component, "sawDegPerPxl", componentGetConfig(component, 1, "orvikDegPerPxl"));
+    componentPutConfig(component, "sawDegPerPxl",
+                       componentGetConfig(component, 1, "orvikDegPerPxl"));
     Plugin* plugin = pluginOf(component);
-    auto* position = reinterpret_cast<GeometryObject*>(componentGetConfig(component, 0, "viewerPosition"));
+    auto* position =
+        reinterpret_cast<GeometryObject*>(componentGetConfig(component, 0, "viewerPosition"));
     auto* size = reinterpret_cast<GeometryObject*>(componentGetConfig(component, 0, "viewerSize"));
     if (plugin && position && size) {
         GeometryObject* area = &plugin->area.header;
@@ -62,7 +64,8 @@ int onEvent(Performer* receiver, const Event* event) {
     Performer* component = componentGetComponent(receiver);
     if (event->eventClass != eventClassOrvik) return 0;
     if (event->code == eventOpenMapDialog) {
-        Event answer{reinterpret_cast<KalmoWord>(component), eventClassOrvik, eventDialogCancelled, 0};
+        Event answer{reinterpret_cast<KalmoWord>(component), eventClassOrvik, eventDialogCancelled,
+                     0};
         componentDistribute(component, &answer);
     } else if (event->code == eventScaleStepUp) {
         Plugin* plugin = pluginOf(component);
@@ -98,7 +101,8 @@ int join(const char* interactionName, Performer* performer) {
         return 0;
     }
     if (std::strcmp(interactionName, "eventDistribution") == 0) {
-        static_cast<EventDistributionPerformerData*>(performer->data)->receiver->eventHandler = onEvent;
+        static_cast<EventDistributionPerformerData*>(performer->data)->receiver->eventHandler =
+            onEvent;
         return 0;
     }
     if (std::strcmp(interactionName, "persistence") == 0) {

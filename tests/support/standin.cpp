@@ -10,12 +10,8 @@ namespace orvik_standin {
 namespace {
 
 const char* const names[kindCount] = {
-    "logging",
-    "componentCtrlAndConf",
-    "drawing",
-    "eventDistribution",
-    "dataTransportBySharing",
-    "dataTransportByPassing",
+    "logging",           "componentCtrlAndConf",   "drawing",
+    "eventDistribution", "dataTransportBySharing", "dataTransportByPassing",
     "persistence",
 };
 
@@ -115,14 +111,15 @@ StandIn::StandIn(std::string programDirectory)
         &t.passingController);
     t.participant.saveHandler = onParticipantSave;
     t.participant.restoreHandler = onParticipantRestore;
-    persistencePerformer_ = generatePersistencePerformer(instance(Kind::persistence),
-                                                         "AppMainPersistencePerformer", self,
-                                                         &t.initiator, nullptr, &t.participant);
+    persistencePerformer_ =
+        generatePersistencePerformer(instance(Kind::persistence), "AppMainPersistencePerformer",
+                                     self, &t.initiator, nullptr, &t.participant);
     t.memoryDevice.write = onDeviceWrite;
     t.memoryDevice.read = onDeviceRead;
     memoryDevice_ = generatePersistencePerformer(instance(Kind::persistence), "StandInMemoryDevice",
                                                  self, nullptr, &t.memoryDevice, nullptr);
-    if (!sharingPerformer_ || !passingPerformer_ || !persistencePerformer_ || !memoryDevice_) return;
+    if (!sharingPerformer_ || !passingPerformer_ || !persistencePerformer_ || !memoryDevice_)
+        return;
     registerPerformer(instance(Kind::persistence), 1, memoryDevice_);
     registerPerformer(instance(Kind::sharing), 2, sharingPerformer_);
     registerPerformer(instance(Kind::passing), 2, passingPerformer_);

@@ -53,9 +53,9 @@ struct RecordedNotification {
 };
 
 struct JoinOutcome {
-    Performer* performer = nullptr;    // null when the join was refused
-    std::vector<int> roles;            // the roles asked for
-    std::vector<int> registrations;    // registerPerformer's answer per role
+    Performer* performer = nullptr; // null when the join was refused
+    std::vector<int> roles;         // the roles asked for
+    std::vector<int> registrations; // registerPerformer's answer per role
 };
 
 class StandIn {
@@ -131,7 +131,8 @@ public:
     // Waits until the predicate holds over the records (checked whenever something is
     // recorded); false only when nothing made it hold within the bound, which guards a test
     // against hanging and is not a measure of anything.
-    bool waitUntil(const std::function<bool(const StandIn&)>& predicate, int boundMilliseconds = 10000);
+    bool waitUntil(const std::function<bool(const StandIn&)>& predicate,
+                   int boundMilliseconds = 10000);
 
 private:
     struct Tables;

@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
         if (argument == "--loop") loop = true;
         else if (argument == "--skip-comments") skipComments = true;
         else if (argument == "--baud" && i + 1 < argc) baud = std::atol(argv[++i]);
-        else if (argument == "--linger-ms" && i + 1 < argc) lingerMilliseconds = std::atol(argv[++i]);
+        else if (argument == "--linger-ms" && i + 1 < argc)
+            lingerMilliseconds = std::atol(argv[++i]);
         else if (argument == "--link" && i + 1 < argc) link = argv[++i];
         else if (argument[0] == '-' || path) return usage();
         else path = argv[i];

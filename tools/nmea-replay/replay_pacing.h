@@ -14,7 +14,9 @@ public:
     explicit LinePacer(long baud) : baud_(baud) { clock_gettime(CLOCK_MONOTONIC, &start_); }
 
     // About a hundredth of a second of line time per write, at least one byte.
-    std::size_t chunkBytes() const { return std::max<std::size_t>(1, static_cast<std::size_t>(baud_ / 1000)); }
+    std::size_t chunkBytes() const {
+        return std::max<std::size_t>(1, static_cast<std::size_t>(baud_ / 1000));
+    }
 
     // Waits until the line would have carried everything before these bytes and them too.
     void waitForSlot(std::size_t bytes) {
@@ -28,8 +30,7 @@ public:
             due.tv_sec += 1;
             due.tv_nsec -= 1000000000L;
         }
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
-        }
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {}
     }
 
 private:

@@ -17,8 +17,8 @@ using orvik_standin::StandIn;
 TestUser::TestUser(InteractionInstance* sharing, const char* name) : sharing_(sharing) {
     table_.notificationHandler = onNotification;
     table_.broadcastHandler = onBroadcast;
-    performer_ = generateDataTransportBySharingPerformer(sharing, name, reinterpret_cast<KalmoWord>(this),
-                                                         nullptr, &table_, nullptr);
+    performer_ = generateDataTransportBySharingPerformer(
+        sharing, name, reinterpret_cast<KalmoWord>(this), nullptr, &table_, nullptr);
     if (performer_ != nullptr) registerPerformer(sharing, 0, performer_);
 }
 
@@ -44,9 +44,10 @@ int TestUser::close(KalmoWord query) { return table_.close(performer_, query, 0)
 
 Accessed TestUser::access(KalmoWord item) {
     Accessed accessed;
-    const int status = table_.access(performer_, item, 0, reinterpret_cast<KalmoWord>(&accessed.data),
-                                     reinterpret_cast<KalmoWord>(&accessed.size),
-                                     reinterpret_cast<KalmoWord>(&accessed.release));
+    const int status =
+        table_.access(performer_, item, 0, reinterpret_cast<KalmoWord>(&accessed.data),
+                      reinterpret_cast<KalmoWord>(&accessed.size),
+                      reinterpret_cast<KalmoWord>(&accessed.release));
     EXPECT_EQ(status, 0);
     return accessed;
 }
@@ -90,7 +91,8 @@ TestSource::TestSource(InteractionInstance* passing) : passing_(passing) {
     table_.openHandler = [](Performer* p, const char* specification, KalmoWord* handle) {
         auto* self = reinterpret_cast<TestSource*>(p->context);
         ++self->opens_;
-        if (specification == nullptr || std::strcmp(specification, "positioning:/position") != 0) return -5;
+        if (specification == nullptr || std::strcmp(specification, "positioning:/position") != 0)
+            return -5;
         *handle = 77;
         return 0;
     };
@@ -118,7 +120,9 @@ TestSource::~TestSource() {
     deleteDataTransportByPassingPerformer(passing_, performer_);
 }
 
-int TestSource::pipe(const void* data, int length) { return table_.pipe(performer_, 0, data, length); }
+int TestSource::pipe(const void* data, int length) {
+    return table_.pipe(performer_, 0, data, length);
+}
 
 // ---- helpers -------------------------------------------------------------------------------
 
@@ -133,7 +137,8 @@ ReceiverRecord positionRecord(std::uint32_t flags, std::int64_t longitude, std::
 
 std::string writeBmp(const std::string& path, int width, int height) {
     const int rowBytes = (width * 3 + 3) & ~3;
-    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height);
+    const std::uint32_t pixelBytes =
+        static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height);
     std::vector<unsigned char> file(54 + pixelBytes, 0);
     const auto put32 = [&](std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
@@ -150,7 +155,8 @@ std::string writeBmp(const std::string& path, int width, int height) {
     put32(34, pixelBytes);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            unsigned char* pixel = &file[54 + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) * 3];
+            unsigned char* pixel = &file[54 + static_cast<std::size_t>(y) * rowBytes +
+                                         static_cast<std::size_t>(x) * 3];
             pixel[0] = static_cast<unsigned char>(x);
             pixel[1] = static_cast<unsigned char>(y);
             pixel[2] = 0x80;
@@ -158,7 +164,8 @@ std::string writeBmp(const std::string& path, int width, int height) {
     }
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
     return path;
 }
 

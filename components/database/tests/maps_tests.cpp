@@ -20,7 +20,8 @@ CalibrationSample* sampleAt(MapPayload* map, int index) {
     return reinterpret_cast<CalibrationSample*>(listAt(map->calibrationSamples, i));
 }
 
-void setSample(CalibrationSample* sample, std::int64_t mx, std::int64_t my, std::int64_t wx, std::int64_t wy) {
+void setSample(CalibrationSample* sample, std::int64_t mx, std::int64_t my, std::int64_t wx,
+               std::int64_t wy) {
     geometrySetScalar(&sample->mapPoint.header, 0, mx);
     geometrySetScalar(&sample->mapPoint.header, 1, my);
     geometrySetScalar(&sample->worldPoint.header, 0, wx);
@@ -50,8 +51,10 @@ TEST_F(DatabaseTest, ALoadedPictureGetsTheDefaultCalibration) {
     EXPECT_EQ(scalarsOf(&a->mapPoint.header, 2), (std::vector<std::int64_t>{0, 0}));
     EXPECT_EQ(scalarsOf(&a->worldPoint.header, 2), (std::vector<std::int64_t>{0, 0}));
     EXPECT_EQ(scalarsOf(&b->mapPoint.header, 2), (std::vector<std::int64_t>{639, 479}));
-    EXPECT_EQ(scalarsOf(&b->worldPoint.header, 2), (std::vector<std::int64_t>{639 * 100000 * d, 479 * 100000 * d}));
-    EXPECT_EQ(scalarsOf(&map->picture->scaleFactor.header, 2), (std::vector<std::int64_t>{100000 * d, 100000 * d}));
+    EXPECT_EQ(scalarsOf(&b->worldPoint.header, 2),
+              (std::vector<std::int64_t>{639 * 100000 * d, 479 * 100000 * d}));
+    EXPECT_EQ(scalarsOf(&map->picture->scaleFactor.header, 2),
+              (std::vector<std::int64_t>{100000 * d, 100000 * d}));
     EXPECT_EQ(scalarsOf(&map->picture->pictureRectangle.header, 4),
               (std::vector<std::int64_t>{0, 0, 640 * 100000 * d, 480 * 100000 * d}));
     EXPECT_EQ(toUtf8(map->name), "x");
@@ -69,7 +72,8 @@ TEST_F(DatabaseTest, RecalculationFollowsTheFirstTwoSamples) {
     setSample(sampleAt(map, 0), 100, 50, 10000, 7000);
     setSample(sampleAt(map, 1), 300, 250, 30000, 27000);
     EXPECT_EQ(user.modify(item, "calibration"), 0);
-    EXPECT_EQ(scalarsOf(&map->picture->scaleFactor.header, 2), (std::vector<std::int64_t>{100, 100}));
+    EXPECT_EQ(scalarsOf(&map->picture->scaleFactor.header, 2),
+              (std::vector<std::int64_t>{100, 100}));
     // Offset (0, 2000); the rectangle covers the whole picture, w x h pixels.
     EXPECT_EQ(scalarsOf(&map->picture->pictureRectangle.header, 4),
               (std::vector<std::int64_t>{0, 2000, 40000, 32000}));
@@ -78,7 +82,8 @@ TEST_F(DatabaseTest, RecalculationFollowsTheFirstTwoSamples) {
     setSample(sampleAt(map, 0), 300, 250, 10000, 7000);
     setSample(sampleAt(map, 1), 100, 50, 30000, 27000);
     EXPECT_EQ(user.modify(item, "calibration"), 0);
-    EXPECT_EQ(scalarsOf(&map->picture->scaleFactor.header, 2), (std::vector<std::int64_t>{100, 100}));
+    EXPECT_EQ(scalarsOf(&map->picture->scaleFactor.header, 2),
+              (std::vector<std::int64_t>{100, 100}));
     EXPECT_EQ(scalarsOf(&map->picture->pictureRectangle.header, 4),
               (std::vector<std::int64_t>{-20000, -18000, 20000, 12000}));
 
@@ -88,14 +93,16 @@ TEST_F(DatabaseTest, RecalculationFollowsTheFirstTwoSamples) {
         setSample(sampleAt(map, 0), ax, ay, 1, 2);
         setSample(sampleAt(map, 1), bx, by, 900, 800);
         EXPECT_EQ(user.modify(item, "calibration"), 0);
-        EXPECT_EQ(scalarsOf(&map->picture->scaleFactor.header, 2), (std::vector<std::int64_t>{100, 100}));
+        EXPECT_EQ(scalarsOf(&map->picture->scaleFactor.header, 2),
+                  (std::vector<std::int64_t>{100, 100}));
         EXPECT_EQ(scalarsOf(&map->picture->pictureRectangle.header, 4), before);
     }
     // Another attribute changes nothing.
     setSample(sampleAt(map, 0), 0, 0, 0, 0);
     setSample(sampleAt(map, 1), 10, 10, 50, 50);
     EXPECT_EQ(user.modify(item, "colour"), 0);
-    EXPECT_EQ(scalarsOf(&map->picture->scaleFactor.header, 2), (std::vector<std::int64_t>{100, 100}));
+    EXPECT_EQ(scalarsOf(&map->picture->scaleFactor.header, 2),
+              (std::vector<std::int64_t>{100, 100}));
 }
 
 struct SourceCase {
@@ -131,11 +138,13 @@ TEST_F(DatabaseTest, SourcesAreCheckedAndRelativeOnesFoundBesideTheProfile) {
     for (const SourceCase& c : cases) {
         picture(c.picturePath, 3, 2);
         const std::string profile = c.profile ? expand(c.profile, scratch) : "";
-        standIn->setApplicationValue("orvikProfileName", c.profile ? reinterpret_cast<KalmoWord>(profile.c_str()) : 0);
+        standIn->setApplicationValue("orvikProfileName",
+                                     c.profile ? reinterpret_cast<KalmoWord>(profile.c_str()) : 0);
         const std::string mapSource = expand(c.source, scratch);
         EXPECT_EQ(loadMap(mapSource), c.result) << c.source;
         if (c.result == 0) ++loaded;
-        EXPECT_EQ(user.open("database:/map").count, loaded) << "a failed load leaves the list as it was";
+        EXPECT_EQ(user.open("database:/map").count, loaded)
+            << "a failed load leaves the list as it was";
     }
     standIn->setApplicationValue("orvikProfileName", 0);
     // The source is kept exactly as given; the name comes from it.

@@ -30,9 +30,9 @@ TEST_F(DatabaseTest, SavedMapsReadBackAsTheyWere) {
     std::string bytes;
     ASSERT_EQ(saveDirect(bytes), 0);
     const std::string expected =
-        block(fileUrl("maps/harbour.bmp"),
-              {"1/0(0,0)", "1/1(0,0)", "1/0(639,479)",
-               "1/1(" + std::to_string(639 * 100000 * d) + "," + std::to_string(479 * 100000 * d) + ")"}) +
+        block(fileUrl("maps/harbour.bmp"), {"1/0(0,0)", "1/1(0,0)", "1/0(639,479)",
+                                            "1/1(" + std::to_string(639 * 100000 * d) + "," +
+                                                std::to_string(479 * 100000 * d) + ")"}) +
         block(fileUrl("maps/bay.bmp"),
               {"1/0(0,0)", "1/1(0,0)", "1/0(2,1)",
                "1/1(" + std::to_string(2 * 100000 * d) + "," + std::to_string(100000 * d) + ")"});
@@ -70,7 +70,7 @@ struct RestoreCase {
     const char* what;
     std::string text;
     int status;
-    int maps;        // loaded afterwards
+    int maps;         // loaded afterwards
     int firstSamples; // samples of the first map, -1 when none loaded
 };
 
@@ -84,16 +84,20 @@ TEST_F(DatabaseTest, RestoreLoadsWhatItCanAndTellsTheFirstFailure) {
     const std::vector<std::string> two = {"1/0(0,0)", "1/1(0,0)", "1/0(3,3)", "1/1(300,300)"};
     const RestoreCase cases[] = {
         {"two good blocks", block(a, two) + block(b, two), 0, 2, 2},
-        {"the second picture missing", block(a, two) + block(missing, two) + block(b, two), -2, 1, 2},
+        {"the second picture missing", block(a, two) + block(missing, two) + block(b, two), -2, 1,
+         2},
         {"the first picture missing", block(missing, two) + block(a, two), -2, 0, -1},
         {"a kind that is not map", "tracks\n" + a + "\n(\n)\n", -8, 0, -1},
-        {"a line that does not decode", block(a, {"1/0(0,0)", "1/1(0,0)", "garbage", "1/1(3,3)"}) + block(b, two), -10, 2, 1},
-        {"a rectangle for a point", block(a, {"3/0(0,0,1,1)", "1/1(0,0)"}) + block(b, two), -10, 2, 0},
+        {"a line that does not decode",
+         block(a, {"1/0(0,0)", "1/1(0,0)", "garbage", "1/1(3,3)"}) + block(b, two), -10, 2, 1},
+        {"a rectangle for a point", block(a, {"3/0(0,0,1,1)", "1/1(0,0)"}) + block(b, two), -10, 2,
+         0},
         {"a factor point", block(a, {"1/3(0,0)", "1/1(0,0)"}), -10, 1, 0},
         {"a screen point converts", block(a, {"1/2(1,2)", "1/1(5,6)"}), 0, 1, 1},
         {"an odd number of lines", block(a, {"1/0(0,0)"}) + block(b, two), -10, 2, 0},
         {"a text that ends inside the block", "map\n" + a + "\n(\n1/0(0,0)\n1/1(0,0)\n", -10, 1, 1},
-        {"a block without its closing line", "map\n" + a + "\n(\n1/0(0,0)\n1/1(0,0)\nmap\n" + b + "\n(\n)\n", -10, 2, 1},
+        {"a block without its closing line",
+         "map\n" + a + "\n(\n1/0(0,0)\n1/1(0,0)\nmap\n" + b + "\n(\n)\n", -10, 2, 1},
         {"no block", "map\n" + a + "\n", 0, 1, 0},
         {"no source line", "map\n", 0, 0, -1},
         {"an empty kind line", "\n" + a + "\n", 0, 0, -1},

@@ -97,8 +97,12 @@ TEST_F(DatabaseTest, WithoutItsLaiRecordThePositionSinkAnswersMinusSix) {
     ASSERT_EQ(kinds(view), (std::vector<KalmoWord>{2}));
     EXPECT_EQ(view.open("database:/lai").count, 0);
     const ReceiverRecord record = positionRecord(time | latitude | longitude, 5, 6);
-    auto* sink = static_cast<DataTransportByPassingPerformerData*>(componentRecordOf(database)->passingPerformer->data)->sink;
-    EXPECT_EQ(sink->pipeHandler(componentRecordOf(database)->passingPerformer, 0, &record, sizeof record), -6);
+    auto* sink = static_cast<DataTransportByPassingPerformerData*>(
+                     componentRecordOf(database)->passingPerformer->data)
+                     ->sink;
+    EXPECT_EQ(
+        sink->pipeHandler(componentRecordOf(database)->passingPerformer, 0, &record, sizeof record),
+        -6);
 }
 
 TEST_F(DatabaseTest, StopClosesThePositionChannelAndAFailedCloseKeepsEverything) {

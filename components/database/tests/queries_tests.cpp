@@ -85,8 +85,10 @@ TEST_F(DatabaseTest, AccessServesWhatTheSelectAsksFor) {
     ASSERT_EQ(listLen(map->calibrationSamples), 2);
 
     // Two samples of our own: one at 7.5 degrees west, 12.5 degrees north; one at 0, 0.
-    auto* first = reinterpret_cast<CalibrationSample*>(listAt(map->calibrationSamples, listCreateIndex(map->calibrationSamples, 1)));
-    auto* second = reinterpret_cast<CalibrationSample*>(listAt(map->calibrationSamples, listCreateIndex(map->calibrationSamples, 0)));
+    auto* first = reinterpret_cast<CalibrationSample*>(
+        listAt(map->calibrationSamples, listCreateIndex(map->calibrationSamples, 1)));
+    auto* second = reinterpret_cast<CalibrationSample*>(
+        listAt(map->calibrationSamples, listCreateIndex(map->calibrationSamples, 0)));
     geometrySetScalar(&first->mapPoint.header, 0, -3);
     geometrySetScalar(&first->mapPoint.header, 1, 4);
     geometrySetScalar(&first->worldPoint.header, 0, 0);
@@ -122,7 +124,8 @@ TEST_F(DatabaseTest, AccessServesWhatTheSelectAsksFor) {
             ASSERT_NE(accessed.data, nullptr);
             const auto* name = static_cast<const char16_t*>(accessed.data);
             EXPECT_EQ(toUtf8(name), "harbour.old");
-            EXPECT_EQ(accessed.size, static_cast<int>((std::char_traits<char16_t>::length(name) + 1) * 2));
+            EXPECT_EQ(accessed.size,
+                      static_cast<int>((std::char_traits<char16_t>::length(name) + 1) * 2));
             EXPECT_EQ(name, map->name) << "the name is handed out, not copied";
             accessed.release(accessed.data);
         } else if (c.texts.empty()) {
@@ -132,7 +135,8 @@ TEST_F(DatabaseTest, AccessServesWhatTheSelectAsksFor) {
             ASSERT_NE(accessed.data, nullptr) << c.select;
             EXPECT_EQ(accessed.size, static_cast<int>((c.texts.size() + 1) * sizeof(char16_t*)));
             auto** texts = static_cast<char16_t**>(accessed.data);
-            for (std::size_t i = 0; i < c.texts.size(); ++i) EXPECT_EQ(toUtf8(texts[i]), c.texts[i]) << c.select;
+            for (std::size_t i = 0; i < c.texts.size(); ++i)
+                EXPECT_EQ(toUtf8(texts[i]), c.texts[i]) << c.select;
             EXPECT_EQ(texts[c.texts.size()], nullptr);
             ASSERT_NE(accessed.release, nullptr);
             accessed.release(accessed.data); // the sanitizer run sees the texts go
@@ -154,9 +158,10 @@ TEST_F(DatabaseTest, AccessLeavesTheReleaseRoutineAloneWhenItServesNothing) {
     const auto untouched = reinterpret_cast<DatabaseReleaseRoutine>(0x1234);
     DatabaseReleaseRoutine release = untouched;
     auto* table = static_cast<DataTransportBySharingPerformerData*>(user.performer()->data)->user;
-    ASSERT_EQ(table->access(user.performer(), opened.items[0], 0, reinterpret_cast<KalmoWord>(&data),
-                            reinterpret_cast<KalmoWord>(&size), reinterpret_cast<KalmoWord>(&release)),
-              0);
+    ASSERT_EQ(
+        table->access(user.performer(), opened.items[0], 0, reinterpret_cast<KalmoWord>(&data),
+                      reinterpret_cast<KalmoWord>(&size), reinterpret_cast<KalmoWord>(&release)),
+        0);
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(size, 0);
     EXPECT_EQ(release, untouched);
@@ -237,10 +242,12 @@ TEST_F(DatabaseTest, ASourceFilterComparesTheWholeQuotedTextCommasIncluded) {
     picture("north.bmp", 4, 4);
     ASSERT_EQ(loadMap(fileUrl("north,south.bmp")), 0);
     ASSERT_EQ(loadMap(fileUrl("north.bmp")), 0);
-    const Opened opened = user.open("database:/map?filter=source=\"" + fileUrl("north,south.bmp") + "\",select=name:string");
+    const Opened opened = user.open("database:/map?filter=source=\"" + fileUrl("north,south.bmp") +
+                                    "\",select=name:string");
     ASSERT_EQ(opened.status, 0);
     ASSERT_EQ(opened.count, 1);
-    EXPECT_EQ(toUtf8(static_cast<const char16_t*>(user.access(opened.items[0]).data)), "north,south");
+    EXPECT_EQ(toUtf8(static_cast<const char16_t*>(user.access(opened.items[0]).data)),
+              "north,south");
     // The LAI record has no source: no source filter holds for it.
     EXPECT_EQ(user.open("database:/lai?filter=source=\"\"").count, 0);
 }

@@ -22,7 +22,9 @@ std::string describe(const SelectList& list) {
     for (const auto& item : list) {
         if (!out.empty()) out += "&";
         switch (item.kind) {
-        case SelectItemKind::field: out += "f(" + item.fieldName + ":" + item.valueType + ")"; break;
+        case SelectItemKind::field:
+            out += "f(" + item.fieldName + ":" + item.valueType + ")";
+            break;
         case SelectItemKind::joined: {
             std::string names;
             for (const auto& name : item.fieldNames) names += (names.empty() ? "" : "|") + name;
@@ -44,20 +46,21 @@ struct SelectCase {
 TEST(SelectList, ParsesItemsAndCutsAtTheFirstThatDoesNot) {
     const SelectCase cases[] = {
         {"name:string", "f(name:string)"},
-        {"name:string&id:int32&x:int64&d:double&m:mime&b:bool", "f(name:string)&f(id:int32)&f(x:int64)&f(d:double)&f(m:mime)&f(b:bool)"},
+        {"name:string&id:int32&x:int64&d:double&m:mime&b:bool",
+         "f(name:string)&f(id:int32)&f(x:int64)&f(d:double)&f(m:mime)&f(b:bool)"},
         {"[calibration.world.y:string]", "[f(calibration.world.y:string)]"},
         {"{a:int32&b:bool}&c:string", "{f(a:int32)&f(b:bool)}&f(c:string)"},
         {"[[a:string]]", "[[f(a:string)]]"},
         {"first&last:string/\", \"", "j(first|last:string/\", \")"},
-        {"a:string&b:float&c:string", "f(a:string)"},     // an unknown type cuts the list
+        {"a:string&b:float&c:string", "f(a:string)"}, // an unknown type cuts the list
         {"a:int32&nocolon", "f(a:int32)"},
-        {"a:int64/\"x\"", ""},                             // joined items are strings only
-        {"a:string/\"open", ""},                           // unclosed literal
-        {"a:string/x", ""},                                // no quote after "/"
-        {"[a:string", ""},                                 // group never closed
-        {"[a:string}", ""},                                // closed by the other bracket
+        {"a:int64/\"x\"", ""},   // joined items are strings only
+        {"a:string/\"open", ""}, // unclosed literal
+        {"a:string/x", ""},      // no quote after "/"
+        {"[a:string", ""},       // group never closed
+        {"[a:string}", ""},      // closed by the other bracket
         {"[]", "[]"},
-        {"[]&a:string", ""},                               // a field name runs to the next ":"
+        {"[]&a:string", ""}, // a field name runs to the next ":"
         {"a:string)ignored", "f(a:string)"},
         {"", ""},
     };
@@ -125,7 +128,7 @@ TEST(Filter, ComparesTypedValues) {
         {"source=\"file:/m.jpg\"", "file:/m.jpg", true},
         {"\"file:/m.jpg\"=source", "file:/m.jpg", true},
         {"source=\"file:/m.jp\"", "file:/m.jpg", false},
-        {"source=\"\"", nullptr, false},            // no source: nothing compares true
+        {"source=\"\"", nullptr, false}, // no source: nothing compares true
         {"source=source", "x", true},
         {"id=0", nullptr, true},
         {"id=7", "x", true},
@@ -135,7 +138,7 @@ TEST(Filter, ComparesTypedValues) {
         {"id=\"7\"", "x", false},
         {"5=5", nullptr, true},
         {"5=6", nullptr, false},
-        {"name=\"x\"", "x", false},                 // no value: false
+        {"name=\"x\"", "x", false}, // no value: false
         {"\"a\"=\"a\"", nullptr, true},
         {"\"7\"=7", nullptr, false},
     };
@@ -187,8 +190,9 @@ TEST(QueryText, GivesTableSelectAndFilterOrTheDocumentedFailure) {
 }
 
 TEST(QueryText, TheLastOfARepeatedKeyCounts) {
-    const ParsedQuery query =
-        database::parseQuery("database:/map?select=name:string,select=[calibration.map.x:string],filter=id=1,filter=id=2");
+    const ParsedQuery query = database::parseQuery(
+        "database:/"
+        "map?select=name:string,select=[calibration.map.x:string],filter=id=1,filter=id=2");
     ASSERT_EQ(query.status, 0);
     EXPECT_EQ(describe(query.select), "[f(calibration.map.x:string)]");
     EXPECT_EQ(query.filter.right.number, 2);

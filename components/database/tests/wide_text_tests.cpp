@@ -28,10 +28,10 @@ TEST(WideText, NamesAreTheFileNameWithoutItsLastExtension) {
         {"/My Documents/maps/harbour", u"harbour"},
         {"/maps.d/plain", u"plain"},
         {"/.hidden", u""},
-        {"/k\xC3\xA4rtta.png", u"k\u00E4rtta"},            // two-byte sequence
-        {"/\xE6\xB8\xAF.gif", u"\u6E2F"},                  // three bytes
-        {"/\xF0\x9F\x97\xBA.bmp", u"\U0001F5FA"},          // four bytes: a surrogate pair
-        {"/bad\xFF\xC3.jpg", u"bad\uFFFD\uFFFD"},          // not UTF-8
+        {"/k\xC3\xA4rtta.png", u"k\u00E4rtta"},             // two-byte sequence
+        {"/\xE6\xB8\xAF.gif", u"\u6E2F"},                   // three bytes
+        {"/\xF0\x9F\x97\xBA.bmp", u"\U0001F5FA"},           // four bytes: a surrogate pair
+        {"/bad\xFF\xC3.jpg", u"bad\uFFFD\uFFFD"},           // not UTF-8
         {"/over\xC0\xAFlong.jpg", u"over\uFFFD\uFFFDlong"}, // an overlong "/" is no separator
     };
     for (const NameCase& c : cases) {

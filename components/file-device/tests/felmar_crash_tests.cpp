@@ -17,8 +17,8 @@ extern char** environ;
 
 namespace {
 
-using felmar_test::TemporaryFolder;
 using felmar_test::readWholeFile;
+using felmar_test::TemporaryFolder;
 
 // Starts the loop and waits for its first save; its pid, or -1.
 pid_t startLoop(const std::string& path) {

@@ -18,10 +18,10 @@
 
 namespace {
 
-using felmar_test::LoadedFelmar;
-using felmar_test::TemporaryFolder;
 using felmar_test::fileExists;
+using felmar_test::LoadedFelmar;
 using felmar_test::readWholeFile;
+using felmar_test::TemporaryFolder;
 using felmar_test::writeWholeFile;
 using orvik_standin::Kind;
 
@@ -105,15 +105,17 @@ TEST_P(FelmarLocation, AnswersWithTheDocumentedCode) {
     EXPECT_EQ(felmar.write(given, sectionNames, sectionTexts, 1), c.writeResult);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FelmarLocation,
-    ::testing::Values(LocationCase{"databaseUrl", "database:/map", -5, -5},
-                      LocationCase{"nullLocation", nullptr, -5, -5},
-                      LocationCase{"relativePath", "file:orvik.txt", -5, -5},
-                      LocationCase{"noPath", "file:", -5, -5},
-                      LocationCase{"missingFile", "file:@/orvik.txt", 0, -9},
-                      LocationCase{"missingFolder", "file:@/none/orvik.txt", -5, -9}),
-    [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, FelmarLocation,
+                         ::testing::Values(LocationCase{"databaseUrl", "database:/map", -5, -5},
+                                           LocationCase{"nullLocation", nullptr, -5, -5},
+                                           LocationCase{"relativePath", "file:orvik.txt", -5, -5},
+                                           LocationCase{"noPath", "file:", -5, -5},
+                                           LocationCase{"missingFile", "file:@/orvik.txt", 0, -9},
+                                           LocationCase{"missingFolder", "file:@/none/orvik.txt",
+                                                        -5, -9}),
+                         [](const ::testing::TestParamInfo<LocationCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 // Two participants of the test's own beside Felmar's empty section.
 struct Participants {
@@ -137,8 +139,10 @@ struct Participants {
 
     explicit Participants(InteractionInstance* persistence) {
         restored.clear();
-        alpha = generatePersistencePerformer(persistence, "alphaPersistence", 0, nullptr, nullptr, &alphaTable);
-        beta = generatePersistencePerformer(persistence, "betaPersistence", 0, nullptr, nullptr, &betaTable);
+        alpha = generatePersistencePerformer(persistence, "alphaPersistence", 0, nullptr, nullptr,
+                                             &alphaTable);
+        beta = generatePersistencePerformer(persistence, "betaPersistence", 0, nullptr, nullptr,
+                                            &betaTable);
         registerPerformer(persistence, 2, alpha);
         registerPerformer(persistence, 2, beta);
     }
@@ -176,7 +180,8 @@ TEST(FelmarProfile, ACorruptProfileFailsAndStaysAsItWas) {
     ASSERT_EQ(felmar.loadResult, 0);
     const std::string corrupt = "2\nbegin felmarPersistence\nend\ngarbage\n";
     writeWholeFile(folder.file("orvik.txt"), corrupt);
-    EXPECT_EQ(felmar.standIn.restoreProfile(felmar.persistence, folder.url("orvik.txt").c_str()), -2);
+    EXPECT_EQ(felmar.standIn.restoreProfile(felmar.persistence, folder.url("orvik.txt").c_str()),
+              -2);
     EXPECT_EQ(readWholeFile(folder.file("orvik.txt")), corrupt);
 }
 

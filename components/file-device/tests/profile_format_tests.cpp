@@ -46,11 +46,13 @@ ReadOutcome readText(const std::string& content) {
     return outcome;
 }
 
-std::string writeText(const std::vector<const char*>& names, const std::vector<const char*>& texts) {
+std::string writeText(const std::vector<const char*>& names,
+                      const std::vector<const char*>& texts) {
     char* data = nullptr;
     size_t size = 0;
     std::FILE* file = open_memstream(&data, &size);
-    EXPECT_EQ(felmar::writeSections(file, names.data(), texts.data(), static_cast<int>(names.size())), 0);
+    EXPECT_EQ(
+        felmar::writeSections(file, names.data(), texts.data(), static_cast<int>(names.size())), 0);
     std::fclose(file);
     std::string text(data, size);
     std::free(data);
@@ -79,9 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileRead,
     ::testing::Values(
         ReadCase{"zero", "0\n", 0, {}},
-        ReadCase{"four", "4\nbegin nimbraPersistence\ncontrol=port=1;\nend\nbegin felmarPersistence\nend\n"
-                         "begin databasePersistence\nmap\nfile:/m.png\n(\n)\n\nend\n"
-                         "begin tavloPersistence\ntavloDecoration=7\n\nend\n",
+        ReadCase{"four",
+                 "4\nbegin nimbraPersistence\ncontrol=port=1;\nend\nbegin felmarPersistence\nend\n"
+                 "begin databasePersistence\nmap\nfile:/m.png\n(\n)\n\nend\n"
+                 "begin tavloPersistence\ntavloDecoration=7\n\nend\n",
                  0,
                  {{"nimbraPersistence", "control=port=1;\n"},
                   {"felmarPersistence", ""},
@@ -96,10 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"countLargerThanSections", "3\nbegin a\nend\n", -2, {}},
         ReadCase{"hugeCount", "2147483647\nbegin a\nend\n", -2, {}},
         ReadCase{"overflowingCount", "99999999999\nbegin a\nend\n", -2, {}},
-        ReadCase{"negativeCount", "-1\n", -2, {}},
-        ReadCase{"noCount", "begin a\nend\n", -2, {}},
-        ReadCase{"emptyFile", "", -2, {}},
-        ReadCase{"beginWithoutBlank", "1\nbegin\nend\n", -2, {}},
+        ReadCase{"negativeCount", "-1\n", -2, {}}, ReadCase{"noCount", "begin a\nend\n", -2, {}},
+        ReadCase{"emptyFile", "", -2, {}}, ReadCase{"beginWithoutBlank", "1\nbegin\nend\n", -2, {}},
         ReadCase{"binary", "\x89PNG\r\n\x1a\n\x00\x01", -2, {}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.label); });
 

@@ -9,7 +9,8 @@ namespace felmar_test {
 inline std::string loopText(char filler) { return std::string(256 * 1024, filler) + "\nlast=line"; }
 
 inline std::string loopFile(char filler) {
-    return "2\nbegin felmarPersistence\nend\nbegin loopPersistence\n" + loopText(filler) + "\nend\n";
+    return "2\nbegin felmarPersistence\nend\nbegin loopPersistence\n" + loopText(filler) +
+           "\nend\n";
 }
 
 } // namespace felmar_test

@@ -59,7 +59,8 @@ protected:
     void SetUp() override {
         QuillanTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* name : {"harbour.bmp", "alps.bmp", "coast.bmp"}) ASSERT_EQ(loadMap(name), 0) << name;
+        for (const char* name : {"harbour.bmp", "alps.bmp", "coast.bmp"})
+            ASSERT_EQ(loadMap(name), 0) << name;
         ASSERT_EQ(startQuillan(), 0);
         enterMapMode();
         ASSERT_NE(list(), nullptr);
@@ -71,7 +72,8 @@ protected:
     std::vector<std::string> storedMaps() {
         KalmoWord handle = 0;
         std::vector<std::string> names;
-        for (KalmoWord item : user->open("database:/map?select=name:string", &handle)) names.push_back(user->name(item));
+        for (KalmoWord item : user->open("database:/map?select=name:string", &handle))
+            names.push_back(user->name(item));
         user->close(handle);
         return names;
     }
@@ -167,7 +169,8 @@ TEST_F(QuillanMapsTest, AConfiguredCommandArrivesAsEvent14WithTheRowsItem) {
     ASSERT_EQ(items.size(), 1u);
     user->close(handle);
     KalmoWord nameHandle = 0;
-    const auto named = user->open("database:/map?select=name:string,filter=id=" + std::to_string(seen.item), &nameHandle);
+    const auto named = user->open(
+        "database:/map?select=name:string,filter=id=" + std::to_string(seen.item), &nameHandle);
     ASSERT_EQ(named.size(), 1u);
     EXPECT_EQ(user->name(named[0]), "alps");
     user->close(nameHandle);
@@ -201,16 +204,24 @@ TEST_F(QuillanMapsTest, LabelsCannotBeEdited) {
 
 TEST_F(QuillanMapsTest, PuttingTheSpecificationAgainClosesTheOldQueries) {
     ASSERT_EQ(openRecords(), 1);
-    const KalmoWord first = reinterpret_cast<SharingOpenRecord*>(
-        listAt(reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord),
-               listCreateIndex(reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord), 1)))
-                                ->queryHandle;
+    const KalmoWord first =
+        reinterpret_cast<SharingOpenRecord*>(
+            listAt(
+                reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord),
+                listCreateIndex(reinterpret_cast<List*>(
+                                    standIn->instance(orvik_standin::Kind::sharing)->stateWord),
+                                1)))
+            ->queryHandle;
     put("quillanDataSpec", reinterpret_cast<KalmoWord>(&mapsSpec));
     EXPECT_EQ(openRecords(), 1);
-    const KalmoWord second = reinterpret_cast<SharingOpenRecord*>(
-        listAt(reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord),
-               listCreateIndex(reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord), 1)))
-                                 ->queryHandle;
+    const KalmoWord second =
+        reinterpret_cast<SharingOpenRecord*>(
+            listAt(
+                reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord),
+                listCreateIndex(reinterpret_cast<List*>(
+                                    standIn->instance(orvik_standin::Kind::sharing)->stateWord),
+                                1)))
+            ->queryHandle;
     EXPECT_NE(second, first);
     EXPECT_EQ(rows(), (std::vector<std::string>{"harbour", "alps", "coast"}));
 
@@ -220,7 +231,8 @@ TEST_F(QuillanMapsTest, PuttingTheSpecificationAgainClosesTheOldQueries) {
     EXPECT_EQ(listViewGetColumnCount(list()), 0);
 }
 
-TEST_F(QuillanMapsTest, AMapDeletedElsewhereLeavesTheListAtOnceANewOneWaitsForTheNextSpecification) {
+TEST_F(QuillanMapsTest,
+       AMapDeletedElsewhereLeavesTheListAtOnceANewOneWaitsForTheNextSpecification) {
     KalmoWord handle = 0;
     const auto items = user->open("database:/map", &handle);
     ASSERT_EQ(items.size(), 3u);
@@ -247,7 +259,8 @@ TEST_F(QuillanMapsTest, AQueryThatCannotBeOpenedKeepsTheColumnsBeforeIt) {
 TEST_F(QuillanMapsTest, EmptyAndLongTitlesAndMissingArraysAreShownSafely) {
     const std::string longTitle(5000, 'T');
     const char* const titles[] = {longTitle.c_str(), ""};
-    const char* const queries[] = {"database:/map?select=name:string", "database:/map?select=name:string"};
+    const char* const queries[] = {"database:/map?select=name:string",
+                                   "database:/map?select=name:string"};
     const DataSpec two{2, titles, queries};
     put("quillanDataSpec", reinterpret_cast<KalmoWord>(&two));
     ASSERT_EQ(listViewGetColumnCount(list()), 2);
@@ -320,7 +333,8 @@ TEST_F(QuillanTest, NotificationsOfOtherControlsAreAnsweredWithZero) {
     };
     PlatformNotifyHeader header{nullptr, 30, notifyListBeginLabelEdit};
     for (KalmoWord id : {KalmoWord{30}, KalmoWord{20000}}) {
-        Request request{messageNotify, id, reinterpret_cast<KalmoWord>(&header), 77, createSyncSignal(0, 0)};
+        Request request{messageNotify, id, reinterpret_cast<KalmoWord>(&header), 77,
+                        createSyncSignal(0, 0)};
         standIn->distribute(eventControlNotification, reinterpret_cast<KalmoWord>(&request));
         EXPECT_EQ(receiveSyncSignal(0, request.signal), 0) << id;
         EXPECT_EQ(request.result, 0) << id;
@@ -328,7 +342,8 @@ TEST_F(QuillanTest, NotificationsOfOtherControlsAreAnsweredWithZero) {
     }
     // The same request from the list itself is refused.
     header.from = list();
-    Request request{messageNotify, 20000, reinterpret_cast<KalmoWord>(&header), 77, createSyncSignal(0, 0)};
+    Request request{messageNotify, 20000, reinterpret_cast<KalmoWord>(&header), 77,
+                    createSyncSignal(0, 0)};
     standIn->distribute(eventControlNotification, reinterpret_cast<KalmoWord>(&request));
     EXPECT_EQ(receiveSyncSignal(0, request.signal), 0);
     EXPECT_EQ(request.result, -1);

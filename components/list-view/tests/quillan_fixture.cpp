@@ -37,8 +37,9 @@ void writeBmp(const std::string& path, int width, int height) {
     file[26] = 1;
     file[28] = 24;
     put32(34, pixelBytes);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
 }
 
 } // namespace
@@ -47,9 +48,12 @@ const Menu listMenu{nullptr, listLabels, listCommands, 2};
 const DataSpec mapsSpec{1, mapsTitles, mapsQueries};
 
 SharingUser::SharingUser(InteractionInstance* sharing) : sharing_(sharing) {
-    table_.notificationHandler = [](Performer*, KalmoWord, KalmoWord, KalmoWord, KalmoWord) { return 0; };
+    table_.notificationHandler = [](Performer*, KalmoWord, KalmoWord, KalmoWord, KalmoWord) {
+        return 0;
+    };
     table_.broadcastHandler = [](Performer*) { return 0; };
-    performer_ = generateDataTransportBySharingPerformer(sharing, "QuillanTestUser", 0, nullptr, &table_, nullptr);
+    performer_ = generateDataTransportBySharingPerformer(sharing, "QuillanTestUser", 0, nullptr,
+                                                         &table_, nullptr);
     if (performer_ != nullptr) registerPerformer(sharing, 0, performer_);
 }
 
@@ -76,7 +80,8 @@ std::string SharingUser::name(KalmoWord item) {
     void* data = nullptr;
     int size = 0;
     Release release = nullptr;
-    if (table_.access(performer_, item, 0, reinterpret_cast<KalmoWord>(&data), reinterpret_cast<KalmoWord>(&size),
+    if (table_.access(performer_, item, 0, reinterpret_cast<KalmoWord>(&data),
+                      reinterpret_cast<KalmoWord>(&size),
                       reinterpret_cast<KalmoWord>(&release)) < 0)
         return "<failed>";
     std::string name = bars_test::narrow(static_cast<const char16_t*>(data));
@@ -88,11 +93,13 @@ int SharingUser::textCount(KalmoWord item) {
     void* data = nullptr;
     int size = 0;
     Release release = nullptr;
-    if (table_.access(performer_, item, 0, reinterpret_cast<KalmoWord>(&data), reinterpret_cast<KalmoWord>(&size),
+    if (table_.access(performer_, item, 0, reinterpret_cast<KalmoWord>(&data),
+                      reinterpret_cast<KalmoWord>(&size),
                       reinterpret_cast<KalmoWord>(&release)) < 0)
         return -1;
     int n = 0;
-    for (auto** texts = static_cast<char16_t**>(data); texts != nullptr && texts[n] != nullptr;) ++n;
+    for (auto** texts = static_cast<char16_t**>(data); texts != nullptr && texts[n] != nullptr;)
+        ++n;
     if (release != nullptr) release(data);
     return n;
 }
@@ -104,7 +111,8 @@ void QuillanTest::SetUp() {
     ASSERT_TRUE(standIn->ok());
     window = std::make_unique<bars_test::TestMainWindow>(standIn.get());
     ASSERT_NE(window->handle(), nullptr);
-    standIn->setApplicationValue("orvikWindowHandle", reinterpret_cast<KalmoWord>(window->handle()));
+    standIn->setApplicationValue("orvikWindowHandle",
+                                 reinterpret_cast<KalmoWord>(window->handle()));
 
     char folder[] = "/tmp/quillan-test-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -123,14 +131,15 @@ void QuillanTest::SetUp() {
     };
     sourceTable_.getStatusHandler = [](Performer*, KalmoWord, KalmoWord*) { return 0; };
     sourceTable_.broadcastHandler = [](Performer*) { return 0; };
-    source_ = generateDataTransportByPassingPerformer(standIn->instance(Kind::passing), "QuillanTestSource", 0,
-                                                      &sourceTable_, nullptr, nullptr);
+    source_ = generateDataTransportByPassingPerformer(
+        standIn->instance(Kind::passing), "QuillanTestSource", 0, &sourceTable_, nullptr, nullptr);
     ASSERT_NE(source_, nullptr);
     registerPerformer(standIn->instance(Kind::passing), 1, source_);
 
     receiverTable_.eventHandler = &QuillanTest::onEvent;
-    receiver_ = generateEventDistributionPerformer(standIn->instance(Kind::events), "QuillanTestReceiver",
-                                                   reinterpret_cast<KalmoWord>(this), nullptr, &receiverTable_);
+    receiver_ = generateEventDistributionPerformer(
+        standIn->instance(Kind::events), "QuillanTestReceiver", reinterpret_cast<KalmoWord>(this),
+        nullptr, &receiverTable_);
     ASSERT_NE(receiver_, nullptr);
     registerPerformer(standIn->instance(Kind::events), 1, receiver_);
 
@@ -172,11 +181,10 @@ int QuillanTest::onEvent(Performer* receiver, const Event* event) {
     auto* self = reinterpret_cast<QuillanTest*>(receiver->context);
     if (event->code != eventItemMenuEntry || event->payload == 0) return 0;
     const auto* payload = reinterpret_cast<const orvik::ItemCommandRecord*>(event->payload);
-    self->itemCommands.push_back(ItemCommandSeen{event->sender, payload->item, payload->command,
-                                                 static_cast<int>(payload->point.kind),
-                                                 static_cast<int>(payload->point.type->typeNumber),
-                                                 geometryGetScalar(&payload->point, 0),
-                                                 geometryGetScalar(&payload->point, 1)});
+    self->itemCommands.push_back(ItemCommandSeen{
+        event->sender, payload->item, payload->command, static_cast<int>(payload->point.kind),
+        static_cast<int>(payload->point.type->typeNumber), geometryGetScalar(&payload->point, 0),
+        geometryGetScalar(&payload->point, 1)});
     return 0;
 }
 
@@ -237,7 +245,8 @@ std::vector<std::string> QuillanTest::rows() const {
 }
 
 int QuillanTest::openRecords() const {
-    auto* records = reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord);
+    auto* records =
+        reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord);
     return records != nullptr ? listLen(records) : -1;
 }
 

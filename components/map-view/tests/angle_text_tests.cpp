@@ -40,17 +40,20 @@ TEST_P(MapViewAngleParse, readsTheFieldAsTheDialogDoes) {
     else EXPECT_EQ(value, 12345) << "a refused text leaves the value alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MapViewAngleParse,
+INSTANTIATE_TEST_SUITE_P(
+    Table, MapViewAngleParse,
     ::testing::Values(
         ParseCase{u"E8\u00B030'15.25\"", AngleAxis::longitude, true, sexagesimal(8, 30, 15, 25, 2)},
         ParseCase{u"E8\u00B030'", AngleAxis::longitude, true, sexagesimal(8, 30, 0, 0, 0)},
-        ParseCase{u"12\u00B030'15.25\"", AngleAxis::longitude, true, sexagesimal(12, 30, 15, 25, 2)},
+        ParseCase{u"12\u00B030'15.25\"", AngleAxis::longitude, true,
+                  sexagesimal(12, 30, 15, 25, 2)},
         ParseCase{u"12\u00B015.5\"", AngleAxis::latitude, true, sexagesimal(12, 0, 15, 5, 1)},
         ParseCase{u"12\u00B015.567\"", AngleAxis::latitude, true, sexagesimal(12, 0, 15, 56, 2)},
         ParseCase{u"S12\u00B060'60\"", AngleAxis::latitude, true, sexagesimal(12, 60, 60, 0, 0)},
         ParseCase{u"N47.5", AngleAxis::latitude, true, -(47 * degree + 5 * (degree / 10))},
         ParseCase{u"n47.5", AngleAxis::latitude, true, -(47 * degree + 5 * (degree / 10))},
-        ParseCase{u"12.1234567", AngleAxis::longitude, true, 12 * degree + 123456 * (degree / 1000000)},
+        ParseCase{u"12.1234567", AngleAxis::longitude, true,
+                  12 * degree + 123456 * (degree / 1000000)},
         ParseCase{u"12.", AngleAxis::longitude, true, 12 * degree},
         ParseCase{u"W180", AngleAxis::longitude, true, -180 * degree},
         ParseCase{u"W180\u00B0", AngleAxis::longitude, true, -180 * degree},
@@ -114,7 +117,8 @@ TEST_P(MapViewAngleFormat, writesHemisphereDegreesMinutesSecondsAndHundredths) {
     EXPECT_EQ(tavlo::formatAngle(GetParam().value, GetParam().axis), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MapViewAngleFormat,
+INSTANTIATE_TEST_SUITE_P(
+    Table, MapViewAngleFormat,
     ::testing::Values(
         FormatCase{0, AngleAxis::longitude, u"0\u00B00'0.0\""},
         FormatCase{0, AngleAxis::latitude, u"0\u00B00'0.0\""},
@@ -125,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MapViewAngleFormat,
         FormatCase{-180 * degree, AngleAxis::longitude, u"W180\u00B00'0.00\""}));
 
 TEST(MapViewAngleFormat, readsBackWhatItWrites) {
-    for (std::int64_t v : {std::int64_t{1}, 7 * degree + 12345, -(179 * degree) - 999999999,
-                           45 * degree / 7}) {
+    for (std::int64_t v :
+         {std::int64_t{1}, 7 * degree + 12345, -(179 * degree) - 999999999, 45 * degree / 7}) {
         for (AngleAxis axis : {AngleAxis::longitude, AngleAxis::latitude}) {
             if (axis == AngleAxis::latitude && (v > 90 * degree || v < -90 * degree)) continue;
             std::int64_t back = 0;

@@ -24,7 +24,9 @@ protected:
         tavlo::viewCentre(state()->view, &cx, &cy);
         tavlo::worldOfDisplay(state()->frame, cx, cy, x, y);
     }
-    static int choose(void* user, PlatformMenu*, unsigned, int, int) { return *static_cast<int*>(user); }
+    static int choose(void* user, PlatformMenu*, unsigned, int, int) {
+        return *static_cast<int*>(user);
+    }
     void longPressChoosing(int command, int x, int y) {
         int chosen = command;
         hookMenu(&choose, &chosen);
@@ -41,7 +43,8 @@ struct StepEventCase {
     int to;
 };
 
-class MapViewScaleEvents : public MapViewCommands, public ::testing::WithParamInterface<StepEventCase> {};
+class MapViewScaleEvents : public MapViewCommands,
+                           public ::testing::WithParamInterface<StepEventCase> {};
 
 TEST_P(MapViewScaleEvents, stepKeepsTheCentreAndIsAnnounced) {
     const StepEventCase& c = GetParam();
@@ -163,7 +166,8 @@ TEST_F(MapViewCommands, extraEntryWithoutAMapSendsNothing) {
 TEST_F(MapViewCommands, autoScrollMovesUntilStopped) {
     const std::int64_t x = originX();
     send(eventScrollLeft, 0);
-    EXPECT_TRUE(standIn.waitUntil([&](const orvik_standin::StandIn&) { return originX() <= x - 20; }));
+    EXPECT_TRUE(
+        standIn.waitUntil([&](const orvik_standin::StandIn&) { return originX() <= x - 20; }));
     send(eventScrollLeft, 1);
     const std::int64_t stopped = originX();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));

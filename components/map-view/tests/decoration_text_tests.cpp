@@ -17,8 +17,9 @@ TEST_P(MapViewDistanceText, picksTheUnitByMagnitude) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MapViewDistanceText,
-                         ::testing::Values(DistanceCase{999.9, "999.9m"}, DistanceCase{1500, "1.5km"},
-                                           DistanceCase{0.5, "50.0cm"}, DistanceCase{0.005, "5.0mm"},
+                         ::testing::Values(DistanceCase{999.9, "999.9m"},
+                                           DistanceCase{1500, "1.5km"}, DistanceCase{0.5, "50.0cm"},
+                                           DistanceCase{0.005, "5.0mm"},
                                            DistanceCase{1000, "1.0km"}, DistanceCase{1, "1.0m"},
                                            DistanceCase{0.01, "1.0cm"}, DistanceCase{0, "0.0mm"},
                                            DistanceCase{20037508.3, "20037.5km"}));
@@ -36,11 +37,14 @@ TEST_P(MapViewCoordinateLabel, namesHemispheresWithSouthPositive) {
     EXPECT_EQ(tavlo::coordinateLabel(GetParam().x, GetParam().y), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MapViewCoordinateLabel,
-    ::testing::Values(
-        LabelCase{8 * degree + degree / 2, 47 * degree + degree / 4, u"E008\u00B030'\r\n S47\u00B015'"},
-        LabelCase{-(8 * degree + degree / 2), -(47 * degree + degree / 4), u"W008\u00B030'\r\n N47\u00B015'"},
-        LabelCase{-(179 * degree + degree * 59 / 60 + 1), 5 * degree, u"W179\u00B059'\r\n S05\u00B000'"},
-        LabelCase{0, 0, u" 000\u00B000'\r\n  00\u00B000'"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, MapViewCoordinateLabel,
+    ::testing::Values(LabelCase{8 * degree + degree / 2, 47 * degree + degree / 4,
+                                u"E008\u00B030'\r\n S47\u00B015'"},
+                      LabelCase{-(8 * degree + degree / 2), -(47 * degree + degree / 4),
+                                u"W008\u00B030'\r\n N47\u00B015'"},
+                      LabelCase{-(179 * degree + degree * 59 / 60 + 1), 5 * degree,
+                                u"W179\u00B059'\r\n S05\u00B000'"},
+                      LabelCase{0, 0, u" 000\u00B000'\r\n  00\u00B000'"}));
 
 } // namespace

@@ -101,7 +101,8 @@ TEST_P(MapViewDialogOk, validatesBeforeWritingTheSamples) {
         EXPECT_EQ(driver.captions[0], u"Error") << c.name;
         EXPECT_EQ(beepCount(nullptr), beeps + 1) << c.name;
         EXPECT_EQ(sample(0).mapPoint.scalars.wide[0], before.mapPoint.scalars.wide[0]) << c.name;
-        EXPECT_EQ(sample(0).worldPoint.scalars.wide[0], before.worldPoint.scalars.wide[0]) << c.name;
+        EXPECT_EQ(sample(0).worldPoint.scalars.wide[0], before.worldPoint.scalars.wide[0])
+            << c.name;
     } else {
         EXPECT_TRUE(driver.messages.empty()) << c.name;
     }
@@ -111,14 +112,23 @@ INSTANTIATE_TEST_SUITE_P(
     Table, MapViewDialogOk,
     ::testing::Values(
         OkCase{"X of -1", {{tavlo::calibrationMapX, u"-1"}}, u"At least one value is not valid"},
-        OkCase{"empty longitude", {{tavlo::calibrationLongitude, u""}}, u"At least one value is not valid"},
-        OkCase{"latitude with E", {{tavlo::calibrationLatitude, u"E10"}}, u"At least one value is not valid"},
-        OkCase{"longitude of 181", {{tavlo::calibrationLongitude, u"181"}}, u"At least one value is not valid"},
-        OkCase{"equal X", {{tavlo::calibrationMapX, u"63"}},
+        OkCase{"empty longitude",
+               {{tavlo::calibrationLongitude, u""}},
+               u"At least one value is not valid"},
+        OkCase{"latitude with E",
+               {{tavlo::calibrationLatitude, u"E10"}},
+               u"At least one value is not valid"},
+        OkCase{"longitude of 181",
+               {{tavlo::calibrationLongitude, u"181"}},
+               u"At least one value is not valid"},
+        OkCase{"equal X",
+               {{tavlo::calibrationMapX, u"63"}},
                u"The X and/or Y values of the calibration samples are equal"},
-        OkCase{"equal Y", {{tavlo::calibrationMapY, u"31"}},
+        OkCase{"equal Y",
+               {{tavlo::calibrationMapY, u"31"}},
                u"The X and/or Y values of the calibration samples are equal"},
-        OkCase{"W180 and N47.5", {{tavlo::calibrationLongitude, u"W180"}, {tavlo::calibrationLatitude, u"N47.5"}},
+        OkCase{"W180 and N47.5",
+               {{tavlo::calibrationLongitude, u"W180"}, {tavlo::calibrationLatitude, u"N47.5"}},
                nullptr}));
 
 TEST_F(MapViewDialog, confirmedValuesReachTheSamples) {
@@ -163,7 +173,8 @@ TEST_F(MapViewDialog, invalidSampleTwoStaysShownWhenSwitching) {
     EXPECT_EQ(checkedTwo, 1);
     ASSERT_EQ(driver.messages.size(), 1u);
     EXPECT_EQ(driver.messages[0], u"At least one value is not valid");
-    EXPECT_EQ(sample(1).worldPoint.scalars.wide[0], second.worldPoint.scalars.wide[0]) << "cancel changes nothing";
+    EXPECT_EQ(sample(1).worldPoint.scalars.wide[0], second.worldPoint.scalars.wide[0])
+        << "cancel changes nothing";
 }
 
 TEST_F(MapViewDialog, gpsPositionFillsTheWorldFields) {
@@ -183,7 +194,8 @@ TEST_F(MapViewDialog, gpsPositionFillsTheWorldFields) {
     EXPECT_EQ(longitude, u"E8\u00B030'15.25\"");
     // N47.5 is a hair short of 47.5 degrees in world units; every part is truncated.
     EXPECT_EQ(latitude, u"N47\u00B029'59.99\"");
-    EXPECT_NE(debug.find("TAVLO_ID_WORLDBYPOSDEV\nTAVLO_ID_WORLDBYPOSDEV 2\n"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("TAVLO_ID_WORLDBYPOSDEV\nTAVLO_ID_WORLDBYPOSDEV 2\n"), std::string::npos)
+        << debug;
     EXPECT_NE(debug.find("IDCANCEL\n"), std::string::npos);
 }
 
@@ -208,10 +220,12 @@ TEST_F(MapViewDialog, selectedPositionIsThePixelUnderTheTap) {
 
 TEST_F(MapViewDialog, unknownItemShowsNothing) {
     bool shown = false;
-    hookDialog([](void* user, PlatformWindow* dialog) {
-        *static_cast<bool*>(user) = true;
-        controlClick(dialogGetItem(dialog, buttonIdCancel));
-    }, &shown);
+    hookDialog(
+        [](void* user, PlatformWindow* dialog) {
+            *static_cast<bool*>(user) = true;
+            controlClick(dialogGetItem(dialog, buttonIdCancel));
+        },
+        &shown);
     orvik::ItemCommandRecord record{};
     record.item = map->item + 1000;
     geometryInitObject(&record.point, geometryKindPoint, geometryTypeScreen);
@@ -229,19 +243,28 @@ TEST(MapViewDialogTemplate, carriesTheListedControls) {
     EXPECT_EQ(t->height, 137);
     EXPECT_EQ(std::u16string(t->fontFace), u"System");
     EXPECT_EQ(t->fontPoints, 8);
-    std::vector<std::pair<int, std::u16string>> expected = {
-        {215, u"1"}, {216, u"2"}, {203, u""}, {207, u""}, {201, u"Set to Selected Position"},
-        {204, u""}, {211, u""}, {202, u"Set to GPS Position"}, {1, u"OK"}, {2, u"Cancel"}};
+    std::vector<std::pair<int, std::u16string>> expected = {{215, u"1"},
+                                                            {216, u"2"},
+                                                            {203, u""},
+                                                            {207, u""},
+                                                            {201, u"Set to Selected Position"},
+                                                            {204, u""},
+                                                            {211, u""},
+                                                            {202, u"Set to GPS Position"},
+                                                            {1, u"OK"},
+                                                            {2, u"Cancel"}};
     for (const auto& e : expected) {
         bool found = false;
         for (int i = 0; i < t->itemCount; ++i)
-            if (t->items[i].id == e.first && std::u16string(t->items[i].text) == e.second) found = true;
+            if (t->items[i].id == e.first && std::u16string(t->items[i].text) == e.second)
+                found = true;
         EXPECT_TRUE(found) << e.first;
     }
     std::vector<std::u16string> labels;
     for (int i = 0; i < t->itemCount; ++i)
         if (t->items[i].kind == dialogItemStatic) labels.push_back(t->items[i].text);
-    EXPECT_EQ(labels, (std::vector<std::u16string>{u"No.", u"Map", u"X:", u"Y:", u"World", u"Longitude:", u"Latitude:"}));
+    EXPECT_EQ(labels, (std::vector<std::u16string>{u"No.", u"Map", u"X:", u"Y:", u"World",
+                                                   u"Longitude:", u"Latitude:"}));
 }
 
 } // namespace

@@ -26,7 +26,9 @@ struct Target {
     Target(int w, int h) : pixels(static_cast<std::size_t>(w) * h, 0xDEADu) {
         plane = PixelPlane{pixels.data(), w, w, h};
     }
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * plane.width + x]; }
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * plane.width + x];
+    }
 };
 
 TEST(MapViewMapRaster, magnifiesPicturePixelsIntoBlocks) {
@@ -37,7 +39,8 @@ TEST(MapViewMapRaster, magnifiesPicturePixelsIntoBlocks) {
     const ViewFrame frame{0, 0, 50};
     ASSERT_TRUE(composeFromPicture(t.plane, ScreenRect{0, 0, 7, 3}, pic.plane, place, frame));
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(t.at(x, y), static_cast<std::uint32_t>(10 * (y / 2) + x / 2));
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(t.at(x, y), static_cast<std::uint32_t>(10 * (y / 2) + x / 2));
 }
 
 TEST(MapViewMapRaster, touchesOnlyTheDestinationRectangle) {
@@ -92,7 +95,8 @@ TEST(MapViewMapRaster, scaledPictureIsKeptOnlyWhenSmall) {
     EXPECT_EQ(w, 40000);
     EXPECT_FALSE(keepScaledPicture(w, h, 800, 600));
     EXPECT_FALSE(keepScaledPicture(0, 10, 800, 600));
-    EXPECT_FALSE(scaledPictureSize(400, 200, PicturePlacement{0, 0, std::int64_t{1} << 54, 1}, 1, &w, &h));
+    EXPECT_FALSE(
+        scaledPictureSize(400, 200, PicturePlacement{0, 0, std::int64_t{1} << 54, 1}, 1, &w, &h));
 }
 
 } // namespace

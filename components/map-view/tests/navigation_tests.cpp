@@ -24,19 +24,14 @@ TEST_P(MapViewScaleStep, keepsOneOrTwoLeadingDigits) {
     EXPECT_EQ(scaleStep(c.from, c.direction, c.base), c.to);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MapViewScaleStep,
-                         ::testing::Values(StepCase{25000, +1, 10, 30000},
-                                           StepCase{25000, -1, 10, 10000},
-                                           StepCase{10000, -1, 10, 9000},
-                                           StepCase{9000, +1, 10, 10000},
-                                           StepCase{1000, -1, 10, 900},
-                                           StepCase{25000, +1, 100, 26000},
-                                           StepCase{10000, -1, 100, 9000},
-                                           StepCase{9000, -1, 100, 8900},
-                                           StepCase{99, +1, 100, 100},
-                                           StepCase{5, -1, 10, 4},
-                                           StepCase{1, -1, 10, 9},
-                                           StepCase{800000000, +1, 10, 900000000}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, MapViewScaleStep,
+    ::testing::Values(StepCase{25000, +1, 10, 30000}, StepCase{25000, -1, 10, 10000},
+                      StepCase{10000, -1, 10, 9000}, StepCase{9000, +1, 10, 10000},
+                      StepCase{1000, -1, 10, 900}, StepCase{25000, +1, 100, 26000},
+                      StepCase{10000, -1, 100, 9000}, StepCase{9000, -1, 100, 8900},
+                      StepCase{99, +1, 100, 100}, StepCase{5, -1, 10, 4}, StepCase{1, -1, 10, 9},
+                      StepCase{800000000, +1, 10, 900000000}));
 
 std::int64_t worldUnderCentreX(const ViewFrame& f) {
     std::int64_t cx = 0, cy = 0;
@@ -78,10 +73,10 @@ TEST_P(MapViewRefusedZoom, keepsZoomAndCentre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MapViewRefusedZoom,
-                         ::testing::Values(RefusedCase{900, 1000, 500000},     // below
-                                           RefusedCase{500001, 1000, 500000},  // above
-                                           RefusedCase{5000, 0, 0},            // no limits
-                                           RefusedCase{0, 0, 500000}));        // no zoom at all
+                         ::testing::Values(RefusedCase{900, 1000, 500000},    // below
+                                           RefusedCase{500001, 1000, 500000}, // above
+                                           RefusedCase{5000, 0, 0},           // no limits
+                                           RefusedCase{0, 0, 500000}));       // no zoom at all
 
 TEST(MapViewZoom, acceptsBothBounds) {
     const ScaleLimits limits{D, 1000, 500000};

@@ -60,11 +60,13 @@ TEST_P(MapViewPersistedOrder, takesOnlyKeysLaterThanThePreviousOne) {
     EXPECT_EQ(keys, GetParam().keys) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MapViewPersistedOrder,
+INSTANTIATE_TEST_SUITE_P(
+    Table, MapViewPersistedOrder,
     ::testing::Values(
         ReadCase{"skips missing keys", "tavloScale=1\ntavloViewPosition=1/0(0,0)\n", {1, 4}},
         ReadCase{"an earlier key after a later one ends it",
-                 "tavloScaleMax=9\ntavloDecoration=1\ntavloViewPosition=1/0(0,0)\n", {3}},
+                 "tavloScaleMax=9\ntavloDecoration=1\ntavloViewPosition=1/0(0,0)\n",
+                 {3}},
         ReadCase{"an unknown key ends it", "tavloDecoration=1\nsomething=2\ntavloScale=3\n", {0}},
         ReadCase{"a line without = ends it", "tavloDecoration=1\ngarbage\ntavloScale=3\n", {0}},
         ReadCase{"the last line needs no line feed", "tavloDecoration=1\ntavloScale=3", {0, 1}},

@@ -44,8 +44,8 @@ protected:
         EXPECT_TRUE(settle());
         std::vector<tavlo::MapEntry*> all = maps();
         if (all.size() != 1) return nullptr;
-        calibrate(all[0], 0, 0, lonUnits(-120.6766), latUnits(30.7669), 750, 975, lonUnits(-106.321045231),
-                  latUnits(13.230148451125));
+        calibrate(all[0], 0, 0, lonUnits(-120.6766), latUnits(30.7669), 750, 975,
+                  lonUnits(-106.321045231), latUnits(13.230148451125));
         return all[0];
     }
 
@@ -139,7 +139,9 @@ protected:
         send(eventJumpToMap, front->item);
         ASSERT_TRUE(settle());
     }
-    static int chooseCommand(void* user, PlatformMenu*, unsigned, int, int) { return *static_cast<int*>(user); }
+    static int chooseCommand(void* user, PlatformMenu*, unsigned, int, int) {
+        return *static_cast<int*>(user);
+    }
     void menuCommand(int command, int x, int y) {
         int chosen = command;
         hookMenu(&chooseCommand, &chosen);
@@ -157,10 +159,12 @@ TEST_F(MapViewTwoMaps, lastAddedCoversUntilSentToTheBackground) {
     EXPECT_EQ(pixel(viewWidth / 2, viewHeight / 2), 0x0000FFu) << "the map loaded last is in front";
     menuCommand(105, viewWidth / 2, viewHeight / 2);
     drawAll();
-    EXPECT_EQ(pixel(viewWidth / 2, viewHeight / 2), 0xFF0000u) << "after Background the other covers it";
+    EXPECT_EQ(pixel(viewWidth / 2, viewHeight / 2), 0xFF0000u)
+        << "after Background the other covers it";
     menuCommand(106, viewWidth / 2, viewHeight / 2);
     drawAll();
-    EXPECT_EQ(pixel(viewWidth / 2, viewHeight / 2), 0xFF0000u) << "Foreground brings the one under the point";
+    EXPECT_EQ(pixel(viewWidth / 2, viewHeight / 2), 0xFF0000u)
+        << "Foreground brings the one under the point";
 }
 
 TEST_F(MapViewTwoMaps, zoomChangeStretchesEachVisibleMapOnce) {

@@ -20,10 +20,13 @@ protected:
         return scales;
     }
     int restore(const std::string& text) {
-        standIn.setSavedSections("profile", {{"databasePersistence", ""}, {"tavloPersistence", text}});
+        standIn.setSavedSections("profile",
+                                 {{"databasePersistence", ""}, {"tavloPersistence", text}});
         return standIn.restoreProfile(standIn.memoryDevice(), "profile");
     }
-    static int choose(void* user, PlatformMenu*, unsigned, int, int) { return *static_cast<int*>(user); }
+    static int choose(void* user, PlatformMenu*, unsigned, int, int) {
+        return *static_cast<int*>(user);
+    }
 };
 
 TEST_F(MapViewState, savedTextHoldsTheFiveLines) {
@@ -64,15 +67,42 @@ TEST_P(MapViewRestore, appliesKeysInTheirSavedOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MapViewRestore,
-    ::testing::Values(
-        RestoreCase{"all five", "tavloDecoration=3\ntavloScale=5000\ntavloScaleMin=1000\ntavloScaleMax=9000\ntavloViewPosition=1/0(-1234,5678)\n",
-                    5000, -1234, 5678, 3, {5000}},
-        RestoreCase{"an earlier key after a later one is not applied",
-                    "tavloViewPosition=1/0(1,2)\ntavloScale=7000\n", 200000, 1, 2, 0, {}},
-        RestoreCase{"a bad position leaves the origin", "tavloScale=4000\ntavloViewPosition=nonsense\n", 4000, 0, 0, 0, {4000}},
-        RestoreCase{"a scale outside the limits keeps the zoom and still announces",
-                    "tavloScale=500\n", 200000, 0, 0, 0, {200000}},
-        RestoreCase{"an unknown key ends the restore", "tavloDecoration=5\nother=1\ntavloScale=3000\n", 200000, 0, 0, 5, {}}));
+    ::testing::Values(RestoreCase{"all five",
+                                  "tavloDecoration=3\ntavloScale=5000\ntavloScaleMin="
+                                  "1000\ntavloScaleMax=9000\ntavloViewPosition=1/0(-1234,5678)\n",
+                                  5000,
+                                  -1234,
+                                  5678,
+                                  3,
+                                  {5000}},
+                      RestoreCase{"an earlier key after a later one is not applied",
+                                  "tavloViewPosition=1/0(1,2)\ntavloScale=7000\n",
+                                  200000,
+                                  1,
+                                  2,
+                                  0,
+                                  {}},
+                      RestoreCase{"a bad position leaves the origin",
+                                  "tavloScale=4000\ntavloViewPosition=nonsense\n",
+                                  4000,
+                                  0,
+                                  0,
+                                  0,
+                                  {4000}},
+                      RestoreCase{"a scale outside the limits keeps the zoom and still announces",
+                                  "tavloScale=500\n",
+                                  200000,
+                                  0,
+                                  0,
+                                  0,
+                                  {200000}},
+                      RestoreCase{"an unknown key ends the restore",
+                                  "tavloDecoration=5\nother=1\ntavloScale=3000\n",
+                                  200000,
+                                  0,
+                                  0,
+                                  5,
+                                  {}}));
 
 TEST_F(MapViewState, sameMapSpecificationReopensTheQueryWithEveryMapOnce) {
     ASSERT_EQ(loadPicture(writeSolidBmp("a.bmp", 16, 16, Rgb{1, 2, 3})), 0);

@@ -31,7 +31,9 @@ int openSource(Performer*, const char*, KalmoWord* handle) {
 }
 int closeSource(Performer*, KalmoWord) { return 0; }
 
-void put16(std::ofstream& out, std::uint16_t v) { out.put(static_cast<char>(v & 0xFF)).put(static_cast<char>(v >> 8)); }
+void put16(std::ofstream& out, std::uint16_t v) {
+    out.put(static_cast<char>(v & 0xFF)).put(static_cast<char>(v >> 8));
+}
 void put32(std::ofstream& out, std::uint32_t v) {
     put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
     put16(out, static_cast<std::uint16_t>(v >> 16));
@@ -40,7 +42,8 @@ void put32(std::ofstream& out, std::uint32_t v) {
 } // namespace
 
 Rgb rgbOf(PlatformColour c) {
-    return Rgb{static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
+    return Rgb{static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+               static_cast<int>(c & 0xFF)};
 }
 
 std::string dataPath(const std::string& name) {
@@ -64,7 +67,9 @@ std::string writeSolidBmp(const std::string& name, int width, int height, Rgb co
     for (int i = 0; i < 6; ++i) put32(out, 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            out.put(static_cast<char>(colour.b)).put(static_cast<char>(colour.g)).put(static_cast<char>(colour.r));
+            out.put(static_cast<char>(colour.b))
+                .put(static_cast<char>(colour.g))
+                .put(static_cast<char>(colour.r));
         }
         for (int p = width * 3; p < rowBytes; ++p) out.put(0);
     }
@@ -79,7 +84,8 @@ void ViewFixture::SetUp() {
     InteractionInstance* passing = standIn.instance(orvik_standin::Kind::passing);
     sourceTable.openHandler = &openSource;
     sourceTable.closeHandler = &closeSource;
-    source = generateDataTransportByPassingPerformer(passing, "TestPositionSource", 0, &sourceTable, nullptr, nullptr);
+    source = generateDataTransportByPassingPerformer(passing, "TestPositionSource", 0, &sourceTable,
+                                                     nullptr, nullptr);
     ASSERT_NE(source, nullptr);
     ASSERT_EQ(registerPerformer(passing, 1, source), 0);
 
@@ -111,7 +117,8 @@ void ViewFixture::SetUp() {
         {"tavloLAISpec", reinterpret_cast<KalmoWord>("database:/lai")},
     };
     beforeLoad();
-    ASSERT_EQ(standIn.load("Tavlo", &view, pairs, static_cast<int>(sizeof pairs / sizeof pairs[0])), 0);
+    ASSERT_EQ(standIn.load("Tavlo", &view, pairs, static_cast<int>(sizeof pairs / sizeof pairs[0])),
+              0);
     standIn.join(view, Kind::logging);
     standIn.join(view, Kind::drawing);
     standIn.join(view, Kind::events);
@@ -231,9 +238,9 @@ void ViewFixture::mapPlacement(tavlo::MapEntry* entry, tavlo::WorldRect* rect, s
     tavlo::mapGeometry(*state(), *entry, rect, fx, fy);
 }
 
-void ViewFixture::calibrate(tavlo::MapEntry* entry, std::int64_t x1, std::int64_t y1, std::int64_t wx1,
-                            std::int64_t wy1, std::int64_t x2, std::int64_t y2, std::int64_t wx2,
-                            std::int64_t wy2) {
+void ViewFixture::calibrate(tavlo::MapEntry* entry, std::int64_t x1, std::int64_t y1,
+                            std::int64_t wx1, std::int64_t wy1, std::int64_t x2, std::int64_t y2,
+                            std::int64_t wx2, std::int64_t wy2) {
     ListIndex at = listCreateIndex(entry->samples, 1);
     auto* a = reinterpret_cast<CalibrationSample*>(listAt(entry->samples, at));
     listIndexInc(&at);

@@ -21,8 +21,12 @@ inline constexpr int viewHeight = 240;
 inline constexpr std::int64_t degree = geometryWorldUnitsPerDegree;
 
 // Degrees as world units (latitude north is negative world y).
-inline std::int64_t lonUnits(double degrees) { return static_cast<std::int64_t>(degrees * static_cast<double>(degree)); }
-inline std::int64_t latUnits(double north) { return static_cast<std::int64_t>(-north * static_cast<double>(degree)); }
+inline std::int64_t lonUnits(double degrees) {
+    return static_cast<std::int64_t>(degrees * static_cast<double>(degree));
+}
+inline std::int64_t latUnits(double north) {
+    return static_cast<std::int64_t>(-north * static_cast<double>(degree));
+}
 
 struct Rgb {
     int r, g, b;
@@ -60,7 +64,8 @@ protected:
     // Waits until the worker has handled what is queued (bounded; false on a hang).
     bool settle();
     // The world rectangle and resolution the view draws a map with.
-    void mapPlacement(tavlo::MapEntry* entry, tavlo::WorldRect* rect, std::int64_t* fx, std::int64_t* fy);
+    void mapPlacement(tavlo::MapEntry* entry, tavlo::WorldRect* rect, std::int64_t* fx,
+                      std::int64_t* fy);
     // Writes two calibration samples into the map's list and asks the view to store them.
     void calibrate(tavlo::MapEntry* entry, std::int64_t x1, std::int64_t y1, std::int64_t wx1,
                    std::int64_t wy1, std::int64_t x2, std::int64_t y2, std::int64_t wx2,

@@ -31,10 +31,12 @@ protected:
     void beforeLoad() override {
         static bool registered = false;
         if (!registered) {
-            const PlatformWindowClass windowClass{u"TavloTestMain", &mainWindowProcedure, 0, white, 1};
+            const PlatformWindowClass windowClass{u"TavloTestMain", &mainWindowProcedure, 0, white,
+                                                  1};
             registered = windowClassRegister(&windowClass) == 1;
         }
-        window = windowCreate(u"TavloTestMain", u"Orvik BE", 0, 0, 0, viewWidth, viewHeight, nullptr, 0, 0);
+        window = windowCreate(u"TavloTestMain", u"Orvik BE", 0, 0, 0, viewWidth, viewHeight,
+                              nullptr, 0, 0);
         ASSERT_NE(window, nullptr);
         standIn.setApplicationValue("orvikWindowHandle", reinterpret_cast<KalmoWord>(window));
         painter = &standIn;
@@ -75,7 +77,8 @@ struct DecorationCase {
     PlatformColour colour;
 };
 
-class MapViewDecoration : public ViewFixture, public ::testing::WithParamInterface<DecorationCase> {};
+class MapViewDecoration : public ViewFixture,
+                          public ::testing::WithParamInterface<DecorationCase> {};
 
 TEST_P(MapViewDecoration, drawsWhatItsBitsSelect) {
     ASSERT_EQ(loadPicture(writeSolidBmp("under.bmp", 64, 32, Rgb{0, 0, 96})), 0);
@@ -92,15 +95,14 @@ TEST_P(MapViewDecoration, drawsWhatItsBitsSelect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MapViewDecoration,
-    ::testing::Values(
-        DecorationCase{0, 18, 3, 0x000060},          // nothing over the map
-        DecorationCase{2, 18, 3, 0x000000},          // a black ruler square
-        DecorationCase{2, 30, 3, 0xFFFFFF},          // a white one
-        DecorationCase{2, 4, 200, 0xA0A0E0},         // the lightened box continues the ruler
-        DecorationCase{4, 60, 54, 0x000000},         // the north arrow's shaft
-        DecorationCase{4, 60, 45, 0x000000},         // its head
-        DecorationCase{4, 55, 56, 0xA0A0E0},         // its lightened box
-        DecorationCase{1, 60, 100, 0x000060}));      // below the label's box
+    ::testing::Values(DecorationCase{0, 18, 3, 0x000060},  // nothing over the map
+                      DecorationCase{2, 18, 3, 0x000000},  // a black ruler square
+                      DecorationCase{2, 30, 3, 0xFFFFFF},  // a white one
+                      DecorationCase{2, 4, 200, 0xA0A0E0}, // the lightened box continues the ruler
+                      DecorationCase{4, 60, 54, 0x000000}, // the north arrow's shaft
+                      DecorationCase{4, 60, 45, 0x000000}, // its head
+                      DecorationCase{4, 55, 56, 0xA0A0E0}, // its lightened box
+                      DecorationCase{1, 60, 100, 0x000060})); // below the label's box
 
 } // namespace
 } // namespace tavlo_test

@@ -63,7 +63,8 @@ int answerDialog(void* user, PlatformOpenFile* request) {
     seen.title = request->title != nullptr ? request->title : u"<null>";
     seen.flags = request->flags;
     script->seen.push_back(seen);
-    const std::u16string& text = script->answer ? script->choose : std::u16string(u"/scribbled/over.jpg");
+    const std::u16string& text =
+        script->answer ? script->choose : std::u16string(u"/scribbled/over.jpg");
     for (std::size_t i = 0; i <= text.size() && static_cast<int>(i) < request->fileCapacity; ++i)
         request->file[i] = i < text.size() ? text[i] : 0;
     return script->answer;
@@ -74,8 +75,8 @@ class AnswerRecorder {
 public:
     explicit AnswerRecorder(InteractionInstance* events) : events_(events) {
         table_.eventHandler = &onEvent;
-        performer_ = generateEventDistributionPerformer(events, "StivaTestReceiver",
-                                                        reinterpret_cast<KalmoWord>(this), nullptr, &table_);
+        performer_ = generateEventDistributionPerformer(
+            events, "StivaTestReceiver", reinterpret_cast<KalmoWord>(this), nullptr, &table_);
         if (performer_ != nullptr) registerPerformer(events, 1, performer_);
     }
     ~AnswerRecorder() {
@@ -105,9 +106,12 @@ protected:
         ASSERT_NE(window->handle(), nullptr);
         standIn = std::make_unique<StandIn>();
         ASSERT_TRUE(standIn->ok());
-        standIn->setApplicationValue("orvikWindowHandle", reinterpret_cast<KalmoWord>(window->handle()));
-        const ComponentConfigPair pairs[] = {
-            {"viewerPosition", 0}, {"viewerSize", 0}, {"viewerHide", 1}, {"viewerVisibilityLevel", 1}};
+        standIn->setApplicationValue("orvikWindowHandle",
+                                     reinterpret_cast<KalmoWord>(window->handle()));
+        const ComponentConfigPair pairs[] = {{"viewerPosition", 0},
+                                             {"viewerSize", 0},
+                                             {"viewerHide", 1},
+                                             {"viewerVisibilityLevel", 1}};
         ASSERT_EQ(standIn->load("Stiva", &stiva, pairs, 4), 0);
         ASSERT_NE(standIn->join(stiva, Kind::logging).performer, nullptr);
         ASSERT_NE(standIn->join(stiva, Kind::drawing).performer, nullptr);
@@ -149,7 +153,8 @@ TEST_F(StivaTest, TheFirstRequestShowsTheDialogAsConfiguredWithoutAFolder) {
     EXPECT_EQ(seen.owner, window->handle());
     EXPECT_EQ(seen.title, u"Open Map");
     const char16_t expectedFilter[] = u"Raster Maps\0*.jpg *.bmp *.gif *.png\0All\0*.*\0";
-    EXPECT_EQ(seen.filter, std::u16string(expectedFilter, sizeof expectedFilter / sizeof(char16_t)));
+    EXPECT_EQ(seen.filter,
+              std::u16string(expectedFilter, sizeof expectedFilter / sizeof(char16_t)));
     EXPECT_EQ(seen.filterIndex, 1);
     EXPECT_EQ(seen.fileCapacity, 1024);
     EXPECT_EQ(seen.file, u"");
@@ -184,9 +189,10 @@ TEST_P(StivaFolderTest, TheNextRequestStartsInTheFolderOfTheChoice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, StivaFolderTest,
-    ::testing::Values(FolderCase{"linux", u"/home/user/Documents/maps/harbour.jpg", u"/home/user/Documents/maps"},
-                      FolderCase{"handheld", u"\\My Documents\\maps\\harbour.jpg", u"\\My Documents\\maps"},
-                      FolderCase{"root", u"/a.jpg", u"/"}),
+    ::testing::Values(
+        FolderCase{"linux", u"/home/user/Documents/maps/harbour.jpg", u"/home/user/Documents/maps"},
+        FolderCase{"handheld", u"\\My Documents\\maps\\harbour.jpg", u"\\My Documents\\maps"},
+        FolderCase{"root", u"/a.jpg", u"/"}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StivaTest, ACancelSends18AndKeepsThePreviousFolder) {

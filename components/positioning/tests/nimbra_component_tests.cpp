@@ -36,8 +36,9 @@ public:
     explicit RecordSink(InteractionInstance* instance) : instance_(instance) {
         table_.pipeHandler = onPipe;
         table_.broadcastHandler = [](Performer*) { return 0; };
-        performer_ = generateDataTransportByPassingPerformer(
-            instance, "TestRecordSink", reinterpret_cast<KalmoWord>(this), nullptr, &table_, nullptr);
+        performer_ = generateDataTransportByPassingPerformer(instance, "TestRecordSink",
+                                                             reinterpret_cast<KalmoWord>(this),
+                                                             nullptr, &table_, nullptr);
         registered_ = performer_ && registerPerformer(instance, 0, performer_) == 0;
     }
     ~RecordSink() {
@@ -169,7 +170,9 @@ protected:
         standIn_.reset();
         fs::remove_all(configHome_);
     }
-    std::string link(int port) const { return configHome_ + "/orvik/ports/com" + std::to_string(port); }
+    std::string link(int port) const {
+        return configHome_ + "/orvik/ports/com" + std::to_string(port);
+    }
     int open() {
         KalmoWord handle = -1;
         const int result = sink_->open(&handle);
@@ -268,8 +271,9 @@ TEST_F(NimbraTest, RestoredSettingsReopenThePort) {
                                {{"nimbraPersistence", "control=port=3;baudrate=9600;\n"}});
     ASSERT_EQ(standIn_->restoreProfile(standIn_->memoryDevice(), "file:/profile"), 0);
     EXPECT_EQ(receiver.speed(), static_cast<speed_t>(B9600));
-    EXPECT_EQ(savedSection(),
-              "control=port=3;baudrate=9600;databits=8;parity=none;stopbits=0;dataflowcontrol=none;");
+    EXPECT_EQ(
+        savedSection(),
+        "control=port=3;baudrate=9600;databits=8;parity=none;stopbits=0;dataflowcontrol=none;");
     ASSERT_TRUE(receiver.send(ggaAtSecond(9)));
     EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(9); }));
 }

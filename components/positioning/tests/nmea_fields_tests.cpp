@@ -44,9 +44,9 @@ TEST(NmeaFields, Altitudes) {
         bool present;
         std::int64_t millimetres;
     } cases[] = {
-        {"123.4", true, 123400}, {"-12.25", true, -12250}, {"0", true, 0},
-        {"545.4567", true, 545456}, {"", false, 0}, {"-", false, 0},
-        {"1.2.3", false, 0}, {"12m", false, 0}, {"1234567890123456", false, 0},
+        {"123.4", true, 123400},    {"-12.25", true, -12250}, {"0", true, 0},
+        {"545.4567", true, 545456}, {"", false, 0},           {"-", false, 0},
+        {"1.2.3", false, 0},        {"12m", false, 0},        {"1234567890123456", false, 0},
     };
     for (const auto& c : cases) {
         std::int64_t value = -1;

@@ -14,9 +14,9 @@ using nimbra::ReceiverRecord;
 using nimbra_test::parseAll;
 using nimbra_test::sentence;
 
-constexpr std::int64_t oneAndHalfDegrees = 27021597764222976;  // 0130.00
-constexpr std::int64_t latitude4916_45 = 887644474555966845;   // 4916.45
-constexpr std::int64_t latitude4807_038 = 866804217400297467;  // 4807.038
+constexpr std::int64_t oneAndHalfDegrees = 27021597764222976;   // 0130.00
+constexpr std::int64_t latitude4916_45 = 887644474555966845;    // 4916.45
+constexpr std::int64_t latitude4807_038 = 866804217400297467;   // 4807.038
 constexpr std::int64_t longitude01131_000 = 207465822834200849; // 01131.000
 
 const std::string gga4807 =
@@ -64,13 +64,13 @@ TEST_P(SentenceTable, DeliversTheRecords) {
 const SentenceCase sentenceCases[] = {
     {"GgaSouth", sentence("GPGGA,000000,0130.00,S,00000.00,E,1,05,1.0,0,M,,M,,"), 1, 1, 15,
      oneAndHalfDegrees, 0, 0},
-    {"GgaNorthNegates", sentence("GPGGA,000000,0130.00,N,00000.00,E,1,05,1.0,0,M,,M,,"), 1, 1,
-     15, -oneAndHalfDegrees},
+    {"GgaNorthNegates", sentence("GPGGA,000000,0130.00,N,00000.00,E,1,05,1.0,0,M,,M,,"), 1, 1, 15,
+     -oneAndHalfDegrees},
     {"FractionDigits", sentence("GPGGA,,4916.45,S,,,1,,,,M,,M,,"), 1, 1, 2, latitude4916_45},
     {"FixWithAllFieldsHasFlags15", gga4807, 1, 1, 15, -latitude4807_038, longitude01131_000,
      545400},
-    {"HemisphereXZeroes", sentence("GPGGA,123519,4807.038,X,01131.000,E,1,08,0.9,545.4,M,,M,,"),
-     1, 1, 15, 0, longitude01131_000},
+    {"HemisphereXZeroes", sentence("GPGGA,123519,4807.038,X,01131.000,E,1,08,0.9,545.4,M,,M,,"), 1,
+     1, 15, 0, longitude01131_000},
     {"EmptyHemisphereStaysPositive",
      sentence("GPGGA,123519,4807.038,,01131.000,,1,08,0.9,545.4,M,,M,,"), 1, 1, 15,
      latitude4807_038, longitude01131_000},
@@ -82,54 +82,51 @@ const SentenceCase sentenceCases[] = {
      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n", 1, 1, 15},
     {"GgaWrongChecksumRefused",
      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00\r\n", 0},
-    {"GgaWithStation", sentence("GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,545.4,M,46.9,M,3.0,0120"),
-     1, 1, 15},
+    {"GgaWithStation",
+     sentence("GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,545.4,M,46.9,M,3.0,0120"), 1, 1, 15},
     {"GllWithoutChecksumAccepted", "$GPGLL,4916.45,N,12311.12,W,225444,A\r\n", 1, 1, 7,
      -latitude4916_45},
-    {"GllWithMode", sentence("GPGLL,4916.45,S,12311.12,W,225444,A,A"), 1, 1, 7,
-     latitude4916_45},
+    {"GllWithMode", sentence("GPGLL,4916.45,S,12311.12,W,225444,A,A"), 1, 1, 7, latitude4916_45},
     {"GllStatusVoidRefused", sentence("GPGLL,4916.45,N,12311.12,W,225444,V,N"), 0},
     {"GllOldFormWithoutTime", sentence("GPGLL,4916.45,N,12311.12,W"), 1, 1, 6},
     {"RmcWithoutChecksumRefused",
      "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n", 0},
     {"RmcStatusVoidRefused",
      sentence("GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"), 0},
-    {"RmcWithVariation", sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
-     1, 1, 7, -latitude4807_038, longitude01131_000},
-    {"RmcEmptyVariation", sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"),
-     1, 1, 7, -latitude4807_038},
+    {"RmcWithVariation",
+     sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"), 1, 1, 7,
+     -latitude4807_038, longitude01131_000},
+    {"RmcEmptyVariation", sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"), 1,
+     1, 7, -latitude4807_038},
     {"RmcEmptyVariationAndMode",
      sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,,A"), 1, 1, 7,
      -latitude4807_038},
     {"RmcNavigationalStatusOfNewerReceivers",
      sentence("GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,,A,V"), 1, 1, 7,
      -latitude4807_038},
-    {"GsvIsSatelliteRecord", sentence("GPGSV,2,1,08,01,40,083,40,02,17,308,42,12,07,344,,14,22,228,38"),
-     1, 0, 0x60},
+    {"GsvIsSatelliteRecord",
+     sentence("GPGSV,2,1,08,01,40,083,40,02,17,308,42,12,07,344,,14,22,228,38"), 1, 0, 0x60},
     {"VtgRepeatsTheRecordBeforeIt",
      gga4807 + sentence("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K") + gga4807, 3, 1, 15},
     {"LoneCarriageReturnDeliversNothing",
      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r", 0},
     {"LineFeedAloneEndsASentence",
      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n", 1, 1, 15},
-    {"CutSentenceCostsOnlyItself",
-     "$GPGGA,0301" + sentence("GPGLL,4916.45,N,12311.12,W,225444,A"), 1, 1, 7,
-     -latitude4916_45},
-    {"DoubleDollar", "$" + sentence("GNRMC,123519,A,4807.038,N,01131.000,E,1,2,230394,,,A"), 1,
-     1, 7},
-    {"StrayByteBeforeDollar", "r" + sentence("GNRMC,123519,A,4807.038,N,01131.000,E,1,2,230394,,,A"),
-     1, 1, 7},
+    {"CutSentenceCostsOnlyItself", "$GPGGA,0301" + sentence("GPGLL,4916.45,N,12311.12,W,225444,A"),
+     1, 1, 7, -latitude4916_45},
+    {"DoubleDollar", "$" + sentence("GNRMC,123519,A,4807.038,N,01131.000,E,1,2,230394,,,A"), 1, 1,
+     7},
+    {"StrayByteBeforeDollar",
+     "r" + sentence("GNRMC,123519,A,4807.038,N,01131.000,E,1,2,230394,,,A"), 1, 1, 7},
     {"GluedAfterChecksum",
      "$GPGLL,4916.45,N,12311.12,W,225444,A*31" + sentence("GPGLL,4807.038,N,01131.000,E,225444,A"),
      1, 1, 7, -latitude4807_038},
-    {"TruncatedChecksumRefusedNextKept",
-     "$GPGSV,1,1,01,01,40,083,40*7\r\n" + gga4807, 1, 1, 15},
+    {"TruncatedChecksumRefusedNextKept", "$GPGSV,1,1,01,01,40,083,40*7\r\n" + gga4807, 1, 1, 15},
     {"GnTalker", sentence("GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"), 1, 1,
      15},
     {"BeidouTalker", sentence("BDGLL,4916.45,N,12311.12,W,225444,A,A"), 1, 1, 7},
     {"SounderTalker", sentence("ECGLL,4916.45,N,12311.12,W,225444,A,A"), 1, 1, 7},
-    {"ProprietaryIsNotRead",
-     gga4807 + sentence("PXGLL,4916.45,N,12311.12,W,225444,A,A"), 2, 1, 15,
+    {"ProprietaryIsNotRead", gga4807 + sentence("PXGLL,4916.45,N,12311.12,W,225444,A,A"), 2, 1, 15,
      -latitude4807_038},
     {"RefusedSentenceLeavesTheRecord",
      gga4807 + "$GPGLL,4916.45,N,12311.12,W,225444,A*00\r\n" +
@@ -139,11 +136,10 @@ const SentenceCase sentenceCases[] = {
      sentence("GPGGA,123519,4807.038" + std::string(90, '0') +
               ",N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
      0},
-    {"GarbageWithoutDollarSkipped", std::string("+ 6: 28 (.....)\r\n\0\0\xff", 21) + gga4807, 1,
-     1, 15},
-    {"NegativeAltitude",
-     sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,-12.25,M,46.9,M,,"), 1, 1, 15,
-     std::nullopt, std::nullopt, -12250},
+    {"GarbageWithoutDollarSkipped", std::string("+ 6: 28 (.....)\r\n\0\0\xff", 21) + gga4807, 1, 1,
+     15},
+    {"NegativeAltitude", sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,-12.25,M,46.9,M,,"),
+     1, 1, 15, std::nullopt, std::nullopt, -12250},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sentences, SentenceTable, testing::ValuesIn(sentenceCases),
@@ -157,8 +153,9 @@ TEST(SentenceParser, RmcDateAndTimeMakeOneCalendarTime) {
         int year;
     } cases[] = {{"230305", 2005}, {"230394", 2094}};
     for (const auto& c : cases) {
-        const auto records = parseAll(sentence(
-            std::string("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,") + c.date + ",003.1,W"));
+        const auto records =
+            parseAll(sentence(std::string("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,") +
+                              c.date + ",003.1,W"));
         ASSERT_EQ(records.size(), 1u) << c.date;
         const CalendarTime& t = records[0].time;
         EXPECT_EQ(t.year, c.year);
@@ -172,8 +169,7 @@ TEST(SentenceParser, RmcDateAndTimeMakeOneCalendarTime) {
 }
 
 TEST(SentenceParser, RmcDateWithoutTimeIsMidnight) {
-    const auto records =
-        parseAll(sentence("GPRMC,,A,4807.038,N,01131.000,E,022.4,084.4,230305,,"));
+    const auto records = parseAll(sentence("GPRMC,,A,4807.038,N,01131.000,E,022.4,084.4,230305,,"));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].flags, 7u);
     EXPECT_EQ(records[0].time.year, 2005);
@@ -218,8 +214,7 @@ TEST(SentenceParser, GsvMeanCountsSatellitesWithoutRatio) {
 
 TEST(SentenceParser, FieldsOfEarlierSentencesStayInTheRecord) {
     // GLL carries no altitude: the one GGA left stays, its flag does not.
-    const auto records =
-        parseAll(gga4807 + sentence("GPGLL,4916.45,N,12311.12,W,225444,A,A"));
+    const auto records = parseAll(gga4807 + sentence("GPGLL,4916.45,N,12311.12,W,225444,A,A"));
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].altitude, 545400);
     EXPECT_EQ(records[1].flags, 7u);

@@ -29,7 +29,7 @@ TEST(SerialSettings, AppliesItemsAndWritesAllSix) {
          "port=1;baudrate=4800;databits=8;parity=none;stopbits=2;dataflowcontrol=software;"},
         {"dataflowcontrol=hardware;parity=even;databits=7;colour=red;port=;",
          "port=1;baudrate=4800;databits=7;parity=even;stopbits=0;dataflowcontrol=hardware;"},
-        {"parity=odd;parity=none;", 
+        {"parity=odd;parity=none;",
          "port=1;baudrate=4800;databits=8;parity=none;stopbits=0;dataflowcontrol=none;"},
     };
     for (const auto& c : cases) {

@@ -108,8 +108,7 @@ TEST_F(StagesTest, StalledParserFillsTheByteRingAndLosesNothing) {
     // The parser waits with its first record; the ring fills to 81 bytes and the reader
     // waits for room.
     ASSERT_TRUE(waitFor([&] {
-        return consumer.waiting() == 1 &&
-               stage.ring().waiting() == nimbra::ByteRing::slotCount - 1;
+        return consumer.waiting() == 1 && stage.ring().waiting() == nimbra::ByteRing::slotCount - 1;
     }));
     EXPECT_FALSE(stored);
     consumer.release();
@@ -158,7 +157,8 @@ TEST_F(StagesTest, BytesAndRecordsWaitingAcrossAStopAreDeliveredAfterTheNextStar
     ASSERT_TRUE(gps.create(toConsumer, &consumer));
     ASSERT_TRUE(sentences.create(
         [](void* stage, const ReceiverRecord& record) {
-            static_cast<nimbra::GpsStage*>(stage)->storeRecords(&record, nimbra::receiverRecordSize);
+            static_cast<nimbra::GpsStage*>(stage)->storeRecords(&record,
+                                                                nimbra::receiverRecordSize);
         },
         &gps));
     // Stored while nothing runs: nothing can be delivered yet.
@@ -241,7 +241,8 @@ TEST_F(StagesTest, ReaderStopsWhileTheRingIsFullAndNoParserRuns) {
     ASSERT_TRUE(layers.serial.running());
     const std::string bytes = numberedSentences(4);
     ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ASSERT_TRUE(waitFor([&] { return layers.sentences.ring().waiting() == nimbra::ByteRing::slotCount - 1; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return layers.sentences.ring().waiting() == nimbra::ByteRing::slotCount - 1; }));
     layers.serial.stop();
     EXPECT_FALSE(layers.serial.running());
     // What is in the ring stays there for a parser.

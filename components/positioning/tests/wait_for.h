@@ -9,7 +9,8 @@
 namespace nimbra_test {
 
 inline bool waitFor(const std::function<bool()>& condition, int boundMilliseconds = 15000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMilliseconds);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMilliseconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

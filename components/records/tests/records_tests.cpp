@@ -25,13 +25,17 @@ TEST_P(UsableItemCount, countsOnlyWhatCanBeRead) {
     EXPECT_EQ(orvik::usableItemCount(c.present ? &c.menu : nullptr), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Menus, UsableItemCount,
+INSTANTIATE_TEST_SUITE_P(
+    Menus, UsableItemCount,
     ::testing::Values(CountCase{"twoItems", {"Mode", labels, commands, 2}, true, 2},
                       CountCase{"noItems", {nullptr, labels, commands, 0}, true, 0},
                       CountCase{"negativeCount", {nullptr, labels, commands, -3}, true, 0},
                       CountCase{"noLabels", {nullptr, nullptr, commands, 2}, true, 0},
                       CountCase{"noCommands", {nullptr, labels, nullptr, 2}, true, 0},
-                      CountCase{"countBeyondInt", {nullptr, labels, commands, KalmoWord{1} << 40}, true, 0x7FFFFFFF},
+                      CountCase{"countBeyondInt",
+                                {nullptr, labels, commands, KalmoWord{1} << 40},
+                                true,
+                                0x7FFFFFFF},
                       CountCase{"noDescription", {}, false, 0}),
     [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 

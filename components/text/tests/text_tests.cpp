@@ -41,16 +41,24 @@ TEST_P(Utf8ToUtf16, GivesTheUtf16Text) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, Utf8ToUtf16,
     ::testing::Values(
-        WideCase{"ascii", "Get Map", u"Get Map"},
-        WideCase{"empty", "", u""},
+        WideCase{"ascii", "Get Map", u"Get Map"}, WideCase{"empty", "", u""},
         WideCase{"twoBytes", "k\xC3\xA4rtta", u"k\u00E4rtta"},
         WideCase{"threeBytes", "\xE6\xB8\xAF \xE2\x82\xAC", u"\u6E2F \u20AC"},
         WideCase{"fourBytesBecomeASurrogatePair", "\xF0\x9F\x97\xBA!", u"\U0001F5FA!"},
         WideCase{"highestCodePoint", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-        WideCase{"strayByte", "a\xFF" "b", u"a\uFFFDb"},
-        WideCase{"strayContinuation", "\x80" "a", u"\uFFFDa"},
+        WideCase{"strayByte",
+                 "a\xFF"
+                 "b",
+                 u"a\uFFFDb"},
+        WideCase{"strayContinuation",
+                 "\x80"
+                 "a",
+                 u"\uFFFDa"},
         WideCase{"cutAtTheEnd", "\xE2\x82", u"\uFFFD\uFFFD"},
-        WideCase{"cutBeforeAscii", "\xF0\x9F\x97" "x", u"\uFFFD\uFFFD\uFFFDx"},
+        WideCase{"cutBeforeAscii",
+                 "\xF0\x9F\x97"
+                 "x",
+                 u"\uFFFD\uFFFD\uFFFDx"},
         WideCase{"brokenByALeadByte", "\xC3\xC3\xA4", u"\uFFFD\u00E4"},
         WideCase{"overlong", "over\xC0\xAFlong", u"over\uFFFD\uFFFDlong"},
         WideCase{"overlongThreeBytes", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
@@ -106,16 +114,20 @@ TEST_P(Utf16ToUtf8, GivesTheUtf8Text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Utf16ToUtf8,
-    ::testing::Values(
-        NarrowCase{"ascii", u"/home/u/Documents", "/home/u/Documents"},
-        NarrowCase{"empty", u"", ""},
-        NarrowCase{"twoBytes", u"k\u00E4rtta", "k\xC3\xA4rtta"},
-        NarrowCase{"threeBytes", u"\u6E2F\uFFFD", "\xE6\xB8\xAF\xEF\xBF\xBD"},
-        NarrowCase{"surrogatePair", u"\U0001F5FA\U0010FFFF", "\xF0\x9F\x97\xBA\xF4\x8F\xBF\xBF"},
-        NarrowCase{"loneHighSurrogateAtTheEnd", u"a\xD83D", "a\xEF\xBF\xBD"},
-        NarrowCase{"loneHighSurrogateBeforeText", u"\xD83D" u"b", "\xEF\xBF\xBD" "b"},
-        NarrowCase{"loneLowSurrogate", u"\xDDFA", "\xEF\xBF\xBD"},
-        NarrowCase{"reversedPair", u"\xDDFA\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"}),
+    ::testing::Values(NarrowCase{"ascii", u"/home/u/Documents", "/home/u/Documents"},
+                      NarrowCase{"empty", u"", ""},
+                      NarrowCase{"twoBytes", u"k\u00E4rtta", "k\xC3\xA4rtta"},
+                      NarrowCase{"threeBytes", u"\u6E2F\uFFFD", "\xE6\xB8\xAF\xEF\xBF\xBD"},
+                      NarrowCase{"surrogatePair", u"\U0001F5FA\U0010FFFF",
+                                 "\xF0\x9F\x97\xBA\xF4\x8F\xBF\xBF"},
+                      NarrowCase{"loneHighSurrogateAtTheEnd", u"a\xD83D", "a\xEF\xBF\xBD"},
+                      NarrowCase{"loneHighSurrogateBeforeText",
+                                 u"\xD83D"
+                                 u"b",
+                                 "\xEF\xBF\xBD"
+                                 "b"},
+                      NarrowCase{"loneLowSurrogate", u"\xDDFA", "\xEF\xBF\xBD"},
+                      NarrowCase{"reversedPair", u"\xDDFA\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"}),
     [](const ::testing::TestParamInfo<NarrowCase>& info) { return std::string(info.param.name); });
 
 TEST(Utf16ToUtf8Bounds, NullIsEmptyAndWellFormedTextsComeBackUnchanged) {

@@ -58,11 +58,15 @@ protected:
         ASSERT_NE(window->handle(), nullptr);
         standIn = std::make_unique<StandIn>();
         ASSERT_TRUE(standIn->ok());
-        standIn->setApplicationValue("orvikWindowHandle", reinterpret_cast<KalmoWord>(window->handle()));
-        const ComponentConfigPair pairs[] = {
-            {"viewerPosition", 0}, {"viewerSize", 0},  {"viewerHide", 1},
-            {"viewerVisibilityLevel", 1}, {"dovraMenu", 0}, {"dovraStatus", 0},
-            {"dovraScale", reinterpret_cast<KalmoWord>(&scale)}};
+        standIn->setApplicationValue("orvikWindowHandle",
+                                     reinterpret_cast<KalmoWord>(window->handle()));
+        const ComponentConfigPair pairs[] = {{"viewerPosition", 0},
+                                             {"viewerSize", 0},
+                                             {"viewerHide", 1},
+                                             {"viewerVisibilityLevel", 1},
+                                             {"dovraMenu", 0},
+                                             {"dovraStatus", 0},
+                                             {"dovraScale", reinterpret_cast<KalmoWord>(&scale)}};
         ASSERT_EQ(standIn->load("Dovra", &dovra, pairs, 7), 0);
         ASSERT_NE(dovra, nullptr);
         ASSERT_NE(standIn->join(dovra, Kind::logging).performer, nullptr);
@@ -132,10 +136,8 @@ TEST_F(DovraTest, LaysTheControlsOutInTheStrip) {
         PlatformRect rect;
     };
     const Expected expected[] = {
-        {3001, "Mode", {0, 3, w + 10, 16}},
-        {3005, "++", {w + 10, 4, w + 34, 22}},
-        {3002, "+", {w + 36, 4, w + 54, 22}},
-        {3004, "-", {w + 114, 4, w + 132, 22}},
+        {3001, "Mode", {0, 3, w + 10, 16}},      {3005, "++", {w + 10, 4, w + 34, 22}},
+        {3002, "+", {w + 36, 4, w + 54, 22}},    {3004, "-", {w + 114, 4, w + 132, 22}},
         {3006, "--", {w + 134, 4, w + 158, 22}},
     };
     for (const Expected& e : expected) {

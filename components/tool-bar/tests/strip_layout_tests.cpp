@@ -12,8 +12,8 @@ bool same(const PlatformRect& a, const PlatformRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-#define EXPECT_RECT(actual, l, t, r, b)                                                        \
-    EXPECT_TRUE(same(actual, PlatformRect{l, t, r, b}))                                        \
+#define EXPECT_RECT(actual, l, t, r, b)                                                       \
+    EXPECT_TRUE(same(actual, PlatformRect{l, t, r, b}))                                       \
         << #actual << " is " << (actual).left << "," << (actual).top << "," << (actual).right \
         << "," << (actual).bottom
 

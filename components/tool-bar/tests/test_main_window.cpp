@@ -30,10 +30,11 @@ void bringUpPlatform() {
     done = true;
 }
 
-TestMainWindow::TestMainWindow(orvik_standin::StandIn* forwardTo, int width, int height) : forwardTo_(forwardTo) {
+TestMainWindow::TestMainWindow(orvik_standin::StandIn* forwardTo, int width, int height)
+    : forwardTo_(forwardTo) {
     bringUpPlatform();
-    window_ = windowCreate(className, u"Orvik BE", windowStyleVisible, 0, 0, width, height, nullptr, 0,
-                           reinterpret_cast<PlatformWord>(this));
+    window_ = windowCreate(className, u"Orvik BE", windowStyleVisible, 0, 0, width, height, nullptr,
+                           0, reinterpret_cast<PlatformWord>(this));
     if (window_ != nullptr) windowSetUserData(window_, reinterpret_cast<PlatformWord>(this));
 }
 
@@ -54,7 +55,8 @@ PlatformWord TestMainWindow::procedure(PlatformWindow* window, unsigned message,
 }
 
 PlatformWord TestMainWindow::forward(unsigned message, PlatformWord first, PlatformWord second) {
-    NotificationRequest request{static_cast<KalmoWord>(message), first, second, 0, createSyncSignal(0, 0)};
+    NotificationRequest request{static_cast<KalmoWord>(message), first, second, 0,
+                                createSyncSignal(0, 0)};
     if (request.signal == nullptr) return 0;
     forwardTo_->distribute(eventControlNotification, reinterpret_cast<KalmoWord>(&request));
     if (receiveSyncSignal(answerBound, request.signal) != 0) ++unanswered_;
@@ -64,7 +66,8 @@ PlatformWord TestMainWindow::forward(unsigned message, PlatformWord first, Platf
 
 std::string narrow(const char16_t* text) {
     std::string out;
-    for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+    for (; text != nullptr && *text != 0; ++text)
+        out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
     return out;
 }
 

@@ -16,7 +16,8 @@ void bringUpPlatform();
 class TestMainWindow {
 public:
     // Notifications go to the stand-in's event bus when forwardTo is given.
-    explicit TestMainWindow(orvik_standin::StandIn* forwardTo = nullptr, int width = 240, int height = 320);
+    explicit TestMainWindow(orvik_standin::StandIn* forwardTo = nullptr, int width = 240,
+                            int height = 320);
     ~TestMainWindow();
     TestMainWindow(const TestMainWindow&) = delete;
     TestMainWindow& operator=(const TestMainWindow&) = delete;
@@ -30,6 +31,7 @@ public:
     // The window class's procedure.
     static PlatformWord procedure(PlatformWindow* window, unsigned message, PlatformWord first,
                                   PlatformWord second);
+
 private:
     PlatformWord forward(unsigned message, PlatformWord first, PlatformWord second);
 

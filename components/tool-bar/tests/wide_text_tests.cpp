@@ -28,20 +28,20 @@ TEST_P(CopyWideTextTest, StaysInsideTheBlockAndTheBuffer) {
     const char16_t block[] = {u'h', u'a', u'r', u'b', u'o', u'u', u'r'};
     char16_t buffer[16];
     for (char16_t& c : buffer) c = u'#';
-    const int n = orvik_bars::copyWideText(block, GetParam().sizeBytes, buffer, GetParam().capacity);
+    const int n =
+        orvik_bars::copyWideText(block, GetParam().sizeBytes, buffer, GetParam().capacity);
     EXPECT_EQ(std::u16string(buffer), GetParam().copied);
     EXPECT_EQ(n, static_cast<int>(GetParam().copied.size()));
     for (int i = GetParam().capacity; i < 16; ++i) EXPECT_EQ(buffer[i], u'#') << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Bounds, CopyWideTextTest,
-                         ::testing::Values(CopyCase{"wholeBlock", 14, 16, u"harbour"},
-                                           CopyCase{"oddSize", 7, 16, u"har"},
-                                           CopyCase{"smallBuffer", 14, 4, u"har"},
-                                           CopyCase{"oneUnitBuffer", 14, 1, u""},
-                                           CopyCase{"emptyBlock", 0, 16, u""},
-                                           CopyCase{"negativeSize", -2, 16, u""}),
-                         [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, CopyWideTextTest,
+    ::testing::Values(CopyCase{"wholeBlock", 14, 16, u"harbour"},
+                      CopyCase{"oddSize", 7, 16, u"har"}, CopyCase{"smallBuffer", 14, 4, u"har"},
+                      CopyCase{"oneUnitBuffer", 14, 1, u""}, CopyCase{"emptyBlock", 0, 16, u""},
+                      CopyCase{"negativeSize", -2, 16, u""}),
+    [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
 TEST(CopyWideText, StopsAtTheTerminatorAndTakesNullAsEmpty) {
     char16_t buffer[8] = {u'#'};

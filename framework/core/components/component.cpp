@@ -6,8 +6,8 @@
 namespace {
 
 ComponentCtrlAndConfComponentTable* tableOf(Performer* component) {
-    auto* data = component ? static_cast<ComponentCtrlAndConfPerformerData*>(component->data)
-                           : nullptr;
+    auto* data =
+        component ? static_cast<ComponentCtrlAndConfPerformerData*>(component->data) : nullptr;
     return data ? data->component : nullptr;
 }
 

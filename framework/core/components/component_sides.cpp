@@ -9,13 +9,8 @@ namespace kalmo_components {
 namespace {
 
 const ComponentSide* const sides[] = {
-    &loggingSide,
-    &eventDistributionSide,
-    &drawingSide,
-    &sharingSide,
-    &passingSide,
-    &persistenceSide,
-    nullptr,
+    &loggingSide, &eventDistributionSide, &drawingSide, &sharingSide,
+    &passingSide, &persistenceSide,       nullptr,
 };
 
 } // namespace

@@ -30,8 +30,8 @@ int release(InteractionInstance* instance, Performer* performer) {
 } // namespace
 
 const ComponentSide drawingSide = {
-    "drawing", "ComponentDrawingPerformer", offered, 1, &ComponentRecord::drawingPerformer,
-    make, release,
+    "drawing", "ComponentDrawingPerformer", offered, 1, &ComponentRecord::drawingPerformer, make,
+    release,
 };
 
 } // namespace kalmo_components

@@ -38,8 +38,13 @@ int release(InteractionInstance* instance, Performer* performer) {
 } // namespace
 
 const ComponentSide eventDistributionSide = {
-    "eventDistribution", "ComponentEventDistributionPerformer", offered, 2,
-    &ComponentRecord::eventDistributionPerformer, make, release,
+    "eventDistribution",
+    "ComponentEventDistributionPerformer",
+    offered,
+    2,
+    &ComponentRecord::eventDistributionPerformer,
+    make,
+    release,
 };
 
 } // namespace kalmo_components

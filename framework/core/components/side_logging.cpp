@@ -27,8 +27,8 @@ int release(InteractionInstance* instance, Performer* performer) {
 } // namespace
 
 const ComponentSide loggingSide = {
-    "logging", "ComponentLoggingPerformer", offered, 1, &ComponentRecord::loggingPerformer,
-    make, release,
+    "logging", "ComponentLoggingPerformer", offered, 1, &ComponentRecord::loggingPerformer, make,
+    release,
 };
 
 } // namespace kalmo_components

@@ -39,8 +39,8 @@ Performer* make(InteractionInstance* instance, const char* name) {
         source->broadcastHandler = ignoreBroadcast;
         sink->pipeHandler = dropBlock;
         sink->broadcastHandler = ignoreBroadcast;
-        performer = generateDataTransportByPassingPerformer(instance, name, 0, source, sink,
-                                                            nullptr);
+        performer =
+            generateDataTransportByPassingPerformer(instance, name, 0, source, sink, nullptr);
     }
     if (!performer) {
         std::free(sink);
@@ -62,8 +62,13 @@ int release(InteractionInstance* instance, Performer* performer) {
 } // namespace
 
 const ComponentSide passingSide = {
-    "dataTransportByPassing", "ComponentDataTransportByPassingPerformer", offered, 2,
-    &ComponentRecord::passingPerformer, make, release,
+    "dataTransportByPassing",
+    "ComponentDataTransportByPassingPerformer",
+    offered,
+    2,
+    &ComponentRecord::passingPerformer,
+    make,
+    release,
 };
 
 } // namespace kalmo_components

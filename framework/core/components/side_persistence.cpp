@@ -10,9 +10,7 @@ const int offered[] = {2, 1};
 
 // A device and participant that have not been given their handlers: nothing is written,
 // nothing read, nothing saved.
-int writeNothing(Performer*, const char*, const char* const*, const char* const*, int) {
-    return 0;
-}
+int writeNothing(Performer*, const char*, const char* const*, const char* const*, int) { return 0; }
 int readNothing(Performer*, const char*, char*** names, char*** texts, int* count) {
     if (names) *names = nullptr;
     if (texts) *texts = nullptr;
@@ -56,8 +54,13 @@ int release(InteractionInstance* instance, Performer* performer) {
 } // namespace
 
 const ComponentSide persistenceSide = {
-    "persistence", "ComponentPersistencePerformer", offered, 2,
-    &ComponentRecord::persistencePerformer, make, release,
+    "persistence",
+    "ComponentPersistencePerformer",
+    offered,
+    2,
+    &ComponentRecord::persistencePerformer,
+    make,
+    release,
 };
 
 } // namespace kalmo_components

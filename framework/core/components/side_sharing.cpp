@@ -40,8 +40,8 @@ Performer* make(InteractionInstance* instance, const char* name) {
         provider->broadcastHandler = ignoreBroadcast;
         user->notificationHandler = ignoreNotification;
         user->broadcastHandler = ignoreBroadcast;
-        performer = generateDataTransportBySharingPerformer(instance, name, 0, provider, user,
-                                                            nullptr);
+        performer =
+            generateDataTransportBySharingPerformer(instance, name, 0, provider, user, nullptr);
     }
     if (!performer) {
         std::free(user);
@@ -63,8 +63,13 @@ int release(InteractionInstance* instance, Performer* performer) {
 } // namespace
 
 const ComponentSide sharingSide = {
-    "dataTransportBySharing", "ComponentDataTransportBySharingPerformer", offered, 2,
-    &ComponentRecord::sharingPerformer, make, release,
+    "dataTransportBySharing",
+    "ComponentDataTransportBySharingPerformer",
+    offered,
+    2,
+    &ComponentRecord::sharingPerformer,
+    make,
+    release,
 };
 
 } // namespace kalmo_components

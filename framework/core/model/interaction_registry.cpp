@@ -14,7 +14,8 @@ List* retiredInteractions = nullptr;
 void retire(HashTable* old) {
     if (!retiredInteractions) retiredInteractions = listGenerate(0, nullptr);
     for (int i = 0; retiredInteractions && i < old->slotCount; ++i)
-        if (old->slots[i].state == hashSlotString) listAdd(retiredInteractions, 0, old->slots[i].value);
+        if (old->slots[i].state == hashSlotString)
+            listAdd(retiredInteractions, 0, old->slots[i].value);
     hashTableDelete(old);
 }
 
@@ -39,8 +40,8 @@ int buildInteractionRegistry(const InteractionInitFunction* initTable) {
 
 } // namespace kalmo_model
 
-KALMO_API Interaction* createInteraction(const char* name, int roleCount,
-                                         const int* maximumPerRole, const int* restrictedPerRole,
+KALMO_API Interaction* createInteraction(const char* name, int roleCount, const int* maximumPerRole,
+                                         const int* restrictedPerRole,
                                          InteractionProduceEntry produce,
                                          InteractionDumpEntry dump) {
     auto* interaction = static_cast<Interaction*>(std::malloc(sizeof(Interaction)));

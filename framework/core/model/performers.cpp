@@ -40,7 +40,8 @@ KALMO_API int _registerPerformer(InteractionInstance* instance, int role, Perfor
     const int limit = maximum ? maximum[role] : -1;
     if (limit != -1 && instance->performerCounts[role] + 1 > limit) {
         result = kalmoRoleFull;
-    } else if (!listAdd(instance->performerLists[role], 0, reinterpret_cast<KalmoWord>(performer))) {
+    } else if (!listAdd(instance->performerLists[role], 0,
+                        reinterpret_cast<KalmoWord>(performer))) {
         // Counting a performer that is not listed would desynchronise count and list.
         result = kalmoFailed;
     } else {

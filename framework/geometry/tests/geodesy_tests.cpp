@@ -26,7 +26,8 @@ TEST(GeometryGeodesy, HaversineDistances) {
         {"one degree of latitude", 0, 0, 0, -degree, radius * std::numbers::pi / 180},
         {"one degree north to one degree south", 5 * degree, -degree, 5 * degree, degree,
          radius * std::numbers::pi / 90},
-        {"a quarter of the equator", -45 * degree, 0, 45 * degree, 0, radius * std::numbers::pi / 2},
+        {"a quarter of the equator", -45 * degree, 0, 45 * degree, 0,
+         radius * std::numbers::pi / 2},
         {"antipodes on the equator", 0, 0, 180 * degree, 0, radius * std::numbers::pi},
         {"pole to pole", 0, -90 * degree, 0, 90 * degree, radius * std::numbers::pi},
         // Near the antipode asin is ill-conditioned: the sphere's own rounding costs decimetres.
@@ -66,8 +67,8 @@ TEST(GeometryGeodesy, DistanceToWorldUnits) {
     EXPECT_NEAR(static_cast<double>(geometryConvertDistanceToDegree(111319.49079327358)),
                 static_cast<double>(degree), 16.0);
     // A pixel of a 96 dpi screen, as the shell computes its degrees per pixel.
-    EXPECT_NEAR(static_cast<double>(geometryConvertDistanceToDegree(25.4 / 96 * 0.001)),
-                42816487.0, 1.0);
+    EXPECT_NEAR(static_cast<double>(geometryConvertDistanceToDegree(25.4 / 96 * 0.001)), 42816487.0,
+                1.0);
     EXPECT_EQ(geometryConvertDistanceToDegree(0.0), 0);
     EXPECT_EQ(geometryConvertDistanceToDegree(1e-12), 0); // truncated, not rounded
     EXPECT_EQ(geometryConvertDistanceToDegree(-radius), -geometryConvertDistanceToDegree(radius));

@@ -19,7 +19,9 @@ inline GeometryRecord make(int kind, int type, std::initializer_list<std::int64_
     return record;
 }
 
-inline int countOf(int kind) { return kind == geometryKindSize || kind == geometryKindPoint ? 2 : 4; }
+inline int countOf(int kind) {
+    return kind == geometryKindSize || kind == geometryKindPoint ? 2 : 4;
+}
 
 inline std::vector<std::int64_t> scalarsOf(const GeometryObject* object) {
     std::vector<std::int64_t> values;

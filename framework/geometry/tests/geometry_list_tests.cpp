@@ -80,13 +80,10 @@ TEST_F(GeometryListOfThree, LevelsAndOrdersInsideThem) {
         const char* down;
     };
     const Step steps[] = {
-        {'A', 2, 0, "A", "A"},
-        {'B', 0, 0, "BA", "AB"},   // level 1 stays empty between them
-        {'C', 0, 0, "BCA", "ACB"},
-        {'D', 0, 1, "DBCA", "ACBD"},
+        {'A', 2, 0, "A", "A"},         {'B', 0, 0, "BA", "AB"}, // level 1 stays empty between them
+        {'C', 0, 0, "BCA", "ACB"},     {'D', 0, 1, "DBCA", "ACBD"},
         {'D', 0, 0, "BCDA", "ADCB"}, // moving within its own level to the end
-        {'B', 1, 1, "CDBA", "ABDC"},
-        {'A', 0, 1, "ACDB", "BDCA"},
+        {'B', 1, 1, "CDBA", "ABDC"},   {'A', 0, 1, "ACDB", "BDCA"},
         {'E', 2, 1, "ACDBE", "EBDCA"},
     };
     for (const Step& s : steps) {
@@ -122,13 +119,15 @@ TEST_F(GeometryListOfThree, RemoveAndEnterAgain) {
 TEST_F(GeometryListOfThree, FilterVisitsOverlappingAreasAndItemsWithoutArea) {
     const GeometryRecord inside = make(geometryKindPoint, geometryTypeScreen, {5, 5});
     const GeometryRecord outside = make(geometryKindPoint, geometryTypeScreen, {50, 5});
-    const GeometryRecord overlapping = make(geometryKindRectangle, geometryTypeScreen, {8, 8, 30, 30});
-    const GeometryRecord touching = make(geometryKindRectangle, geometryTypeScreen, {10, -5, 12, 0});
+    const GeometryRecord overlapping =
+        make(geometryKindRectangle, geometryTypeScreen, {8, 8, 30, 30});
+    const GeometryRecord touching =
+        make(geometryKindRectangle, geometryTypeScreen, {10, -5, 12, 0});
     const GeometryRecord apart = make(geometryKindRectangle, geometryTypeScreen, {11, 0, 30, 30});
     const GeometryRecord otherType = make(geometryKindRectangle, geometryTypeMap, {0, 0, 10, 10});
     const std::pair<char, const GeometryObject*> items[] = {
-        {'I', &inside.header},     {'O', &outside.header}, {'V', &overlapping.header},
-        {'T', &touching.header},   {'A', &apart.header},   {'N', nullptr},
+        {'I', &inside.header},    {'O', &outside.header}, {'V', &overlapping.header},
+        {'T', &touching.header},  {'A', &apart.header},   {'N', nullptr},
         {'M', &otherType.header},
     };
     for (const auto& [letter, area] : items) {

@@ -43,24 +43,68 @@ TEST(GeometryOperations, IntersectTable) {
         {"point one above", make(P, M, {5, -1}), make(R, M, {0, 0, 10, 10}), std::nullopt, 0, {}},
         {"rectangle then point", make(R, M, {0, 0, 10, 10}), make(P, M, {4, 6}), P, 1, {4, 6}},
         {"negative screen point", make(P, C, {-1, -1}), make(R, C, {-5, -5, 5, 5}), P, 1, {-1, -1}},
-        {"full-width signed", make(P, W, {min64 + 1, 0}), make(R, W, {min64, -1, -1, 1}), P, 1,
+        {"full-width signed",
+         make(P, W, {min64 + 1, 0}),
+         make(R, W, {min64, -1, -1, 1}),
+         P,
+         1,
          {min64 + 1, 0}},
-        {"overlapping rectangles", make(R, M, {0, 0, 10, 10}), make(R, M, {5, 5, 20, 20}), R, 1,
+        {"overlapping rectangles",
+         make(R, M, {0, 0, 10, 10}),
+         make(R, M, {5, 5, 20, 20}),
+         R,
+         1,
          {5, 5, 10, 10}},
-        {"contained rectangle", make(R, C, {0, 0, 239, 319}), make(R, C, {2, 3, 4, 5}), R, 1,
+        {"contained rectangle",
+         make(R, C, {0, 0, 239, 319}),
+         make(R, C, {2, 3, 4, 5}),
+         R,
+         1,
          {2, 3, 4, 5}},
-        {"containing rectangle", make(R, C, {2, 3, 4, 5}), make(R, C, {0, 0, 239, 319}), R, 1,
+        {"containing rectangle",
+         make(R, C, {2, 3, 4, 5}),
+         make(R, C, {0, 0, 239, 319}),
+         R,
+         1,
          {2, 3, 4, 5}},
-        {"shared edge", make(R, M, {0, 0, 10, 10}), make(R, M, {10, 0, 20, 10}), R, 1,
+        {"shared edge",
+         make(R, M, {0, 0, 10, 10}),
+         make(R, M, {10, 0, 20, 10}),
+         R,
+         1,
          {10, 0, 10, 10}},
-        {"shared corner", make(R, W, {0, 0, 10, 10}), make(R, W, {10, 10, 20, 20}), R, 1,
+        {"shared corner",
+         make(R, W, {0, 0, 10, 10}),
+         make(R, W, {10, 10, 20, 20}),
+         R,
+         1,
          {10, 10, 10, 10}},
-        {"apart in x", make(R, M, {0, 0, 10, 10}), make(R, M, {11, 0, 20, 10}), std::nullopt, 0, {}},
-        {"apart in y", make(R, M, {0, 0, 10, 10}), make(R, M, {0, 11, 10, 20}), std::nullopt, 0, {}},
+        {"apart in x",
+         make(R, M, {0, 0, 10, 10}),
+         make(R, M, {11, 0, 20, 10}),
+         std::nullopt,
+         0,
+         {}},
+        {"apart in y",
+         make(R, M, {0, 0, 10, 10}),
+         make(R, M, {0, 11, 10, 20}),
+         std::nullopt,
+         0,
+         {}},
         {"point with point", make(P, M, {1, 1}), make(P, M, {1, 1}), std::nullopt, 0, {}},
         {"point with line", make(P, M, {1, 1}), make(L, M, {0, 0, 2, 2}), std::nullopt, 0, {}},
-        {"line with rectangle", make(L, M, {0, 0, 2, 2}), make(R, M, {0, 0, 2, 2}), std::nullopt, 0, {}},
-        {"rectangle with line", make(R, M, {0, 0, 2, 2}), make(L, M, {0, 0, 2, 2}), std::nullopt, 0, {}},
+        {"line with rectangle",
+         make(L, M, {0, 0, 2, 2}),
+         make(R, M, {0, 0, 2, 2}),
+         std::nullopt,
+         0,
+         {}},
+        {"rectangle with line",
+         make(R, M, {0, 0, 2, 2}),
+         make(L, M, {0, 0, 2, 2}),
+         std::nullopt,
+         0,
+         {}},
         {"line with line", make(L, M, {0, 0, 2, 2}), make(L, M, {0, 0, 2, 2}), std::nullopt, 0, {}},
         {"size with rectangle", make(S, M, {1, 1}), make(R, M, {0, 0, 2, 2}), std::nullopt, 0, {}},
         {"rectangle with size", make(R, M, {0, 0, 2, 2}), make(S, M, {1, 1}), std::nullopt, 0, {}},
@@ -70,7 +114,8 @@ TEST(GeometryOperations, IntersectTable) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(geometryIntersect(nullptr, &c.a.header, &c.b.header), c.expected);
         if (!c.resultKind) continue;
-        GeometryRecord result = make(*c.resultKind, static_cast<int>(c.a.header.type->typeNumber), {});
+        GeometryRecord result =
+            make(*c.resultKind, static_cast<int>(c.a.header.type->typeNumber), {});
         EXPECT_EQ(geometryIntersect(&result.header, &c.a.header, &c.b.header), c.expected);
         if (c.expected == 1) {
             EXPECT_EQ(scalarsOf(&result.header), c.result);
@@ -165,8 +210,8 @@ TEST(GeometryOperations, ConvertTable) {
     for (int from = 0; from < 4; ++from) {
         for (int to = 0; to < 4; ++to) {
             SCOPED_TRACE("from " + std::to_string(from) + " to " + std::to_string(to));
-            GeometryRecord source = make(P, sources[from].type,
-                                         {sources[from].values[0], sources[from].values[1]});
+            GeometryRecord source =
+                make(P, sources[from].type, {sources[from].values[0], sources[from].values[1]});
             GeometryRecord destination = make(P, to, {});
             const int ok = geometryConvert(&destination.header, &source.header);
             EXPECT_EQ(ok, expected[from][to] ? 1 : 0);
@@ -298,7 +343,8 @@ TEST(GeometryOperations, BoundingBoxRejectsOtherKindsAndTypes) {
     EXPECT_EQ(geometryCreateBoundingBox(&result.header, &rectangle.header, &point.header), 0);
     EXPECT_EQ(geometryCreateBoundingBox(&result.header, &rectangle.header, &world.header), 0);
     GeometryRecord worldResult = make(R, geometryTypeWorld, {});
-    EXPECT_EQ(geometryCreateBoundingBox(&worldResult.header, &rectangle.header, &rectangle.header), 0);
+    EXPECT_EQ(geometryCreateBoundingBox(&worldResult.header, &rectangle.header, &rectangle.header),
+              0);
 }
 
 TEST(GeometryOperations, EqualNeedsTypeKindAndEveryScalar) {
@@ -308,7 +354,8 @@ TEST(GeometryOperations, EqualNeedsTypeKindAndEveryScalar) {
         make(R, geometryTypeMap, {1, 2, 3, 5}), make(R, geometryTypeMap, {0, 2, 3, 4})};
     GeometryRecord same = make(R, geometryTypeMap, {1, 2, 3, 4});
     EXPECT_EQ(geometryEqual(&a.header, &same.header), 1);
-    for (const GeometryRecord& other : others) EXPECT_EQ(geometryEqual(&a.header, &other.header), 0);
+    for (const GeometryRecord& other : others)
+        EXPECT_EQ(geometryEqual(&a.header, &other.header), 0);
 }
 
 TEST(GeometryOperations, ScalarTablesOfEveryType) {
@@ -345,7 +392,8 @@ TEST(GeometryOperations, ScalarArithmetic) {
         {geometryTypeFactor, 1 << 20, 1 << 20, 2 << 20, std::int64_t{1} << 40, 1, 0},
     };
     for (const ScalarOpCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.type) + ": " + std::to_string(c.a) + ", " + std::to_string(c.b));
+        SCOPED_TRACE(std::to_string(c.type) + ": " + std::to_string(c.a) + ", " +
+                     std::to_string(c.b));
         GeometryRecord operands = make(R, c.type, {c.a, c.b, 0, 0});
         GeometryObject* object = &operands.header;
         const GeometryScalarOperations* ops = object->type;
@@ -377,19 +425,19 @@ TEST(GeometryOperations, AssignFromConvertsByWidth) {
     const AssignFromCase cases[] = {
         {geometryTypeScreen, geometryTypeWorld, degree, 0}, // low 32 bits, not a scaled value
         {geometryTypeScreen, geometryTypeMap, (std::int64_t{5} << 32) - 2, -2},
-        {geometryTypeMap, geometryTypeScreen, -2, -2},      // sign extension
+        {geometryTypeMap, geometryTypeScreen, -2, -2}, // sign extension
         {geometryTypeWorld, geometryTypeFactor, min64, min64},
         {geometryTypeFactor, geometryTypeScreen, min32, min32},
-        {geometryTypeMap, 4, 123, 77},                      // unknown source type: unchanged
+        {geometryTypeMap, 4, 123, 77}, // unknown source type: unchanged
         {geometryTypeScreen, -1, 123, 77},
     };
     for (const AssignFromCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.destinationType) + " from " + std::to_string(c.sourceType));
-        GeometryRecord source = make(P, c.sourceType >= 0 && c.sourceType < 4 ? c.sourceType : 0,
-                                     {c.source, 0});
+        GeometryRecord source =
+            make(P, c.sourceType >= 0 && c.sourceType < 4 ? c.sourceType : 0, {c.source, 0});
         GeometryRecord destination = make(P, c.destinationType, {77, 0});
         destination.header.type->assignFrom(geometryScalars(&destination.header), c.sourceType,
-                                             geometryScalars(&source.header));
+                                            geometryScalars(&source.header));
         EXPECT_EQ(geometryGetScalar(&destination.header, 0), c.expected);
     }
 }

@@ -42,9 +42,10 @@ TEST(GeometryText, InitIgnoresKindOrTypeOutOfRange) {
 }
 
 TEST(GeometryText, EncodesTheDocumentedExamples) {
-    GeometryRecord world = make(geometryKindPoint, geometryTypeWorld,
-                                {18014398509481984, -18014398509481984});
-    EXPECT_EQ(take(geometryEncodeObject(&world.header)), "1/1(18014398509481984,-18014398509481984)");
+    GeometryRecord world =
+        make(geometryKindPoint, geometryTypeWorld, {18014398509481984, -18014398509481984});
+    EXPECT_EQ(take(geometryEncodeObject(&world.header)),
+              "1/1(18014398509481984,-18014398509481984)");
     GeometryRecord screen = make(geometryKindRectangle, geometryTypeScreen, {0, 0, 239, 319});
     EXPECT_EQ(take(geometryEncodeObject(&screen.header)), "3/2(0,0,239,319)");
     GeometryRecord size = make(geometryKindSize, geometryTypeScreen, {240, 320});
@@ -67,8 +68,8 @@ TEST(GeometryText, RoundTripsEveryKindAndType) {
         const std::int64_t high = screen ? max32 : max64;
         for (int kind = 0; kind < 4; ++kind) {
             SCOPED_TRACE("kind " + std::to_string(kind) + " type " + std::to_string(type));
-            GeometryRecord original = kind < 2 ? make(kind, type, {low, high})
-                                               : make(kind, type, {low, -1, 0, high});
+            GeometryRecord original =
+                kind < 2 ? make(kind, type, {low, high}) : make(kind, type, {low, -1, 0, high});
             char* text = geometryEncodeObject(&original.header);
             ASSERT_NE(text, nullptr);
             Decoded decoded(geometryDecodeObject(text));
@@ -97,12 +98,12 @@ struct DecodeCase {
 TEST(GeometryText, DecodesLenientTexts) {
     const DecodeCase cases[] = {
         {"0/2(240,320)", 0, 2, {240, 320}},
-        {"1/0(5,6,7)", 1, 0, {5, 6}},     // last field is "6,7", read as far as it is a number
-        {"1/0(5,6", 1, 0, {5, 6}},        // no ")": the last field runs to the end
+        {"1/0(5,6,7)", 1, 0, {5, 6}}, // last field is "6,7", read as far as it is a number
+        {"1/0(5,6", 1, 0, {5, 6}},    // no ")": the last field runs to the end
         {"1/0(5,6)trailing", 1, 0, {5, 6}},
         {"3/1( 1,+2,-3,4)", 3, 1, {1, 2, -3, 4}},
-        {"1/0(x,7)", 1, 0, {0, 7}},       // a field without a number reads as 0
-        {"1/0(1,2,", 1, 0, {1, 2}},      // the last field "2," holds the number 2
+        {"1/0(x,7)", 1, 0, {0, 7}}, // a field without a number reads as 0
+        {"1/0(1,2,", 1, 0, {1, 2}}, // the last field "2," holds the number 2
         {"1/2(70000,-1)", 1, 2, {70000, -1}},
         {"1/2(4294967297,2)", 1, 2, {1, 2}}, // screen scalars keep the low 32 bits
         {"1/0(99999999999999999999,-99999999999999999999)", 1, 0, {max64, min64}},
@@ -119,10 +120,10 @@ TEST(GeometryText, DecodesLenientTexts) {
 
 TEST(GeometryText, RejectsMalformedTexts) {
     const char* const cases[] = {
-        "",            "1",          "/0(1,2)",       "1/(1,2)",     "1/0",
-        "1/0 1,2",     "1/0(5)",     "1/0(5)6",       "3/0(1,2,3)",  "3/0(1,2,3",
-        "4/0(1,2)",    "1/4(1,2)",   "-1/0(1,2)",     "1/-1(1,2)",   "4294967297/0(1,2)",
-        "1/0(,2)",     "1/0(1,)",    "1/0(1)2,",      "(1,2)/0",     "1(0/1,2)",
+        "",         "1",        "/0(1,2)",   "1/(1,2)",    "1/0",
+        "1/0 1,2",  "1/0(5)",   "1/0(5)6",   "3/0(1,2,3)", "3/0(1,2,3",
+        "4/0(1,2)", "1/4(1,2)", "-1/0(1,2)", "1/-1(1,2)",  "4294967297/0(1,2)",
+        "1/0(,2)",  "1/0(1,)",  "1/0(1)2,",  "(1,2)/0",    "1(0/1,2)",
     };
     for (const char* text : cases) {
         EXPECT_EQ(geometryDecodeObject(text), nullptr) << '"' << text << '"';
@@ -145,11 +146,18 @@ struct ScalarCase {
 
 TEST(GeometryText, EncodesScalarsAtTheirWidth) {
     const ScalarCase cases[] = {
-        {1, -128, "-128"}, {1, 127, "127"},   {1, 0x1FF, "-1"},
-        {2, -32768, "-32768"}, {2, 70000, "4464"},
-        {4, min32, "-2147483648"}, {4, max32, "2147483647"},
-        {8, min64, "-9223372036854775808"}, {8, max64, "9223372036854775807"},
-        {3, 5, ""}, {0, 5, ""}, {16, 5, ""},
+        {1, -128, "-128"},
+        {1, 127, "127"},
+        {1, 0x1FF, "-1"},
+        {2, -32768, "-32768"},
+        {2, 70000, "4464"},
+        {4, min32, "-2147483648"},
+        {4, max32, "2147483647"},
+        {8, min64, "-9223372036854775808"},
+        {8, max64, "9223372036854775807"},
+        {3, 5, ""},
+        {0, 5, ""},
+        {16, 5, ""},
     };
     for (const ScalarCase& c : cases) {
         SCOPED_TRACE(c.width);
@@ -164,23 +172,31 @@ TEST(GeometryText, EncodesScalarsAtTheirWidth) {
 
 TEST(GeometryText, DecodesScalarsAtTheirWidth) {
     const ScalarCase cases[] = {
-        {2, 4464, "70000"},  {2, -1, "65535"},   {1, -56, "200"},
-        {4, -42, "  \t-42xyz"}, {4, 0, "abc"},   {4, 0, ""},
-        {4, 7, "+7"},        {8, min64, "-9223372036854775808"},
-        {8, max64, "9223372036854775807"},       {8, -5, "\n-5,6"},
+        {2, 4464, "70000"},
+        {2, -1, "65535"},
+        {1, -56, "200"},
+        {4, -42, "  \t-42xyz"},
+        {4, 0, "abc"},
+        {4, 0, ""},
+        {4, 7, "+7"},
+        {8, min64, "-9223372036854775808"},
+        {8, max64, "9223372036854775807"},
+        {8, -5, "\n-5,6"},
     };
     for (const ScalarCase& c : cases) {
         SCOPED_TRACE(c.text);
         std::int64_t storage = 0x5A5A5A5A5A5A5A5A;
         geometryDecodeScalar(c.width, c.text, &storage);
         std::int64_t expected = 0x5A5A5A5A5A5A5A5A;
-        std::memcpy(&expected, &c.value, static_cast<std::size_t>(c.width)); // only the width is written
+        std::memcpy(&expected, &c.value,
+                    static_cast<std::size_t>(c.width)); // only the width is written
         EXPECT_EQ(storage, expected);
     }
 }
 
 TEST(GeometryText, DecodeScalarLeavesValueWhenNothingIsStored) {
-    const std::pair<int, const char*> cases[] = {{8, "abc"}, {8, ""}, {8, "-"}, {3, "12"}, {0, "12"}};
+    const std::pair<int, const char*> cases[] = {
+        {8, "abc"}, {8, ""}, {8, "-"}, {3, "12"}, {0, "12"}};
     for (const auto& [width, text] : cases) {
         std::int64_t storage = 1234;
         geometryDecodeScalar(width, text, &storage);
@@ -189,8 +205,8 @@ TEST(GeometryText, DecodeScalarLeavesValueWhenNothingIsStored) {
 }
 
 TEST(GeometryText, ScalarRoundTripsAtEveryWidth) {
-    const std::pair<int, std::int64_t> cases[] = {
-        {1, -128}, {1, 127}, {2, -32768}, {2, 32767}, {4, min32}, {4, max32}, {8, min64}, {8, max64}};
+    const std::pair<int, std::int64_t> cases[] = {{1, -128},  {1, 127},   {2, -32768}, {2, 32767},
+                                                  {4, min32}, {4, max32}, {8, min64},  {8, max64}};
     for (const auto& [width, value] : cases) {
         std::int64_t in = value;
         char* text = geometryEncodeScalar(width, &in);

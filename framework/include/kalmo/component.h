@@ -18,8 +18,8 @@ using ComponentDestroyCallback = int (*)(Performer* component);
 struct ComponentRecord {
     ComponentJoinCallback join;
     ComponentDestroyCallback destroy;
-    HashTable* configuration;       // key copies -> value words as put
-    Performer* loggingPerformer;    // the component-side performers, null until joined
+    HashTable* configuration;    // key copies -> value words as put
+    Performer* loggingPerformer; // the component-side performers, null until joined
     Performer* eventDistributionPerformer;
     Performer* drawingPerformer;
     Performer* sharingPerformer;

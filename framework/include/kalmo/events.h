@@ -17,28 +17,28 @@ inline constexpr KalmoWord eventClassOrvik = 4;
 
 // The event codes of this system. Payloads belong to the sending and handling parts.
 enum EventCode : int {
-    eventScrollUp = 0,          // arrow keys: payload 1 on release, else 0
+    eventScrollUp = 0, // arrow keys: payload 1 on release, else 0
     eventScrollDown = 1,
     eventScrollLeft = 2,
     eventScrollRight = 3,
-    eventStylus = 5,            // payload: the address of a stylus record
-    eventScaleStepUp = 6,       // base 10
+    eventStylus = 5,      // payload: the address of a stylus record
+    eventScaleStepUp = 6, // base 10
     eventScaleStepDown = 7,
     eventFullScreenToggle = 8,
-    eventScaleAnnounced = 9,    // payload: the scale denominator
+    eventScaleAnnounced = 9,       // payload: the scale denominator
     eventControlNotification = 11, // answered through the payload's sync signal
-    eventMenuCommand = 13,      // payload: the command identifier
+    eventMenuCommand = 13,         // payload: the command identifier
     eventItemMenuEntry = 14,
     eventJumpToMap = 15,
     eventOpenMapDialog = 16,
     eventFileChosen = 17,
     eventDialogCancelled = 18,
-    eventLoadMap = 19,          // answered through the payload's sync signal
+    eventLoadMap = 19, // answered through the payload's sync signal
     eventTitleOk = 20,
     eventOpenCalibration = 22,
     eventStoreCalibration = 23,
     eventHelpRequest = 24,
-    eventScaleStepUp100 = 25,   // base 100
+    eventScaleStepUp100 = 25, // base 100
     eventScaleStepDown100 = 26,
 };
 
@@ -84,14 +84,12 @@ KALMO_API Interaction* eventDistributionInteractionInit(void);
 // Writes the framework entries into the tables given (either may be null) and makes the
 // performer, unregistered; null when memory ran out. The tables stay the owner's and must
 // outlive the performer.
-KALMO_API Performer* generateEventDistributionPerformer(InteractionInstance* instance,
-                                                        const char* name, KalmoWord context,
-                                                        EventDistributionSenderTable* senderTable,
-                                                        EventDistributionReceiverTable* receiverTable);
+KALMO_API Performer* generateEventDistributionPerformer(
+    InteractionInstance* instance, const char* name, KalmoWord context,
+    EventDistributionSenderTable* senderTable, EventDistributionReceiverTable* receiverTable);
 // Takes the receiver out of the instance's areas, releases the data record and the performer,
 // not the tables. 0, or -5 for null.
-KALMO_API int deleteEventDistributionPerformer(InteractionInstance* instance,
-                                               Performer* performer);
+KALMO_API int deleteEventDistributionPerformer(InteractionInstance* instance, Performer* performer);
 
 // The component side, through the component's event distribution performer. Without one (or
 // without the table needed) distribution gives 0 and set area and set level give -5.

@@ -11,10 +11,10 @@ struct PlatformWindow;
 
 // Allocated by produceImage, released by releaseImage; fields in this order.
 struct Image {
-    PlatformBitmap* bitmap;              // 32 bits per pixel, owned by the record
-    GeometryPointRecord size;            // kind size, type map: width, height in pixels
-    GeometryRecord pictureRectangle;     // kind rectangle, type world: (0, 0)-(width - 1, height - 1)
-    GeometryPointRecord scaleFactor;     // kind size, type factor: (1, 1)
+    PlatformBitmap* bitmap;          // 32 bits per pixel, owned by the record
+    GeometryPointRecord size;        // kind size, type map: width, height in pixels
+    GeometryRecord pictureRectangle; // kind rectangle, type world: (0, 0)-(width - 1, height - 1)
+    GeometryPointRecord scaleFactor; // kind size, type factor: (1, 1)
 };
 
 // Decodes the JPEG, BMP, GIF or PNG file at path (a UTF-8 file name) for the display of window

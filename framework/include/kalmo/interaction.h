@@ -23,10 +23,10 @@ using InstanceWaitOperation = int (*)(InteractionInstance* instance);
 // One per interaction, made by createInteraction and never released: instances keep
 // pointing at the record they were produced from.
 struct Interaction {
-    const char* name;              // the registry key, e.g. "drawing"
-    int roleCount;                 // roles are 0 .. roleCount - 1
-    const int* maximumPerRole;     // -1 unlimited, otherwise the most performers at once
-    const int* restrictedPerRole;  // non-zero: only _registerPerformer fills the role
+    const char* name;             // the registry key, e.g. "drawing"
+    int roleCount;                // roles are 0 .. roleCount - 1
+    const int* maximumPerRole;    // -1 unlimited, otherwise the most performers at once
+    const int* restrictedPerRole; // non-zero: only _registerPerformer fills the role
     InteractionProduceEntry produce;
     InteractionDumpEntry dump;
 };
@@ -38,17 +38,17 @@ enum InstanceRunState : int {
 };
 
 struct InteractionInstance {
-    KalmoWord stateWord;           // the interaction's own per-instance data
+    KalmoWord stateWord; // the interaction's own per-instance data
     Interaction* interaction;
     InstanceStartOperation start;
     InstanceStopOperation stop;
     InstanceWaitOperation wait;
-    int runState;                  // InstanceRunState
-    KalmoWord startArgument;       // the word given to the last start
-    KalmoMutex* mutex;             // re-entrant for its holder
-    KalmoSyncSignal* stopSignal;   // manual reset; set for good by the first stop
-    List** performerLists;         // one List per role, in registration order
-    int* performerCounts;          // one count per role
+    int runState;                // InstanceRunState
+    KalmoWord startArgument;     // the word given to the last start
+    KalmoMutex* mutex;           // re-entrant for its holder
+    KalmoSyncSignal* stopSignal; // manual reset; set for good by the first stop
+    List** performerLists;       // one List per role, in registration order
+    int* performerCounts;        // one count per role
 };
 
 // A participant's end point in one instance. data points at the interaction's performer

@@ -48,8 +48,8 @@ struct LoggingPerformerData {
 
 // The context word of "LoggingUtilities".
 struct LoggerContext {
-    int level;         // items of a priority above it are dropped; -1 at first
-    int debuggerFlag;  // 1 while items go to the debugger output
+    int level;            // items of a priority above it are dropped; -1 at first
+    int debuggerFlag;     // 1 while items go to the debugger output
     std::FILE* traceFile; // the open trace, or null
 };
 

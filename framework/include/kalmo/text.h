@@ -35,8 +35,7 @@ KALMO_API const char* scanAndCollect(const char* text, const char* delimiter, ch
 // or predicate. When collected is given and at least one character passed, *collected
 // receives a copy of them; otherwise it is left untouched. Null with *collected null when
 // memory ran out.
-KALMO_API const char* scanAndCollectPos(const char* text, int (*predicate)(int),
-                                        char** collected);
+KALMO_API const char* scanAndCollectPos(const char* text, int (*predicate)(int), char** collected);
 
 // Reads one name=value item. The "=" and the delimiter are searched outside quotes when a
 // quote string is given (the quotes stay in the texts). *name receives the text before "="

@@ -6,7 +6,8 @@
 
 namespace kalmo_interactions {
 
-template <typename Visit> int forEachOther(Performer* caller, int role, Visit visit) {
+template <typename Visit>
+int forEachOther(Performer* caller, int role, Visit visit) {
     PerformerIterator* iterator = createPerformerIterator(caller->instance, role);
     if (!iterator) return kalmoFailed;
     while (Performer* performer = getNextPerformer(iterator))

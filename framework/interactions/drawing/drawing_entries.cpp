@@ -56,7 +56,8 @@ int drawArea(Performer* host, const GeometryObject* area) {
     geometryListDeleteIterator(iterator);
     for (Performer* drawer : drawers) {
         DrawingPerformerData* data = dataOf(drawer);
-        if (data && data->drawer && data->drawer->drawHandler) data->drawer->drawHandler(drawer, area);
+        if (data && data->drawer && data->drawer->drawHandler)
+            data->drawer->drawHandler(drawer, area);
     }
     return kalmoOk;
 }

@@ -31,8 +31,7 @@ KALMO_API int componentDistributePerArea(Performer* component, const Event* even
                                          const GeometryObject* area) {
     Performer* performer = eventPerformerOf(component);
     EventDistributionSenderTable* table = senderTableOf(performer);
-    return table && table->distributePerArea ? table->distributePerArea(performer, event, area)
-                                             : 0;
+    return table && table->distributePerArea ? table->distributePerArea(performer, event, area) : 0;
 }
 
 KALMO_API int componentSetEventArea(Performer* component, const GeometryObject* area) {

@@ -35,10 +35,9 @@ KALMO_API Interaction* eventDistributionInteractionInit(void) {
                              produceEventDistribution, dumpEventDistribution);
 }
 
-KALMO_API Performer* generateEventDistributionPerformer(InteractionInstance* instance,
-                                                        const char* name, KalmoWord context,
-                                                        EventDistributionSenderTable* senderTable,
-                                                        EventDistributionReceiverTable* receiverTable) {
+KALMO_API Performer* generateEventDistributionPerformer(
+    InteractionInstance* instance, const char* name, KalmoWord context,
+    EventDistributionSenderTable* senderTable, EventDistributionReceiverTable* receiverTable) {
     if (senderTable) {
         senderTable->distribute = distribute;
         senderTable->distributePerArea = distributePerArea;

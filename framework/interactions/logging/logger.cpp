@@ -29,17 +29,16 @@ void closeTrace(LoggerContext* context) {
 
 void toDebugger(const char* from, const char* at, int priority, const char* message) {
     const std::string priorityText = std::to_string(static_cast<unsigned>(priority) & 0xFFFFu);
-    const std::string pieces[] = {"from ",    debuggerPiece(from), "\n", "at ",
-                                  debuggerPiece(at), "\n",         "priority ",
-                                  priorityText,   "\n",            "message ",
-                                  debuggerPiece(message), "\n"};
+    const std::string pieces[] = {
+        "from ",     debuggerPiece(from), "\n", "at ",      debuggerPiece(at),      "\n",
+        "priority ", priorityText,        "\n", "message ", debuggerPiece(message), "\n"};
     for (const std::string& piece : pieces) std::fputs(piece.c_str(), stderr);
     std::fflush(stderr);
 }
 
 int writeItem(Performer* logger, const char* from, std::uint32_t yearMonth,
-              std::uint32_t dayOfWeekDay, std::uint32_t hourMinute,
-              std::uint32_t secondMillisecond, int priority, const char* message) {
+              std::uint32_t dayOfWeekDay, std::uint32_t hourMinute, std::uint32_t secondMillisecond,
+              int priority, const char* message) {
     LoggerContext* context = contextOf(logger);
     if (!context) return kalmoInvalid;
     if (priority > context->level) return kalmoOk;
@@ -105,9 +104,9 @@ KALMO_API Performer* generateLogger(InteractionInstance* instance) {
     auto* context = static_cast<LoggerContext*>(std::malloc(sizeof(LoggerContext)));
     if (!context) return nullptr;
     *context = LoggerContext{-1, 0, nullptr};
-    Performer* logger = generateLoggingPerformer(instance, "LoggingUtilities",
-                                                 reinterpret_cast<KalmoWord>(context),
-                                                 &loggerTable, nullptr, nullptr);
+    Performer* logger =
+        generateLoggingPerformer(instance, "LoggingUtilities", reinterpret_cast<KalmoWord>(context),
+                                 &loggerTable, nullptr, nullptr);
     if (!logger) std::free(context);
     return logger;
 }

@@ -6,8 +6,8 @@
 #include "kalmo/passing.h"
 #include "passing_roles.h"
 
-using kalmo_interactions::InstanceLock;
 using kalmo_interactions::forEachOther;
+using kalmo_interactions::InstanceLock;
 using namespace kalmo_passing;
 
 namespace {

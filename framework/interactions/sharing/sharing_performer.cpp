@@ -6,8 +6,8 @@
 #include "kalmo/sharing.h"
 #include "sharing_roles.h"
 
-using kalmo_interactions::InstanceLock;
 using kalmo_interactions::forEachOther;
+using kalmo_interactions::InstanceLock;
 using namespace kalmo_sharing;
 
 namespace {

@@ -32,11 +32,13 @@ KALMO_API char* bufferAppend(Buffer* buffer, const void* source, int count) {
     if (count < 0 || count > most - buffer->length) return nullptr;
     int needed = buffer->length + count;
     if (needed > buffer->capacity) {
-        int capacity = buffer->length > most - minimumGrowth ? most : buffer->length + minimumGrowth;
+        int capacity =
+            buffer->length > most - minimumGrowth ? most : buffer->length + minimumGrowth;
         if (needed > capacity) capacity = needed;
         auto* data = static_cast<char*>(allocate(static_cast<std::size_t>(capacity)));
         if (!data) return nullptr;
-        if (buffer->length > 0) std::memcpy(data, buffer->data, static_cast<std::size_t>(buffer->length));
+        if (buffer->length > 0)
+            std::memcpy(data, buffer->data, static_cast<std::size_t>(buffer->length));
         // The old block goes only after the copy: the source may be a part of it.
         if (count > 0) std::memcpy(data + buffer->length, source, static_cast<std::size_t>(count));
         std::free(buffer->data);

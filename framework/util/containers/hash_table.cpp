@@ -29,7 +29,8 @@ const char* characters(KalmoWord word) { return reinterpret_cast<const char*>(wo
 
 int homeSlot(const Key& key, int slotCount) {
     auto count = static_cast<unsigned long long>(slotCount);
-    if (key.liveState == hashSlotInt) return static_cast<int>(static_cast<std::uintptr_t>(key.word) % count);
+    if (key.liveState == hashSlotInt)
+        return static_cast<int>(static_cast<std::uintptr_t>(key.word) % count);
     unsigned long long h = 0;
     for (const char* c = characters(key.word); *c; ++c)
         h = (h * 256 + static_cast<unsigned char>(*c)) % count;
@@ -54,7 +55,8 @@ Lookup lookUp(const HashTable* table, const Key& key, bool allowDeleted) {
         const HashSlot& slot = table->slots[i];
         if (slot.state == hashSlotEmpty) return {Found::empty, i};
         if (slot.state == key.liveState && sameKey(slot, key)) return {Found::live, i};
-        if (allowDeleted && slot.state == -key.liveState && sameKey(slot, key)) return {Found::deleted, i};
+        if (allowDeleted && slot.state == -key.liveState && sameKey(slot, key))
+            return {Found::deleted, i};
         if (slot.next == noSlot) return {Found::chainEnd, i};
         i = static_cast<int>(slot.next);
     }
@@ -74,15 +76,14 @@ void place(HashTable* table, const Lookup& at, KalmoWord state, KalmoWord key, K
 }
 
 HashSlot* newSlots(int count) {
-    auto* slots = static_cast<HashSlot*>(allocate(sizeof(HashSlot) * static_cast<std::size_t>(count)));
+    auto* slots =
+        static_cast<HashSlot*>(allocate(sizeof(HashSlot) * static_cast<std::size_t>(count)));
     if (slots)
         for (int i = 0; i < count; ++i) slots[i] = HashSlot{hashSlotEmpty, 0, 0, noSlot};
     return slots;
 }
 
-Key keyOf(const HashSlot& slot) {
-    return Key{slot.state, slot.key};
-}
+Key keyOf(const HashSlot& slot) { return Key{slot.state, slot.key}; }
 
 bool grow(HashTable* table) {
     if (table->slotCount > std::numeric_limits<int>::max() / 2) return false;
@@ -98,8 +99,7 @@ bool grow(HashTable* table) {
         const HashSlot& slot = old[i];
         if (slot.state == hashSlotInt || slot.state == hashSlotString)
             place(table, lookUp(table, keyOf(slot), false), slot.state, slot.key, slot.value);
-        else if (slot.state == hashSlotDeletedString)
-            std::free(reinterpret_cast<void*>(slot.key));
+        else if (slot.state == hashSlotDeletedString) std::free(reinterpret_cast<void*>(slot.key));
     }
     std::free(old);
     return true;
@@ -183,13 +183,17 @@ KALMO_API int hashTableStringInsert(HashTable* table, const char* key, KalmoWord
     return insert(table, stringKey(key), value);
 }
 
-KALMO_API KalmoWord hashTableIntGet(HashTable* table, KalmoWord key) { return get(table, intKey(key)); }
+KALMO_API KalmoWord hashTableIntGet(HashTable* table, KalmoWord key) {
+    return get(table, intKey(key));
+}
 
 KALMO_API KalmoWord hashTableStringGet(HashTable* table, const char* key) {
     return get(table, stringKey(key));
 }
 
-KALMO_API int hashTableIntDelete(HashTable* table, KalmoWord key) { return markDeleted(table, intKey(key)); }
+KALMO_API int hashTableIntDelete(HashTable* table, KalmoWord key) {
+    return markDeleted(table, intKey(key));
+}
 
 KALMO_API int hashTableStringDelete(HashTable* table, const char* key) {
     return markDeleted(table, stringKey(key));

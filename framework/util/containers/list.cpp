@@ -144,8 +144,8 @@ KALMO_API int list2Array(List* list, KalmoWord** array, int* count) {
     *array = nullptr;
     *count = 0;
     if (list->count == 0) return 1;
-    auto* block =
-        static_cast<KalmoWord*>(allocate(sizeof(KalmoWord) * static_cast<std::size_t>(list->count)));
+    auto* block = static_cast<KalmoWord*>(
+        allocate(sizeof(KalmoWord) * static_cast<std::size_t>(list->count)));
     if (!block) return 0;
     int i = 0;
     for (ListLink* link = list->first; link; link = link->next) block[i++] = link->value;

@@ -23,7 +23,8 @@ bool grow(Vector* vector) {
     KalmoWord* slots = newSlots(capacity);
     if (!slots) return false;
     if (vector->capacity > 0)
-        std::memcpy(slots, vector->slots, sizeof(KalmoWord) * static_cast<std::size_t>(vector->capacity));
+        std::memcpy(slots, vector->slots,
+                    sizeof(KalmoWord) * static_cast<std::size_t>(vector->capacity));
     std::memset(slots + vector->capacity, 0, sizeof(KalmoWord) * growthStep);
     std::free(vector->slots);
     vector->slots = slots;

@@ -54,7 +54,7 @@ const DecoderModule* load() {
     return entries;
 }
 
-}  // namespace
+} // namespace
 
 const DecoderModule* decoderModule() {
     const DecoderModule* known = remembered.load(std::memory_order_acquire);
@@ -89,4 +89,4 @@ void setDecoderDirectory(const std::string& directory) {
     directoryChosen = true;
 }
 
-}  // namespace kalmo_image
+} // namespace kalmo_image

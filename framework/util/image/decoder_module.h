@@ -27,4 +27,4 @@ const DecoderModule* decoderModule();
 std::string decoderDirectory();
 void setDecoderDirectory(const std::string& directory);
 
-}  // namespace kalmo_image
+} // namespace kalmo_image

@@ -24,7 +24,8 @@ int getData(unsigned char* buffer, int count, PlatformWord user) {
         return 0;
     }
     for (;;) {
-        const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(count), context->file);
+        const std::size_t got =
+            std::fread(buffer, 1, static_cast<std::size_t>(count), context->file);
         if (got > 0) {
             return static_cast<int>(got);
         }
@@ -75,7 +76,7 @@ bool finish(Image* image) {
     return geometryConvert(&image->pictureRectangle.header, &pixels.header) == 1;
 }
 
-}  // namespace
+} // namespace
 
 KALMO_API Image* produceImage(PlatformWindow* window, const char* path) {
     if (path == nullptr) {

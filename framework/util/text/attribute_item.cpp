@@ -9,26 +9,21 @@ using kalmo::text::findDelimiter;
 
 namespace {
 
-void store(char** slot, char* text)
-{
-    if (slot != nullptr)
-        *slot = text;
+void store(char** slot, char* text) {
+    if (slot != nullptr) *slot = text;
 }
 
 } // namespace
 
 KALMO_API const char* parseAttributeValueItem(const char* text, const char* quote,
-                                              const char* delimiter, char** name, char** value)
-{
-    if (text == nullptr)
-        return nullptr;
+                                              const char* delimiter, char** name, char** value) {
+    if (text == nullptr) return nullptr;
     const char* equals = findDelimiter(text, "=", quote);
     if (equals == nullptr) {
         // The rest goes to the caller even though no item is left, so it can be reported.
         if (name != nullptr) {
             *name = copyPart(text, std::strlen(text));
-            if (*name == nullptr)
-                store(value, nullptr);
+            if (*name == nullptr) store(value, nullptr);
         }
         return nullptr;
     }
@@ -43,8 +38,8 @@ KALMO_API const char* parseAttributeValueItem(const char* text, const char* quot
     }
     const char* valueStart = equals + 1;
     const char* end = findDelimiter(valueStart, delimiter, quote);
-    std::size_t valueLength = end != nullptr ? static_cast<std::size_t>(end - valueStart)
-                                             : std::strlen(valueStart);
+    std::size_t valueLength =
+        end != nullptr ? static_cast<std::size_t>(end - valueStart) : std::strlen(valueStart);
     if (value != nullptr && valueLength > 0) {
         char* newValue = copyPart(valueStart, valueLength);
         if (newValue == nullptr) {
@@ -55,9 +50,7 @@ KALMO_API const char* parseAttributeValueItem(const char* text, const char* quot
         }
         *value = newValue;
     }
-    if (newName != nullptr)
-        *name = newName;
-    if (end == nullptr)
-        return valueStart + valueLength;
+    if (newName != nullptr) *name = newName;
+    if (end == nullptr) return valueStart + valueLength;
     return end + std::strlen(delimiter);
 }

@@ -7,17 +7,14 @@ namespace kalmo::text {
 
 namespace {
 
-bool beginsWith(const char* text, const char* prefix, std::size_t length)
-{
+bool beginsWith(const char* text, const char* prefix, std::size_t length) {
     return std::strncmp(text, prefix, length) == 0;
 }
 
 } // namespace
 
-const char* findDelimiter(const char* text, const char* delimiter, const char* quote)
-{
-    if (text == nullptr || delimiter == nullptr || delimiter[0] == '\0')
-        return nullptr;
+const char* findDelimiter(const char* text, const char* delimiter, const char* quote) {
+    if (text == nullptr || delimiter == nullptr || delimiter[0] == '\0') return nullptr;
     std::size_t delimiterLength = std::strlen(delimiter);
     // An empty quote string would toggle without advancing.
     std::size_t quoteLength = quote != nullptr ? std::strlen(quote) : 0;
@@ -26,8 +23,7 @@ const char* findDelimiter(const char* text, const char* delimiter, const char* q
     while (*at != '\0') {
         if (!inQuote && *at == delimiter[0]) {
             // strncmp stops at the text's zero, so a delimiter cut by the end never matches.
-            if (beginsWith(at + 1, delimiter + 1, delimiterLength - 1))
-                return at;
+            if (beginsWith(at + 1, delimiter + 1, delimiterLength - 1)) return at;
             ++at;
         } else if (quoteLength > 0 && beginsWith(at, quote, quoteLength)) {
             inQuote = !inQuote;
@@ -39,11 +35,9 @@ const char* findDelimiter(const char* text, const char* delimiter, const char* q
     return nullptr;
 }
 
-char* copyPart(const char* text, std::size_t length)
-{
+char* copyPart(const char* text, std::size_t length) {
     char* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy == nullptr)
-        return nullptr;
+    if (copy == nullptr) return nullptr;
     std::memcpy(copy, text, length);
     copy[length] = '\0';
     return copy;

@@ -17,20 +17,16 @@ struct Outcome {
     int* error;
     int* position;
 
-    ParsedURL* fail(int code, int positionValue, ParsedURL* url) const
-    {
-        if (error != nullptr)
-            *error = code;
-        if (position != nullptr)
-            *position = positionValue;
+    ParsedURL* fail(int code, int positionValue, ParsedURL* url) const {
+        if (error != nullptr) *error = code;
+        if (position != nullptr) *position = positionValue;
         deleteParsedURL(url);
         return nullptr;
     }
 };
 
 // Any leading part of a known scheme name selects it, the empty scheme included.
-int schemeKind(const char* scheme, std::size_t length)
-{
+int schemeKind(const char* scheme, std::size_t length) {
     struct Known {
         const char* name;
         int kind;
@@ -46,27 +42,22 @@ int schemeKind(const char* scheme, std::size_t length)
 }
 
 // Copies [from, to) into *slot; false when memory ran out.
-bool take(char** slot, const char* from, const char* to)
-{
+bool take(char** slot, const char* from, const char* to) {
     *slot = copyPart(from, static_cast<std::size_t>(to - from));
     return *slot != nullptr;
 }
 
 } // namespace
 
-KALMO_API ParsedURL* parseURL(const char* text, int* error, int* position)
-{
+KALMO_API ParsedURL* parseURL(const char* text, int* error, int* position) {
     Outcome outcome{error, position};
     const char* colon = text != nullptr ? std::strchr(text, ':') : nullptr;
-    if (colon == nullptr)
-        return outcome.fail(urlNoScheme, 0, nullptr);
+    if (colon == nullptr) return outcome.fail(urlNoScheme, 0, nullptr);
     int afterColon = static_cast<int>(colon - text) + 1;
-    if (position != nullptr)
-        *position = afterColon;
+    if (position != nullptr) *position = afterColon;
 
     auto* url = static_cast<ParsedURL*>(std::calloc(1, sizeof(ParsedURL)));
-    if (url == nullptr)
-        return outcome.fail(urlNoMemory, -1, nullptr);
+    if (url == nullptr) return outcome.fail(urlNoMemory, -1, nullptr);
     url->kind = schemeKind(text, static_cast<std::size_t>(colon - text));
     const char* rest = colon + 1;
     const char* end = rest + std::strlen(rest);
@@ -80,20 +71,16 @@ KALMO_API ParsedURL* parseURL(const char* text, int* error, int* position)
             const char* hostEnd = path != nullptr ? path : end;
             if (hostEnd != host && !take(&url->first, host, hostEnd))
                 return outcome.fail(urlNoMemory, -1, url);
-            if (path == nullptr)
-                break;
+            if (path == nullptr) break;
         } else if (*rest != '/') {
             return outcome.fail(urlBadPath, -1, url);
         }
-        if (!take(&url->second, path, end))
-            return outcome.fail(urlNoMemory, -1, url);
+        if (!take(&url->second, path, end)) return outcome.fail(urlNoMemory, -1, url);
         break;
     }
-    case urlKindDebug:
-        break;
+    case urlKindDebug: break;
     case urlKindDatabase: {
-        if (*rest != '/')
-            return outcome.fail(urlBadPath, afterColon, url);
+        if (*rest != '/') return outcome.fail(urlBadPath, afterColon, url);
         const char* tablePath = rest + 1;
         const char* question = std::strchr(tablePath, '?');
         const char* pathEnd = question != nullptr ? question : end;
@@ -108,15 +95,12 @@ KALMO_API ParsedURL* parseURL(const char* text, int* error, int* position)
             return outcome.fail(urlNoMemory, -1, url);
         break;
     }
-    if (error != nullptr)
-        *error = kalmoOk;
+    if (error != nullptr) *error = kalmoOk;
     return url;
 }
 
-KALMO_API int deleteParsedURL(ParsedURL* url)
-{
-    if (url == nullptr)
-        return 0;
+KALMO_API int deleteParsedURL(ParsedURL* url) {
+    if (url == nullptr) return 0;
     // A debug record never holds texts; its fields stay null.
     std::free(url->first);
     std::free(url->second);

@@ -8,11 +8,9 @@
 
 namespace {
 
-bool readTickCount(std::uint64_t& milliseconds)
-{
+bool readTickCount(std::uint64_t& milliseconds) {
     timespec now{};
-    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
-        return false;
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return false;
     milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
                    static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
     return true;
@@ -20,17 +18,13 @@ bool readTickCount(std::uint64_t& milliseconds)
 
 } // namespace
 
-KALMO_API int getLocalTime(CalendarTime* time)
-{
-    if (time == nullptr)
-        return 0;
+KALMO_API int getLocalTime(CalendarTime* time) {
+    if (time == nullptr) return 0;
     std::uint64_t ticks = 0;
-    if (!readTickCount(ticks))
-        return 0;
+    if (!readTickCount(ticks)) return 0;
     std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr)
-        return 0;
+    if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr) return 0;
     time->year = static_cast<std::uint16_t>(local.tm_year + 1900);
     time->month = static_cast<std::uint16_t>(local.tm_mon + 1);
     time->dayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
@@ -44,20 +38,16 @@ KALMO_API int getLocalTime(CalendarTime* time)
     return 1;
 }
 
-KALMO_API char* formatTime(const CalendarTime* time)
-{
-    if (time == nullptr)
-        return nullptr;
+KALMO_API char* formatTime(const CalendarTime* time) {
+    if (time == nullptr) return nullptr;
     static constexpr char format[] = "%d/%d/%d %d:%d:%d.%d";
     // Seven 16-bit fields of at most five digits and six separators always fit.
     char text[48];
     int length = std::snprintf(text, sizeof text, format, time->year, time->month, time->day,
                                time->hour, time->minute, time->second, time->millisecond);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof text)
-        return nullptr;
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof text) return nullptr;
     auto* result = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
-    if (result == nullptr)
-        return nullptr;
+    if (result == nullptr) return nullptr;
     std::memcpy(result, text, static_cast<std::size_t>(length) + 1);
     return result;
 }

@@ -10,21 +10,18 @@ constexpr std::uint64_t daysPer100Years = 36'524;
 constexpr std::uint64_t daysPer4Years = 1'461;
 constexpr int originYear = 1601;
 
-bool isLeapYear(std::uint64_t year)
-{
+bool isLeapYear(std::uint64_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-int daysInMonth(std::uint64_t year, int month)
-{
+int daysInMonth(std::uint64_t year, int month) {
     static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
 }
 
 } // namespace
 
-std::optional<std::uint64_t> countOfRecord(const CalendarTime& time)
-{
+std::optional<std::uint64_t> countOfRecord(const CalendarTime& time) {
     if (time.year < originYear || time.month < 1 || time.month > 12 || time.day < 1 ||
         time.day > daysInMonth(time.year, time.month) || time.hour > 23 || time.minute > 59 ||
         time.second > 59 || time.millisecond > 999)
@@ -39,15 +36,12 @@ std::optional<std::uint64_t> countOfRecord(const CalendarTime& time)
         days * secondsPerDay + time.hour * 3600u + time.minute * 60u + time.second;
     std::uint64_t subSecond = time.millisecond * countsPerMillisecond;
     // Sixteen-bit years keep seconds far below 2^64 / 10^7, so only the limit can be passed.
-    if (seconds > (countLimit - 1 - subSecond) / countsPerSecond)
-        return std::nullopt;
+    if (seconds > (countLimit - 1 - subSecond) / countsPerSecond) return std::nullopt;
     return seconds * countsPerSecond + subSecond;
 }
 
-std::optional<CalendarTime> recordOfCount(std::uint64_t count)
-{
-    if (count >= countLimit)
-        return std::nullopt;
+std::optional<CalendarTime> recordOfCount(std::uint64_t count) {
+    if (count >= countLimit) return std::nullopt;
     std::uint64_t seconds = count / countsPerSecond;
     std::uint64_t days = seconds / secondsPerDay;
     std::uint64_t secondOfDay = seconds % secondsPerDay;
@@ -79,8 +73,7 @@ std::optional<CalendarTime> recordOfCount(std::uint64_t count)
     time.hour = static_cast<std::uint16_t>(secondOfDay / 3600);
     time.minute = static_cast<std::uint16_t>(secondOfDay / 60 % 60);
     time.second = static_cast<std::uint16_t>(secondOfDay % 60);
-    time.millisecond =
-        static_cast<std::uint16_t>(count % countsPerSecond / countsPerMillisecond);
+    time.millisecond = static_cast<std::uint16_t>(count % countsPerSecond / countsPerMillisecond);
     return time;
 }
 

@@ -43,7 +43,7 @@ MemoryPrefault::MemoryPrefault(void* memory, std::size_t size) {
             for (std::uintptr_t at = first; at < end; at += chunk) {
                 const std::size_t length = end - at < chunk ? end - at : chunk;
                 if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0) {
-                    return;  // an older kernel: the decoder takes the faults itself
+                    return; // an older kernel: the decoder takes the faults itself
                 }
             }
         });
@@ -58,4 +58,4 @@ MemoryPrefault::~MemoryPrefault() {
     }
 }
 
-}  // namespace imgdecmp
+} // namespace imgdecmp

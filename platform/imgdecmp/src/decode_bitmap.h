@@ -25,4 +25,4 @@ private:
     std::thread worker;
 };
 
-}  // namespace imgdecmp
+} // namespace imgdecmp

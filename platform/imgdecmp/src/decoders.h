@@ -27,9 +27,7 @@ struct MappedAllocator {
         }
         return static_cast<T*>(block);
     }
-    void deallocate(T* block, std::size_t count) {
-        munmap(block, count * sizeof(T));
-    }
+    void deallocate(T* block, std::size_t count) { munmap(block, count * sizeof(T)); }
     template <typename U>
     bool operator==(const MappedAllocator<U>&) const {
         return true;
@@ -51,10 +49,9 @@ struct BitmapTarget {
 };
 
 // A decoder gives an ImageDecodeStatus and, on success, a new bitmap of the picture's size.
-int decodeJpeg(const PictureData& data, const BitmapTarget& target,
-               PlatformBitmap** bitmap);
-int decodeWithQt(const PictureData& data, PictureFormat format,
-                 const BitmapTarget& target, PlatformBitmap** bitmap);
+int decodeJpeg(const PictureData& data, const BitmapTarget& target, PlatformBitmap** bitmap);
+int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarget& target,
+                 PlatformBitmap** bitmap);
 
 // True when the JPEG data runs from its start marker through an end-of-image marker, so a
 // cut file is told apart from a whole one whatever the decoder would make of it.
@@ -65,11 +62,9 @@ bool gifDataComplete(const unsigned char* data, std::size_t size);
 
 // Reads everything the request's get-data callback gives, through the request's buffer.
 // False when the data exceeds limit bytes.
-bool readAll(const ImageDecodeRequest& request, std::size_t limit,
-             PictureData& data);
+bool readAll(const ImageDecodeRequest& request, std::size_t limit, PictureData& data);
 
 // Decodes bytes already in memory, as the entry does with what it reads.
-int decodeData(const PictureData& data, const BitmapTarget& target,
-               PlatformBitmap** bitmap);
+int decodeData(const PictureData& data, const BitmapTarget& target, PlatformBitmap** bitmap);
 
-}  // namespace imgdecmp
+} // namespace imgdecmp

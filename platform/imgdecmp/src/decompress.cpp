@@ -16,10 +16,9 @@ bool requestUsable(const ImageDecodeRequest* request) {
            request->scalePercent == 100 && request->maxWidth > 0 && request->maxHeight > 0;
 }
 
-}  // namespace
+} // namespace
 
-int decodeData(const PictureData& data, const BitmapTarget& target,
-               PlatformBitmap** bitmap) {
+int decodeData(const PictureData& data, const BitmapTarget& target, PlatformBitmap** bitmap) {
     const PictureFormat format = sniffFormat(data.data(), data.size());
     switch (format) {
     case PictureFormat::jpeg: return decodeJpeg(data, target, bitmap);
@@ -31,7 +30,7 @@ int decodeData(const PictureData& data, const BitmapTarget& target,
     return imageDecodeUndecodable;
 }
 
-}  // namespace imgdecmp
+} // namespace imgdecmp
 
 extern "C" __attribute__((visibility("default"))) int DecompressImageIndirect(
     ImageDecodeRequest* request) {
@@ -50,8 +49,8 @@ extern "C" __attribute__((visibility("default"))) int DecompressImageIndirect(
             return imageDecodeUndecodable;
         }
         PlatformBitmap* bitmap = nullptr;
-        const int status =
-            decodeData(data, BitmapTarget{request->dc, request->maxWidth, request->maxHeight}, &bitmap);
+        const int status = decodeData(
+            data, BitmapTarget{request->dc, request->maxWidth, request->maxHeight}, &bitmap);
         if (status != imageDecodeOk) {
             return status;
         }

@@ -12,7 +12,8 @@ namespace imgdecmp {
 namespace {
 
 // Bitmap pixels are 0xFFRRGGBB words; the padding byte libjpeg-turbo writes is 0xFF.
-constexpr int bitmapPixelFormat = std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
+constexpr int bitmapPixelFormat =
+    std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
 
 struct Decompressor {
     tjhandle handle = tjInitDecompress();
@@ -23,10 +24,9 @@ struct Decompressor {
     }
 };
 
-}  // namespace
+} // namespace
 
-int decodeJpeg(const PictureData& data, const BitmapTarget& target,
-               PlatformBitmap** bitmap) {
+int decodeJpeg(const PictureData& data, const BitmapTarget& target, PlatformBitmap** bitmap) {
     if (!jpegDataComplete(data.data(), data.size()) || data.size() > ULONG_MAX) {
         return imageDecodeUndecodable;
     }
@@ -73,4 +73,4 @@ int decodeJpeg(const PictureData& data, const BitmapTarget& target,
     return imageDecodeOk;
 }
 
-}  // namespace imgdecmp
+} // namespace imgdecmp

@@ -4,16 +4,12 @@
 namespace imgdecmp {
 namespace {
 
-bool isRestartMarker(unsigned char code) {
-    return code >= 0xD0 && code <= 0xD7;
-}
+bool isRestartMarker(unsigned char code) { return code >= 0xD0 && code <= 0xD7; }
 
 // Markers without a length field.
-bool isStandalone(unsigned char code) {
-    return code == 0x01 || isRestartMarker(code);
-}
+bool isStandalone(unsigned char code) { return code == 0x01 || isRestartMarker(code); }
 
-}  // namespace
+} // namespace
 
 bool jpegDataComplete(const unsigned char* data, std::size_t size) {
     if (data == nullptr || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
@@ -60,4 +56,4 @@ bool jpegDataComplete(const unsigned char* data, std::size_t size) {
     }
 }
 
-}  // namespace imgdecmp
+} // namespace imgdecmp

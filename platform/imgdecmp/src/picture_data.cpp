@@ -23,8 +23,7 @@ PictureFormat sniffFormat(const unsigned char* data, std::size_t size) {
     return PictureFormat::unknown;
 }
 
-bool readAll(const ImageDecodeRequest& request, std::size_t limit,
-             PictureData& data) {
+bool readAll(const ImageDecodeRequest& request, std::size_t limit, PictureData& data) {
     data.clear();
     // Knowing the length spares the copies of a growing buffer, which cost as much as a
     // tenth of a large JPEG's decoding.
@@ -49,4 +48,4 @@ bool readAll(const ImageDecodeRequest& request, std::size_t limit,
     }
 }
 
-}  // namespace imgdecmp
+} // namespace imgdecmp

@@ -33,8 +33,11 @@ bool fits(const QSize& size, const BitmapTarget& target) {
 // Transparent parts of a picture show the white of paper.
 std::uint32_t overWhite(QRgb pixel) {
     const unsigned alpha = qAlpha(pixel);
-    const auto blend = [alpha](unsigned channel) { return (channel * alpha + 255u * (255u - alpha) + 127u) / 255u; };
-    return 0xFF000000u | (blend(qRed(pixel)) << 16) | (blend(qGreen(pixel)) << 8) | blend(qBlue(pixel));
+    const auto blend = [alpha](unsigned channel) {
+        return (channel * alpha + 255u * (255u - alpha) + 127u) / 255u;
+    };
+    return 0xFF000000u | (blend(qRed(pixel)) << 16) | (blend(qGreen(pixel)) << 8) |
+           blend(qBlue(pixel));
 }
 
 // Converts a band of rows at a time, so no second full-size picture is ever made.
@@ -44,11 +47,13 @@ void copyInto(const QImage& decoded, std::uint32_t* pixels, int bytesPerRow) {
     const int width = decoded.width();
     for (int top = 0; top < decoded.height(); top += bandRows) {
         const int rows = std::min(bandRows, decoded.height() - top);
-        const QImage band = decoded.copy(0, top, width, rows)
-                                .convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        const QImage band =
+            decoded.copy(0, top, width, rows)
+                .convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         for (int row = 0; row < rows; ++row) {
             auto* destination = reinterpret_cast<std::uint32_t*>(
-                reinterpret_cast<unsigned char*>(pixels) + static_cast<std::ptrdiff_t>(top + row) * bytesPerRow);
+                reinterpret_cast<unsigned char*>(pixels) +
+                static_cast<std::ptrdiff_t>(top + row) * bytesPerRow);
             const auto* source = reinterpret_cast<const QRgb*>(band.constScanLine(row));
             if (alpha) {
                 std::transform(source, source + width, destination, overWhite);
@@ -59,10 +64,10 @@ void copyInto(const QImage& decoded, std::uint32_t* pixels, int bytesPerRow) {
     }
 }
 
-}  // namespace
+} // namespace
 
-int decodeWithQt(const PictureData& data, PictureFormat format,
-                 const BitmapTarget& target, PlatformBitmap** bitmap) {
+int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarget& target,
+                 PlatformBitmap** bitmap) {
     const char* name = readerFormat(format);
     if (name == nullptr || data.empty() ||
         (format == PictureFormat::bmp && !bmpDataComplete(data.data(), data.size())) ||
@@ -129,4 +134,4 @@ int decodeWithQt(const PictureData& data, PictureFormat format,
     return imageDecodeOk;
 }
 
-}  // namespace imgdecmp
+} // namespace imgdecmp

@@ -8,13 +8,9 @@
 namespace imgdecmp {
 namespace {
 
-std::uint32_t little16(const unsigned char* at) {
-    return at[0] | (std::uint32_t{at[1]} << 8);
-}
+std::uint32_t little16(const unsigned char* at) { return at[0] | (std::uint32_t{at[1]} << 8); }
 
-std::uint32_t little32(const unsigned char* at) {
-    return little16(at) | (little16(at + 2) << 16);
-}
+std::uint32_t little32(const unsigned char* at) { return little16(at) | (little16(at + 2) << 16); }
 
 // Skips a chain of GIF data sub-blocks; the position after its terminator, or 0 when the
 // data ends first.
@@ -37,7 +33,7 @@ std::size_t colourTableBytes(unsigned char flags) {
     return (flags & 0x80) != 0 ? 3u * (2u << (flags & 0x07)) : 0;
 }
 
-}  // namespace
+} // namespace
 
 bool bmpDataComplete(const unsigned char* data, std::size_t size) {
     if (size < 26 || data[0] != 'B' || data[1] != 'M') {
@@ -65,7 +61,8 @@ bool bmpDataComplete(const unsigned char* data, std::size_t size) {
     constexpr std::uint32_t plainRows = 0;
     constexpr std::uint32_t maskedRows = 3;
     constexpr std::uint32_t maskedRowsWithAlpha = 6;
-    if (compression != plainRows && compression != maskedRows && compression != maskedRowsWithAlpha) {
+    if (compression != plainRows && compression != maskedRows &&
+        compression != maskedRowsWithAlpha) {
         return true;
     }
     if (width <= 0 || height == 0 || bitsPerPixel == 0 || bitsPerPixel > 32) {
@@ -108,4 +105,4 @@ bool gifDataComplete(const unsigned char* data, std::size_t size) {
     return false;
 }
 
-}  // namespace imgdecmp
+} // namespace imgdecmp

@@ -9,12 +9,12 @@
 #include "platform/types.h"
 
 enum PlatformControlFlags : unsigned {
-    controlCentred = 0x0001,     // static text: centred (else left-aligned)
-    controlClickable = 0x0002,   // static text: a click sends commandClicked
-    controlNoWrap = 0x0004,      // static text: one line, cut at the right
-    controlDigitsOnly = 0x0008,  // edit field: only digits can be typed
-    controlDefault = 0x0010,     // push button: the dialog's default button
-    controlGroupStart = 0x0020,  // radio button: starts a new group
+    controlCentred = 0x0001,    // static text: centred (else left-aligned)
+    controlClickable = 0x0002,  // static text: a click sends commandClicked
+    controlNoWrap = 0x0004,     // static text: one line, cut at the right
+    controlDigitsOnly = 0x0008, // edit field: only digits can be typed
+    controlDefault = 0x0010,    // push button: the dialog's default button
+    controlGroupStart = 0x0020, // radio button: starts a new group
 };
 
 // Command codes in the high 16 bits of messageCommand's first word.
@@ -33,9 +33,8 @@ PLATFORM_API PlatformWindow* controlCreateButton(PlatformWindow* parent, int id,
 PLATFORM_API PlatformWindow* controlCreateRadio(PlatformWindow* parent, int id,
                                                 const char16_t* text, const PlatformRect* rect,
                                                 unsigned flags);
-PLATFORM_API PlatformWindow* controlCreateEdit(PlatformWindow* parent, int id,
-                                               const char16_t* text, const PlatformRect* rect,
-                                               unsigned flags);
+PLATFORM_API PlatformWindow* controlCreateEdit(PlatformWindow* parent, int id, const char16_t* text,
+                                               const PlatformRect* rect, unsigned flags);
 // Text colour and background of a static text or button; transparent shows the parent.
 PLATFORM_API int controlSetColours(PlatformWindow* control, PlatformColour text,
                                    PlatformColour background, int transparent);
@@ -68,13 +67,13 @@ enum PlatformListItemMask : unsigned {
 };
 
 struct PlatformListItem {
-    unsigned mask;       // which parts the control asks for
+    unsigned mask; // which parts the control asks for
     int row;
     int column;
     unsigned state;
     unsigned stateMask;
-    char16_t* text;      // a buffer of textCapacity units to fill, or the parent points it at
-                         // a text of its own that stays valid until the notification returns
+    char16_t* text; // a buffer of textCapacity units to fill, or the parent points it at
+                    // a text of its own that stays valid until the notification returns
     int textCapacity;
     int image;
     PlatformWord parameter;
@@ -92,7 +91,7 @@ struct PlatformListActivate {
     PlatformNotifyHeader header;
     int row;
     int column;
-    PlatformPoint point;   // client coordinates of the list
+    PlatformPoint point; // client coordinates of the list
 };
 
 enum PlatformListFlags : unsigned {
@@ -112,20 +111,19 @@ PLATFORM_API int listViewInsertColumn(PlatformWindow* list, int index, const cha
                                       int alignment, int width);
 PLATFORM_API int listViewDeleteColumn(PlatformWindow* list, int index);
 PLATFORM_API int listViewGetColumnCount(PlatformWindow* list);
-PLATFORM_API int listViewGetColumn(PlatformWindow* list, int index, char16_t* title,
-                                   int capacity, int* alignment, int* width);
+PLATFORM_API int listViewGetColumn(PlatformWindow* list, int index, char16_t* title, int capacity,
+                                   int* alignment, int* width);
 // Inserts a row whose texts come through notifyListGetDisplayInfo; its index or -1.
 PLATFORM_API int listViewInsertRow(PlatformWindow* list, int index);
 PLATFORM_API int listViewDeleteRow(PlatformWindow* list, int row);
 PLATFORM_API int listViewDeleteAllRows(PlatformWindow* list);
 PLATFORM_API int listViewGetRowCount(PlatformWindow* list);
 // The text the row shows in the column, asked of the parent now; its length or -1.
-PLATFORM_API int listViewGetCellText(PlatformWindow* list, int row, int column,
-                                     char16_t* buffer, int capacity);
+PLATFORM_API int listViewGetCellText(PlatformWindow* list, int row, int column, char16_t* buffer,
+                                     int capacity);
 // The row's rectangle in the list's client coordinates.
 PLATFORM_API int listViewGetRowRect(PlatformWindow* list, int row, PlatformRect* rect);
-PLATFORM_API int listViewSetRowState(PlatformWindow* list, int row, unsigned state,
-                                     unsigned mask);
+PLATFORM_API int listViewSetRowState(PlatformWindow* list, int row, unsigned state, unsigned mask);
 PLATFORM_API unsigned listViewGetRowState(PlatformWindow* list, int row);
 PLATFORM_API int listViewSetColours(PlatformWindow* list, PlatformColour background,
                                     PlatformColour textBackground, PlatformColour text);
@@ -152,7 +150,7 @@ PLATFORM_API int windowClickOkButton(PlatformWindow* topLevel);
 // or htmlViewImageFailed.
 struct PlatformHtmlImageRequest {
     PlatformNotifyHeader header;
-    const char16_t* name;   // the picture's source as written in the page
+    const char16_t* name; // the picture's source as written in the page
     PlatformWord cookie;
 };
 PLATFORM_API PlatformWindow* htmlViewCreate(PlatformWindow* parent, int id,
@@ -162,8 +160,8 @@ PLATFORM_API int htmlViewAddText(PlatformWindow* view, const char* utf8, int len
 // The page is complete: it is laid out and its pictures are asked for.
 PLATFORM_API int htmlViewEndOfSource(PlatformWindow* view);
 // The view copies the bitmap; the caller keeps it.
-PLATFORM_API int htmlViewSetImage(PlatformWindow* view, PlatformWord cookie,
-                                  PlatformBitmap* bitmap, int width, int height);
+PLATFORM_API int htmlViewSetImage(PlatformWindow* view, PlatformWord cookie, PlatformBitmap* bitmap,
+                                  int width, int height);
 PLATFORM_API int htmlViewImageFailed(PlatformWindow* view, PlatformWord cookie);
 // The page's text as shown (for checks); its length.
 PLATFORM_API int htmlViewGetPlainText(PlatformWindow* view, char16_t* buffer, int capacity);

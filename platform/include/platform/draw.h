@@ -26,10 +26,10 @@ PLATFORM_API PlatformBitmap* dcSelectBitmap(PlatformDc* dc, PlatformBitmap* bitm
 PLATFORM_API PlatformBitmap* dcGetBitmap(PlatformDc* dc);
 
 enum PlatformDeviceCap : int {
-    capHorizontalResolution = 8,  // screen width in pixels
-    capVerticalResolution = 10,   // screen height in pixels
+    capHorizontalResolution = 8, // screen width in pixels
+    capVerticalResolution = 10,  // screen height in pixels
     capBitsPerPixel = 12,
-    capLogicalPixelsX = 88,       // logical pixels per inch
+    capLogicalPixelsX = 88, // logical pixels per inch
     capLogicalPixelsY = 90,
 };
 PLATFORM_API int dcGetDeviceCaps(PlatformDc* dc, int cap);
@@ -96,17 +96,17 @@ PLATFORM_API int dcOrColour(PlatformDc* dc, const PlatformRect* rect, PlatformCo
 // Raster operations of the block copies.
 enum PlatformRop : std::uint32_t {
     ropSourceCopy = 0x00CC0020,
-    ropSourcePaint = 0x00EE0086,   // destination OR source
+    ropSourcePaint = 0x00EE0086, // destination OR source
     ropSourceAnd = 0x008800C6,
-    ropSourceInvert = 0x00660046,  // destination XOR source
+    ropSourceInvert = 0x00660046, // destination XOR source
     ropBlackness = 0x00000042,
     ropWhiteness = 0x00FF0062,
-    ropPatternCopy = 0x00F00021,   // the selected brush
+    ropPatternCopy = 0x00F00021, // the selected brush
 };
 PLATFORM_API int dcBitBlt(PlatformDc* destination, int x, int y, int width, int height,
                           PlatformDc* source, int sourceX, int sourceY, std::uint32_t rop);
 enum PlatformStretchMode : int { stretchNearest = 3, stretchSmooth = 4 };
-PLATFORM_API int dcSetStretchMode(PlatformDc* dc, int mode);  // the previous mode
+PLATFORM_API int dcSetStretchMode(PlatformDc* dc, int mode); // the previous mode
 PLATFORM_API int dcStretchBlt(PlatformDc* destination, int x, int y, int width, int height,
                               PlatformDc* source, int sourceX, int sourceY, int sourceWidth,
                               int sourceHeight, std::uint32_t rop);
@@ -138,7 +138,7 @@ enum PlatformTextFlags : unsigned {
     textWordBreak = 0x0010,
     textSingleLine = 0x0020,
     textNoClip = 0x0100,
-    textCalculateRect = 0x0400,   // only measures: rect's right and bottom become the text's
+    textCalculateRect = 0x0400, // only measures: rect's right and bottom become the text's
 };
 // Writes the text into rect with the flags; gives the text's height (0 on failure).
 PLATFORM_API int dcDrawText(PlatformDc* dc, const char16_t* text, int length, PlatformRect* rect,
@@ -146,8 +146,8 @@ PLATFORM_API int dcDrawText(PlatformDc* dc, const char16_t* text, int length, Pl
 
 // Icons: a picture with transparency at 32 x 32 or 16 x 16.
 PLATFORM_API PlatformIcon* iconLoadFile(const char16_t* path, int size);
-PLATFORM_API PlatformIcon* iconCreateFromBitmap(PlatformBitmap* bitmap,
-                                                PlatformColour transparent, int size);
+PLATFORM_API PlatformIcon* iconCreateFromBitmap(PlatformBitmap* bitmap, PlatformColour transparent,
+                                                int size);
 PLATFORM_API void iconDelete(PlatformIcon* icon);
 PLATFORM_API int iconGetSize(PlatformIcon* icon);
 PLATFORM_API int dcDrawIcon(PlatformDc* dc, int x, int y, PlatformIcon* icon);

@@ -15,11 +15,11 @@ enum PlatformDialogItemKind : int {
 };
 
 struct PlatformDialogItem {
-    int kind;             // PlatformDialogItemKind
-    int id;               // -1 for labels nobody addresses
+    int kind; // PlatformDialogItemKind
+    int id;   // -1 for labels nobody addresses
     const char16_t* text;
     int x, y, width, height;
-    unsigned flags;       // PlatformControlFlags
+    unsigned flags; // PlatformControlFlags
 };
 
 struct PlatformDialogTemplate {
@@ -44,8 +44,7 @@ PLATFORM_API PlatformWord dialogRun(const PlatformDialogTemplate* dialogTemplate
 PLATFORM_API int dialogEnd(PlatformWindow* dialog, PlatformWord result);
 PLATFORM_API PlatformWindow* dialogGetItem(PlatformWindow* dialog, int id);
 PLATFORM_API int dialogSetItemText(PlatformWindow* dialog, int id, const char16_t* text);
-PLATFORM_API int dialogGetItemText(PlatformWindow* dialog, int id, char16_t* buffer,
-                                   int capacity);
+PLATFORM_API int dialogGetItemText(PlatformWindow* dialog, int id, char16_t* buffer, int capacity);
 // Of the radio buttons first..last, checks idChecked and unchecks the others.
 PLATFORM_API int dialogCheckRadio(PlatformWindow* dialog, int first, int last, int idChecked);
 PLATFORM_API int dialogIsChecked(PlatformWindow* dialog, int id);
@@ -90,22 +89,20 @@ PLATFORM_API void menuDestroy(PlatformMenu* menu);
 PLATFORM_API int menuAppendItem(PlatformMenu* menu, unsigned flags, int command,
                                 const char16_t* text);
 // The menu takes the sub-menu over.
-PLATFORM_API int menuAppendSubMenu(PlatformMenu* menu, PlatformMenu* subMenu,
-                                   const char16_t* text);
+PLATFORM_API int menuAppendSubMenu(PlatformMenu* menu, PlatformMenu* subMenu, const char16_t* text);
 // Removes the first item with the command, searching sub-menus too. 1/0.
 PLATFORM_API int menuRemoveItem(PlatformMenu* menu, int command);
 PLATFORM_API int menuGetItemCount(PlatformMenu* menu);
 // The command of the item at position, -1 for a sub-menu or separator.
 PLATFORM_API int menuGetItemCommand(PlatformMenu* menu, int position);
 PLATFORM_API PlatformMenu* menuGetSubMenu(PlatformMenu* menu, int position);
-PLATFORM_API int menuGetItemText(PlatformMenu* menu, int position, char16_t* buffer,
-                                 int capacity);
+PLATFORM_API int menuGetItemText(PlatformMenu* menu, int position, char16_t* buffer, int capacity);
 // Flags of the item at position, or -1.
 PLATFORM_API int menuGetItemFlags(PlatformMenu* menu, int position);
 // By command, searching sub-menus; the previous state (1 set, 0 not) or -1 when absent.
 PLATFORM_API int menuEnableItem(PlatformMenu* menu, int command, int enable);
 PLATFORM_API int menuCheckItem(PlatformMenu* menu, int command, int check);
-PLATFORM_API int menuGetItemState(PlatformMenu* menu, int command);  // flags, or -1
+PLATFORM_API int menuGetItemState(PlatformMenu* menu, int command); // flags, or -1
 
 enum PlatformMenuTrackFlags : unsigned {
     trackLeftAlign = 0x0000,
@@ -115,8 +112,7 @@ enum PlatformMenuTrackFlags : unsigned {
 };
 // Shows the menu with a corner at the screen point and waits; the chosen command, 0 for none.
 // No message is sent.
-PLATFORM_API int menuTrack(PlatformMenu* menu, unsigned flags, int x, int y,
-                           PlatformWindow* owner);
+PLATFORM_API int menuTrack(PlatformMenu* menu, unsigned flags, int x, int y, PlatformWindow* owner);
 
 // The open-file dialog (the layer's own, so tests can drive it).
 enum PlatformOpenFileFlags : unsigned {
@@ -125,14 +121,14 @@ enum PlatformOpenFileFlags : unsigned {
 };
 struct PlatformOpenFile {
     PlatformWindow* owner;
-    const char16_t* filter;     // pairs of description and patterns ("*.jpg *.png"), each
-                                // zero-terminated, an empty text after the last
-    int filterIndex;            // 1-based; the chosen one comes back
-    char16_t* file;             // in: initial name (may be empty); out: the chosen path
-    int fileCapacity;           // units in file, terminator included
+    const char16_t* filter; // pairs of description and patterns ("*.jpg *.png"), each
+                            // zero-terminated, an empty text after the last
+    int filterIndex;        // 1-based; the chosen one comes back
+    char16_t* file;         // in: initial name (may be empty); out: the chosen path
+    int fileCapacity;       // units in file, terminator included
     const char16_t* initialDirectory;
     const char16_t* title;
-    unsigned flags;             // PlatformOpenFileFlags
+    unsigned flags; // PlatformOpenFileFlags
 };
 // 1 when a file was chosen (and fits file), 0 when cancelled or failed.
 PLATFORM_API int fileDialogOpen(PlatformOpenFile* request);

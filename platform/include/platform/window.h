@@ -16,9 +16,9 @@ enum PlatformClassStyle : unsigned {
 struct PlatformWindowClass {
     const char16_t* name;
     PlatformWindowProcedure procedure;
-    unsigned style;              // PlatformClassStyle bits
-    PlatformColour background;   // erases invalidated areas when asked to
-    int hasBackground;           // 0: no erase at all
+    unsigned style;            // PlatformClassStyle bits
+    PlatformColour background; // erases invalidated areas when asked to
+    int hasBackground;         // 0: no erase at all
 };
 
 enum PlatformWindowStyle : unsigned {
@@ -32,20 +32,20 @@ enum PlatformWindowStyle : unsigned {
 constexpr int windowDefault = INT32_MIN;
 
 struct PlatformMessage {
-    PlatformWindow* window;   // null for messages of the thread (messageQuit)
+    PlatformWindow* window; // null for messages of the thread (messageQuit)
     unsigned message;
     PlatformWord first;
     PlatformWord second;
-    std::uint32_t time;       // tick count when the message was made
-    PlatformPoint point;      // pointer position on the screen at that time
-    std::uint32_t character;  // for key-down: the character messageTranslate makes of it, 0 none
-    unsigned modifiers;       // PlatformAcceleratorFlags held when the message was made
+    std::uint32_t time;      // tick count when the message was made
+    PlatformPoint point;     // pointer position on the screen at that time
+    std::uint32_t character; // for key-down: the character messageTranslate makes of it, 0 none
+    unsigned modifiers;      // PlatformAcceleratorFlags held when the message was made
 };
 
 struct PlatformPaint {
     PlatformDc* dc;
-    PlatformRect area;        // the invalid area being painted, client coordinates
-    int erase;                // non-zero when the background still needs erasing
+    PlatformRect area; // the invalid area being painted, client coordinates
+    int erase;         // non-zero when the background still needs erasing
 };
 
 // Brings the platform up on the calling thread, which becomes the user-interface thread.
@@ -93,7 +93,7 @@ PLATFORM_API int windowIsVisible(PlatformWindow* window);
 // Moves and sizes the window's outer rectangle (screen coordinates for a top-level window,
 // parent client coordinates for a child).
 PLATFORM_API int windowMove(PlatformWindow* window, int x, int y, int width, int height);
-PLATFORM_API int windowGetRect(PlatformWindow* window, PlatformRect* rect);  // screen
+PLATFORM_API int windowGetRect(PlatformWindow* window, PlatformRect* rect); // screen
 // The client area: (0, 0, width, height). The tool strip and the title-area OK strip of a
 // top-level window lie outside it.
 PLATFORM_API int windowGetClientRect(PlatformWindow* window, PlatformRect* rect);
@@ -122,10 +122,10 @@ PLATFORM_API PlatformDc* windowGetDc(PlatformWindow* window);
 PLATFORM_API int windowReleaseDc(PlatformWindow* window, PlatformDc* dc);
 
 // Pointer capture: every pointer message goes to the capturing window, in its coordinates.
-PLATFORM_API PlatformWindow* windowSetCapture(PlatformWindow* window);  // the previous one
+PLATFORM_API PlatformWindow* windowSetCapture(PlatformWindow* window); // the previous one
 PLATFORM_API int windowReleaseCapture();
 PLATFORM_API PlatformWindow* windowGetCapture();
-PLATFORM_API PlatformWindow* windowSetFocus(PlatformWindow* window);    // the previous one
+PLATFORM_API PlatformWindow* windowSetFocus(PlatformWindow* window); // the previous one
 PLATFORM_API PlatformWindow* windowGetFocus();
 // The application buttons (F9, F10) arrive as keyAppButton1/2 at this window; null unassigns.
 PLATFORM_API int windowAssignAppButtons(PlatformWindow* window);
@@ -141,8 +141,8 @@ PLATFORM_API int messagePost(PlatformWindow* window, unsigned message, PlatformW
 PLATFORM_API int messagePostQuit(int exitCode);
 // Calls the window's procedure and gives its answer; from another thread it waits until the
 // user-interface thread has done so.
-PLATFORM_API PlatformWord messageSend(PlatformWindow* window, unsigned message,
-                                      PlatformWord first, PlatformWord second);
+PLATFORM_API PlatformWord messageSend(PlatformWindow* window, unsigned message, PlatformWord first,
+                                      PlatformWord second);
 // Waits for the next message: 1, or 0 for messageQuit (message filled in both cases).
 PLATFORM_API int messageGet(PlatformMessage* message);
 // 1 and the next message when one is ready (removed when remove is non-zero), else 0.
@@ -162,8 +162,8 @@ enum PlatformAcceleratorFlags : unsigned {
 };
 
 struct PlatformAccelerator {
-    unsigned modifiers;   // PlatformAcceleratorFlags
-    unsigned key;         // virtual key
+    unsigned modifiers; // PlatformAcceleratorFlags
+    unsigned key;       // virtual key
     int command;
 };
 

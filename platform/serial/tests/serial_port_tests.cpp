@@ -31,7 +31,9 @@ public:
         else unsetenv("XDG_CONFIG_HOME");
         fs::remove_all(directory_);
     }
-    std::string link(int port) const { return directory_ + "/orvik/ports/com" + std::to_string(port); }
+    std::string link(int port) const {
+        return directory_ + "/orvik/ports/com" + std::to_string(port);
+    }
     void makeLink(int port, const std::string& target) const {
         fs::remove(link(port));
         fs::create_symlink(target, link(port));
@@ -113,12 +115,24 @@ TEST(SerialPort, SettingsReachTheTerminal) {
         tcflag_t inputSet;
         tcflag_t inputClear;
     } cases[] = {
-        {{4800, 8, serialParityNone, serialStopBitsOne, serialFlowNone}, B4800, 0,
-         CSTOPB | CRTSCTS, 0, IXOFF | INPCK},
-        {{9600, 7, serialParityEven, serialStopBitsTwo, serialFlowHardware}, B9600,
-         CSTOPB | CRTSCTS, 0, INPCK, IXOFF},
-        {{115200, 8, serialParityOdd, serialStopBitsOneAndHalf, serialFlowSoftware}, B115200,
-         CSTOPB, CRTSCTS, IXOFF | INPCK, 0},
+        {{4800, 8, serialParityNone, serialStopBitsOne, serialFlowNone},
+         B4800,
+         0,
+         CSTOPB | CRTSCTS,
+         0,
+         IXOFF | INPCK},
+        {{9600, 7, serialParityEven, serialStopBitsTwo, serialFlowHardware},
+         B9600,
+         CSTOPB | CRTSCTS,
+         0,
+         INPCK,
+         IXOFF},
+        {{115200, 8, serialParityOdd, serialStopBitsOneAndHalf, serialFlowSoftware},
+         B115200,
+         CSTOPB,
+         CRTSCTS,
+         IXOFF | INPCK,
+         0},
     };
     for (const auto& c : cases) {
         PseudoTerminal terminal;
@@ -174,7 +188,8 @@ TEST(SerialPort, BytesArriveInOrderAndAHangUpIsAFailure) {
     EXPECT_EQ(received, sent);
     terminal.unplug();
     int result = 0;
-    for (int tries = 0; tries < 8 && result == 0; ++tries) result = serialRead(port, block, sizeof block);
+    for (int tries = 0; tries < 8 && result == 0; ++tries)
+        result = serialRead(port, block, sizeof block);
     EXPECT_EQ(result, -1);
     serialClose(port);
 }

@@ -157,7 +157,8 @@ TEST_F(StandInWithPlugin, StartDrawEventsAndUnloadEndToEnd) {
 
     standIn.clearRecords();
     ASSERT_EQ(standIn.distribute(eventOpenMapDialog, 0), 0);
-    std::vector<orvik_standin::RecordedEvent> cancelled = standIn.eventsWithCode(eventDialogCancelled);
+    std::vector<orvik_standin::RecordedEvent> cancelled =
+        standIn.eventsWithCode(eventDialogCancelled);
     ASSERT_EQ(cancelled.size(), 1u);
     EXPECT_EQ(cancelled[0].sender, reinterpret_cast<KalmoWord>(component));
     EXPECT_EQ(cancelled[0].eventClass, eventClassOrvik);

@@ -29,24 +29,44 @@ struct RefusedPosition {
 
 // Positions the other decoder took from sentences this decoder does not read or refuses.
 const RefusedPosition refusedPositions[] = {
-    {"ericsson-gru04-02-70sec", {41.193250000, -111.942661667},
+    {"ericsson-gru04-02-70sec",
+     {41.193250000, -111.942661667},
      "proprietary $PERC sentence (P talkers are not read)"},
-    {"ericsson-gru04-02-70sec", {41.193250000, -111.942661667},
+    {"ericsson-gru04-02-70sec",
+     {41.193250000, -111.942661667},
      "proprietary $PERC sentence (P talkers are not read)"},
     {"mtk-3301", {52.21631655, 6.8849651}, "GGA of fix quality 0, RMC of status V"},
     {"tr737A+", {44.06863, -121.314346667}, "GGA of fix quality 0, RMC of status V"},
 };
 
 const char* const captures[] = {
-    "GPSmap-76S",   "bt-q818",        "bu353s4",
-    "bundg_zeus_9", "cat-ms352",      "eXplorist110",
-    "ericsson-gru04-02-70sec", "et-332", "firefly-II",
-    "garmin25lp",   "garmin48",       "gp-320fw-2019-04-07-coldboot",
-    "hemi",         "holux-gm-210",   "hp58534a",
-    "isync",        "meinberg-gps164", "mt3339",
-    "mtk-3301",     "quectel-eg25-g", "telit-he910",
-    "tn200",        "tr737A+",        "ublox-8",
-    "ublox-f9p-hpnmea", "ublox-neo-m9n-nmea", "unicore-um621",
+    "GPSmap-76S",
+    "bt-q818",
+    "bu353s4",
+    "bundg_zeus_9",
+    "cat-ms352",
+    "eXplorist110",
+    "ericsson-gru04-02-70sec",
+    "et-332",
+    "firefly-II",
+    "garmin25lp",
+    "garmin48",
+    "gp-320fw-2019-04-07-coldboot",
+    "hemi",
+    "holux-gm-210",
+    "hp58534a",
+    "isync",
+    "meinberg-gps164",
+    "mt3339",
+    "mtk-3301",
+    "quectel-eg25-g",
+    "telit-he910",
+    "tn200",
+    "tr737A+",
+    "ublox-8",
+    "ublox-f9p-hpnmea",
+    "ublox-neo-m9n-nmea",
+    "unicore-um621",
 };
 
 bool near(const DegreePosition& a, const DegreePosition& b) {
@@ -123,10 +143,12 @@ TEST_P(CaptureTest, YieldsTheExpectedPositionsInOrderAndNoOther) {
         EXPECT_TRUE(near(missing[i], refused[i]))
             << capture << ": missing " << missing[i].latitude << " " << missing[i].longitude;
 
-    const std::vector<DegreePosition> carried = carriedPositions(readFile(dataDirectory + capture + ".log"));
+    const std::vector<DegreePosition> carried =
+        carriedPositions(readFile(dataDirectory + capture + ".log"));
     for (const DegreePosition& position : decoded) {
         bool isCarried = false;
-        for (const DegreePosition& candidate : carried) isCarried = isCarried || near(position, candidate);
+        for (const DegreePosition& candidate : carried)
+            isCarried = isCarried || near(position, candidate);
         EXPECT_TRUE(isCarried) << capture << ": invented " << position.latitude << " "
                                << position.longitude;
     }

@@ -31,9 +31,8 @@ std::vector<DegreePosition> carriedPositions(const std::string& capture) {
     for (size_t start = capture.find('$'); start != std::string::npos;
          start = capture.find('$', start + 1)) {
         const size_t end = capture.find_first_of("$\r\n", start + 1);
-        const std::string sentence = capture.substr(start + 1, end == std::string::npos
-                                                                   ? std::string::npos
-                                                                   : end - start - 1);
+        const std::string sentence = capture.substr(
+            start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
         if (sentence.size() < 6 || sentence[0] == 'P') continue;
         const std::string type = sentence.substr(2, 3);
         if (type != "GGA" && type != "GLL" && type != "RMC") continue;

@@ -20,14 +20,16 @@ DecodeRun decode(const std::string& input, const std::string& options) {
     const int descriptor = mkstemp(pattern);
     DecodeRun run{"", -1};
     if (descriptor < 0) return run;
-    if (write(descriptor, input.data(), input.size()) != static_cast<ssize_t>(input.size())) return run;
+    if (write(descriptor, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+        return run;
     close(descriptor);
     const std::string command =
         std::string("'") + NMEA_DECODE + "' " + options + " < '" + pattern + "'";
     std::FILE* pipe = popen(command.c_str(), "r");
     char block[4096];
     size_t count;
-    while (pipe && (count = std::fread(block, 1, sizeof block, pipe)) > 0) run.output.append(block, count);
+    while (pipe && (count = std::fread(block, 1, sizeof block, pipe)) > 0)
+        run.output.append(block, count);
     run.status = pipe ? pclose(pipe) : -1;
     unlink(pattern);
     return run;

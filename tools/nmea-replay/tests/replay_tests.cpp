@@ -100,8 +100,8 @@ TEST_F(ReplayTest, PlaysTheFileUnchanged) {
 
 TEST_F(ReplayTest, SkipsCommentsLoopsAndLinks) {
     const std::string link = directory_ + "/com1";
-    const std::string slave =
-        start({"--baud", "115200", "--loop", "--skip-comments", "--link", link, writeFile(capture)});
+    const std::string slave = start(
+        {"--baud", "115200", "--loop", "--skip-comments", "--link", link, writeFile(capture)});
     ASSERT_FALSE(slave.empty());
     EXPECT_EQ(fs::read_symlink(link).string(), slave);
     PlatformSerialPort* port = serialOpenPath(link.c_str());
@@ -113,8 +113,11 @@ TEST_F(ReplayTest, SkipsCommentsLoopsAndLinks) {
 
 TEST_F(ReplayTest, RefusesWhatItCannotPlay) {
     EXPECT_NE(std::system((std::string("'") + NMEA_REPLAY + "' '" + directory_ +
-                           "/missing.nmea' > /dev/null 2>&1").c_str()), 0);
-    EXPECT_NE(std::system((std::string("'") + NMEA_REPLAY + "' --baud 0 x > /dev/null 2>&1").c_str()), 0);
+                           "/missing.nmea' > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    EXPECT_NE(
+        std::system((std::string("'") + NMEA_REPLAY + "' --baud 0 x > /dev/null 2>&1").c_str()), 0);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ struct SatelliteCounts {
 };
 
 struct ReceiverRecord {
-    std::int32_t kind;  // ReceiverRecordKind
+    std::int32_t kind; // ReceiverRecordKind
     std::uint32_t flags;
     union {
         CalendarTime time;          // position records

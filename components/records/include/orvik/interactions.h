@@ -9,7 +9,8 @@
 namespace orvik {
 
 // Whether name is one of names; a null name is none of them.
-template <std::size_t count> bool isOneOf(const char* name, const char* const (&names)[count]) {
+template <std::size_t count>
+bool isOneOf(const char* name, const char* const (&names)[count]) {
     if (name == nullptr) return false;
     for (const char* candidate : names)
         if (std::strcmp(candidate, name) == 0) return true;
@@ -18,7 +19,8 @@ template <std::size_t count> bool isOneOf(const char* name, const char* const (&
 
 // The name of the interaction a component's performer belongs to, or null.
 inline const char* interactionOf(const Performer* component) {
-    if (component == nullptr || component->instance == nullptr || component->instance->interaction == nullptr)
+    if (component == nullptr || component->instance == nullptr ||
+        component->instance->interaction == nullptr)
         return nullptr;
     return component->instance->interaction->name;
 }

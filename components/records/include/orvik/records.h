@@ -87,7 +87,9 @@ static_assert(offsetof(MenuDescription, count) == 3 * sizeof(KalmoWord));
 static_assert(offsetof(DataSpecification, queries) == 2 * sizeof(KalmoWord));
 static_assert(sizeof(ScaleRecord) == 4 * sizeof(int));
 static_assert(offsetof(ItemCommandRecord, point) == 2 * sizeof(KalmoWord));
-static_assert(offsetof(ItemCommandRecord, x) == offsetof(ItemCommandRecord, point) + sizeof(GeometryObject));
-static_assert(offsetof(ItemCommandRecord, y) == offsetof(ItemCommandRecord, x) + sizeof(std::int32_t));
+static_assert(offsetof(ItemCommandRecord, x) ==
+              offsetof(ItemCommandRecord, point) + sizeof(GeometryObject));
+static_assert(offsetof(ItemCommandRecord, y) ==
+              offsetof(ItemCommandRecord, x) + sizeof(std::int32_t));
 
 } // namespace orvik

@@ -72,8 +72,9 @@ TEST_F(CoreComponent, RecordAndControlTableDefaults) {
     EXPECT_EQ(table->restoreState(component), reinterpret_cast<KalmoWord>(component));
 
     int point[2] = {3, 4};
-    const ComponentConfigPair pairs[] = {{"viewerHide", 1}, {"viewerPosition",
-                                          reinterpret_cast<KalmoWord>(point)}, {"viewerHide", 0}};
+    const ComponentConfigPair pairs[] = {{"viewerHide", 1},
+                                         {"viewerPosition", reinterpret_cast<KalmoWord>(point)},
+                                         {"viewerHide", 0}};
     EXPECT_EQ(table->configure(component, pairs, 3), 0);
     EXPECT_EQ(table->getConfig(component, "viewerHide"), 0);
     EXPECT_EQ(table->getConfig(component, "viewerPosition"), reinterpret_cast<KalmoWord>(point));
@@ -98,8 +99,13 @@ TEST_F(CoreComponent, ConfigurationKeysAreWholeAndCaseSensitive) {
     ASSERT_EQ(componentPutConfig(component, "tavloScaleMax", 800000000), 1);
 
     const KeyCase cases[] = {
-        {"tavloScaleMin", 6},  {"tavloscalemin", 0}, {"TavloScaleMin", 0}, {"tavloScale", 0},
-        {"tavloScaleMinX", 0}, {"tavloScaleMin ", 0}, {"", 0},
+        {"tavloScaleMin", 6},
+        {"tavloscalemin", 0},
+        {"TavloScaleMin", 0},
+        {"tavloScale", 0},
+        {"tavloScaleMinX", 0},
+        {"tavloScaleMin ", 0},
+        {"", 0},
         {"tavloScaleMax", 800000000},
     };
     for (const KeyCase& c : cases)

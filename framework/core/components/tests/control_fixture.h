@@ -43,9 +43,9 @@ protected:
         applicationTable = {};
         applicationTable.componentNotification = recordNotification;
         applicationTable.applicationConfig = answerConfig;
-        application = generateComponentCtrlAndConfPerformer(
-            control, "AppMainComponentCtrlAndConfPerformer", 0, &applicationTable, nullptr,
-            nullptr);
+        application =
+            generateComponentCtrlAndConfPerformer(control, "AppMainComponentCtrlAndConfPerformer",
+                                                  0, &applicationTable, nullptr, nullptr);
         ASSERT_NE(application, nullptr);
         loader = generateLoader(control);
         ASSERT_NE(loader, nullptr);

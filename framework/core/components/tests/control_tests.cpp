@@ -24,8 +24,8 @@ TEST_F(CoreControl, OnlyTheLoadRequestFillsTheComponentRole) {
 
 TEST_F(CoreControl, SameNameTwiceGivesTwoConfiguredComponents) {
     registerBoth();
-    const ComponentConfigPair pairs[] = {{"viewerHide", 1}, {"viewerVisibilityLevel", 1},
-                                         {"tavloScaleMax", 800000000}};
+    const ComponentConfigPair pairs[] = {
+        {"viewerHide", 1}, {"viewerVisibilityLevel", 1}, {"tavloScaleMax", 800000000}};
     Performer* first = nullptr;
     Performer* second = nullptr;
     ASSERT_EQ(load("CoreProbe", &first, pairs, 3), 0);

@@ -25,14 +25,26 @@ struct SideCase {
 
 const SideCase sides[] = {
     {"logging", 0, "ComponentLoggingPerformer", {2}, &ComponentRecord::loggingPerformer},
-    {"eventDistribution", 2, "ComponentEventDistributionPerformer", {0, 1},
+    {"eventDistribution",
+     2,
+     "ComponentEventDistributionPerformer",
+     {0, 1},
      &ComponentRecord::eventDistributionPerformer},
     {"drawing", 2, "ComponentDrawingPerformer", {1}, &ComponentRecord::drawingPerformer},
-    {"dataTransportBySharing", 0, "ComponentDataTransportBySharingPerformer", {0, 1},
+    {"dataTransportBySharing",
+     0,
+     "ComponentDataTransportBySharingPerformer",
+     {0, 1},
      &ComponentRecord::sharingPerformer},
-    {"dataTransportByPassing", 0, "ComponentDataTransportByPassingPerformer", {0, 1},
+    {"dataTransportByPassing",
+     0,
+     "ComponentDataTransportByPassingPerformer",
+     {0, 1},
      &ComponentRecord::passingPerformer},
-    {"persistence", 0, "ComponentPersistencePerformer", {2, 1},
+    {"persistence",
+     0,
+     "ComponentPersistencePerformer",
+     {2, 1},
      &ComponentRecord::persistencePerformer},
 };
 
@@ -61,7 +73,8 @@ protected:
 TEST_F(CoreJoin, EveryInteractionGetsItsNamedPerformerAndOfferedRoles) {
     for (const SideCase& side : sides) {
         SCOPED_TRACE(side.interaction);
-        InteractionInstance* instance = produceInteractionInstance(side.interaction, side.produceArgument);
+        InteractionInstance* instance =
+            produceInteractionInstance(side.interaction, side.produceArgument);
         ASSERT_NE(instance, nullptr);
         const int* roles = nullptr;
         int count = -1;

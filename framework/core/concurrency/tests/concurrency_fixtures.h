@@ -26,7 +26,10 @@ inline int awaitEnd(KalmoThread* thread) {
 
 inline KalmoWord word(const void* address) { return reinterpret_cast<KalmoWord>(address); }
 
-template <class T> T* from(KalmoWord argument) { return reinterpret_cast<T*>(argument); }
+template <class T>
+T* from(KalmoWord argument) {
+    return reinterpret_cast<T*>(argument);
+}
 
 // Sets a signal when it goes out of scope, also when its thread is unwound.
 class SetOnLeaving {

@@ -17,8 +17,8 @@ struct PollCase {
 
 TEST_F(ConcurrencySyncSignal, PollsAnswerAsTheResetKindSays) {
     const PollCase cases[] = {
-        {1, 1, 0, 0},   // manual: stays set
-        {0, 1, 0, -3},  // automatic: the first wait clears it
+        {1, 1, 0, 0},  // manual: stays set
+        {0, 1, 0, -3}, // automatic: the first wait clears it
         {1, 0, -3, -3},
         {0, 0, -3, -3},
     };

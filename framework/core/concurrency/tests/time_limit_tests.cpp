@@ -21,9 +21,9 @@ TEST(ConcurrencyTimeLimit, RoundsNanosecondsToWholeMilliseconds) {
         {100000000, 100},
         {200000000, 200},
         {2147483647, 2147},
-        {-1, -1},        // no limit
-        {-2, 0},         // only -1 means no limit
-        {-1500000, 0},   // would truncate to a negative millisecond count
+        {-1, -1},      // no limit
+        {-2, 0},       // only -1 means no limit
+        {-1500000, 0}, // would truncate to a negative millisecond count
         {-2147483647 - 1, 0},
     };
     for (const Conversion& c : cases) {

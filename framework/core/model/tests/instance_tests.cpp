@@ -47,9 +47,9 @@ TEST(CoreInstance, NullInstanceAnswers) {
 }
 
 TEST_F(CoreInstanceModel, DeletionLeavesPerformersToTheirOwners) {
-    Interaction* other = createInteraction("other", 2, core_model_test::controlLikeMaximum,
-                                           nullptr, core_model_test::produceStandard,
-                                           core_model_test::dumpStandard);
+    Interaction* other =
+        createInteraction("other", 2, core_model_test::controlLikeMaximum, nullptr,
+                          core_model_test::produceStandard, core_model_test::dumpStandard);
     ASSERT_NE(other, nullptr);
     InteractionInstance* temporary = other->produce(other, 0);
     ASSERT_NE(temporary, nullptr);

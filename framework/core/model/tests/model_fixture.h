@@ -14,7 +14,9 @@ inline InteractionInstance* produceStandard(Interaction* interaction, KalmoWord 
                                        waitForInstanceTermination);
 }
 
-inline int dumpStandard(InteractionInstance* instance) { return deleteInteractionInstance(instance); }
+inline int dumpStandard(InteractionInstance* instance) {
+    return deleteInteractionInstance(instance);
+}
 
 // Three roles shaped like the control interaction: one application, any number of
 // components (framework-only), one loader.

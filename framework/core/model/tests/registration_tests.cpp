@@ -66,7 +66,8 @@ TEST_F(CoreRegistration, FullRoleKeepsFirstUntilItLeaves) {
 }
 
 TEST_F(CoreRegistration, SomePerformerIsEarliestStillRegistered) {
-    for (Performer* performer : performers) ASSERT_EQ(_registerPerformer(instance, 1, performer), 0);
+    for (Performer* performer : performers)
+        ASSERT_EQ(_registerPerformer(instance, 1, performer), 0);
     EXPECT_EQ(getSomePerformer(instance, 1), performers[0]);
     ASSERT_EQ(unregisterPerformer(instance, 1, performers[0]), 0);
     EXPECT_EQ(getSomePerformer(instance, 1), performers[1]);

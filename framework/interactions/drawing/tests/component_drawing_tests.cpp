@@ -10,8 +10,8 @@ class DrawingComponentTest : public DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
-        component = generatePerformer(nullptr, "Component", nullptr,
-                                      reinterpret_cast<KalmoWord>(&record));
+        component =
+            generatePerformer(nullptr, "Component", nullptr, reinterpret_cast<KalmoWord>(&record));
         ASSERT_NE(component, nullptr);
     }
     void TearDown() override {
@@ -44,9 +44,9 @@ TEST_F(DrawingComponentTest, CallsGoThroughTheComponentsDrawingPerformer) {
     EXPECT_EQ(componentRedrawRequest(component, &area.header), 7);
     GeometryPointRecord inside = screenPoint(25, 25);
     EXPECT_EQ(draw(&inside.header), 0);
-    EXPECT_EQ(journal.calls, (std::vector<std::string>{"level refused ComponentDrawingPerformer",
-                                                       "redraw",
-                                                       "draw ComponentDrawingPerformer"}));
+    EXPECT_EQ(journal.calls,
+              (std::vector<std::string>{"level refused ComponentDrawingPerformer", "redraw",
+                                        "draw ComponentDrawingPerformer"}));
 }
 
 } // namespace

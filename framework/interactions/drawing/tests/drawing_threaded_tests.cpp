@@ -34,8 +34,8 @@ TEST_F(DrawingTest, RedrawRequestsFromManyThreadsWhileTheHostDraws) {
     for (Performer* drawer : drawersMade) {
         workers.emplace_back([drawer] {
             for (int i = 0; i < requests; ++i)
-                static_cast<DrawingPerformerData*>(drawer->data)->drawer->redrawRequest(drawer,
-                                                                                        nullptr);
+                static_cast<DrawingPerformerData*>(drawer->data)
+                    ->drawer->redrawRequest(drawer, nullptr);
         });
     }
     for (int i = 0; i < requests; ++i) ASSERT_EQ(draw(nullptr), 0);

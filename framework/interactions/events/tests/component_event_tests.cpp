@@ -10,8 +10,8 @@ class EventsComponentTest : public EventsTest {
 protected:
     void SetUp() override {
         EventsTest::SetUp();
-        component = generatePerformer(nullptr, "Component", nullptr,
-                                      reinterpret_cast<KalmoWord>(&record));
+        component =
+            generatePerformer(nullptr, "Component", nullptr, reinterpret_cast<KalmoWord>(&record));
         ASSERT_NE(component, nullptr);
     }
     void TearDown() override {
@@ -49,7 +49,8 @@ TEST_F(EventsComponentTest, CallsGoThroughTheComponentsEventPerformer) {
               (std::vector<std::string>{"ComponentEventDistributionPerformer", "other"}));
     journal.deliveries.clear();
     EXPECT_EQ(componentDistributePerArea(component, &event, &area.header), 0);
-    EXPECT_EQ(journal.receivers(), (std::vector<std::string>{"ComponentEventDistributionPerformer"}));
+    EXPECT_EQ(journal.receivers(),
+              (std::vector<std::string>{"ComponentEventDistributionPerformer"}));
     (void)other;
 }
 

@@ -76,7 +76,8 @@ protected:
             instance, name, reinterpret_cast<KalmoWord>(&journal), &participant->sender,
             &participant->receiver);
         EXPECT_NE(participant->performer, nullptr);
-        for (int role : roles) EXPECT_EQ(registerPerformer(instance, role, participant->performer), 0);
+        for (int role : roles)
+            EXPECT_EQ(registerPerformer(instance, role, participant->performer), 0);
         participants.push_back(participant);
         return participant->performer;
     }
@@ -87,7 +88,8 @@ protected:
     static int distribute(Performer* sender, const Event* event) {
         return dataOf(sender)->sender->distribute(sender, event);
     }
-    static int distributePerArea(Performer* sender, const Event* event, const GeometryObject* area) {
+    static int distributePerArea(Performer* sender, const Event* event,
+                                 const GeometryObject* area) {
         return dataOf(sender)->sender->distributePerArea(sender, event, area);
     }
     static int setArea(Performer* receiver, const GeometryObject* area) {

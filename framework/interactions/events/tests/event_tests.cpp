@@ -22,8 +22,7 @@ TEST_F(EventsTest, GenerateWritesTheFrameworkEntriesOnly) {
     EventDistributionSenderTable sender{};
     EventDistributionReceiverTable receiver{};
     receiver.eventHandler = recordEvent;
-    Performer* performer =
-        generateEventDistributionPerformer(instance, "p", 9, &sender, &receiver);
+    Performer* performer = generateEventDistributionPerformer(instance, "p", 9, &sender, &receiver);
     ASSERT_NE(performer, nullptr);
     EXPECT_NE(sender.distribute, nullptr);
     EXPECT_NE(sender.distributePerArea, nullptr);
@@ -68,10 +67,10 @@ TEST_F(EventsTest, LevelsOutsideTheInstanceAreRefused) {
 }
 
 TEST_F(EventsTest, PerAreaGoesToTheReceiversWhoseAreaMeetsItLevelZeroFirst) {
-    Performer* shell = addParticipant("shell");             // never declares itself
-    Performer* back = addParticipant("back");               // level 1, large area
-    Performer* front = addParticipant("front");             // level 0, small area
-    Performer* overlay = addParticipant("overlay");         // level 0, no area
+    Performer* shell = addParticipant("shell");     // never declares itself
+    Performer* back = addParticipant("back");       // level 1, large area
+    Performer* front = addParticipant("front");     // level 0, small area
+    Performer* overlay = addParticipant("overlay"); // level 0, no area
     GeometryRecord backArea = screenRectangle(0, 0, 239, 319);
     GeometryRecord frontArea = screenRectangle(0, 0, 59, 79);
     ASSERT_EQ(setArea(back, &backArea.header), 0);
@@ -150,10 +149,11 @@ TEST_F(EventsTest, AHandlerMayDistributeFurtherEvents) {
     Event stylus{reinterpret_cast<KalmoWord>(shell), eventClassOrvik, eventStylus, 0};
     EXPECT_EQ(distribute(shell, &stylus), 0);
     std::vector<std::pair<std::string, KalmoWord>> seen;
-    for (const Delivery& delivery : journal.deliveries) seen.emplace_back(delivery.receiver, delivery.code);
+    for (const Delivery& delivery : journal.deliveries)
+        seen.emplace_back(delivery.receiver, delivery.code);
     const std::vector<std::pair<std::string, KalmoWord>> expected = {
-        {"shell", eventStylus},         {"view", eventStylus},
-        {"shell", eventScaleAnnounced}, {"view", eventScaleAnnounced},
+        {"shell", eventStylus},           {"view", eventStylus},
+        {"shell", eventScaleAnnounced},   {"view", eventScaleAnnounced},
         {"toolbar", eventScaleAnnounced}, {"toolbar", eventStylus}};
     EXPECT_EQ(seen, expected);
 }

@@ -63,11 +63,12 @@ TEST_F(LoggingTest, ItemsAboveTheLevelAreDropped) {
         bool written;
     };
     const Case cases[] = {
-        {-1, 0, false}, {-1, 5, false}, {-1, -1, true}, {10, 10, true},
+        {-1, 0, false},  {-1, 5, false}, {-1, -1, true}, {10, 10, true},
         {10, 11, false}, {10, 0, true},  {10, -3, true}, {0, 1, false},
     };
     for (const Case& c : cases) {
-        const std::string file = "level" + std::to_string(c.level) + "-" + std::to_string(c.priority);
+        const std::string file =
+            "level" + std::to_string(c.level) + "-" + std::to_string(c.priority);
         ASSERT_EQ(setDestination(fileUrl(file.c_str())), 0);
         if (c.level != -1) {
             ASSERT_EQ(setLevel(c.level), 0);

@@ -35,8 +35,8 @@ TEST_F(LoggingTest, ItemsFromManyThreadsNeverInterleave) {
     // Walk the file item by item: each one whole, from one writer, in that writer's order.
     std::istringstream lines(readFile(path("shared.xml")));
     std::string line;
-    for (const char* expected : {"<?xml version=\"1.0\"?>", "<!DOCTYPE trace SYSTEM \"trace.dtd\">",
-                                 "<trace>"}) {
+    for (const char* expected :
+         {"<?xml version=\"1.0\"?>", "<!DOCTYPE trace SYSTEM \"trace.dtd\">", "<trace>"}) {
         ASSERT_TRUE(std::getline(lines, line));
         ASSERT_EQ(line, expected);
     }
@@ -53,7 +53,8 @@ TEST_F(LoggingTest, ItemsFromManyThreadsNeverInterleave) {
         EXPECT_EQ(from, "<from>writer" + std::to_string(t) + "</from>");
         EXPECT_EQ(at.substr(0, 4), "<at>");
         EXPECT_EQ(priority, "<priority>" + std::to_string(next[t] % 11) + "</priority>");
-        EXPECT_EQ(message, "<message>" + std::string(200, static_cast<char>('a' + t)) + "</message>");
+        EXPECT_EQ(message,
+                  "<message>" + std::string(200, static_cast<char>('a' + t)) + "</message>");
         EXPECT_EQ(end, "</item>");
         ++next[t];
         ++total;

@@ -28,9 +28,8 @@ TEST_F(LoggingTest, ATraceIsTheHeaderTheItemsAndTheClosingLine) {
     EXPECT_EQ(writeFixed("Database", 2, "3 maps"), 0);
     ASSERT_EQ(setDestination(nullptr), 0);
     EXPECT_EQ(context()->traceFile, nullptr);
-    EXPECT_EQ(readFile(path("trace.xml")),
-              traceHeader + fixedItem("Tavlo", 10, "view ready") + fixedItem("Database", 2, "3 maps") +
-                  "</trace>\n");
+    EXPECT_EQ(readFile(path("trace.xml")), traceHeader + fixedItem("Tavlo", 10, "view ready") +
+                                               fixedItem("Database", 2, "3 maps") + "</trace>\n");
 }
 
 TEST_F(LoggingTest, AWrittenItemCarriesTheLocalTime) {
@@ -84,13 +83,13 @@ TEST_F(LoggingTest, UnusableDestinationsAreRefusedAndStillCloseTheTrace) {
         int result;
     };
     const Case cases[] = {
-        {"", -5},                          // the shell's own empty destination
+        {"", -5}, // the shell's own empty destination
         {"no colon at all", -5},
         {"http://example.org/trace", -5},
-        {"file://host", -5},               // a file URL that names no file
+        {"file://host", -5}, // a file URL that names no file
         {"file:relative/trace.xml", -5},
         {"file:" + directory + "/missing/trace.xml", -6},
-        {"file:" + directory, -6},         // a directory cannot be a trace
+        {"file:" + directory, -6}, // a directory cannot be a trace
     };
     ASSERT_EQ(setLevel(10), 0);
     int round = 0;
@@ -118,11 +117,12 @@ TEST_F(LoggingTest, TextsAreEscapedSoTheTraceStaysWellFormed) {
         {"&amp;", "&amp;amp;"},
         {"quote \" and ' stay", "quote \" and ' stay"},
         {"tab\tand\nnewline", "tab\tand\nnewline"},
-        {"bell\x07", "bell\xEF\xBF\xBD"},                 // no XML character
-        {"cut \xC3", "cut \xEF\xBF\xBD"},                 // a sequence cut short
+        {"bell\x07", "bell\xEF\xBF\xBD"}, // no XML character
+        {"cut \xC3", "cut \xEF\xBF\xBD"}, // a sequence cut short
         {"stray \x80\xFF", "stray \xEF\xBF\xBD\xEF\xBF\xBD"},
         {"overlong \xC0\xAF", "overlong \xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"M\xC3\xBCnchen \xE2\x82\xAC \xF0\x9F\x97\xBA", "M\xC3\xBCnchen \xE2\x82\xAC \xF0\x9F\x97\xBA"},
+        {"M\xC3\xBCnchen \xE2\x82\xAC \xF0\x9F\x97\xBA",
+         "M\xC3\xBCnchen \xE2\x82\xAC \xF0\x9F\x97\xBA"},
         {"", ""},
     };
     ASSERT_EQ(setLevel(10), 0);

@@ -103,8 +103,8 @@ TEST_F(DrawingWiring, AComponentThroughTheComponentApi) {
     ASSERT_NE(drawing, nullptr);
     DrawingHostTable hostTable{};
     hostTable.redrawRequestHandler = shellRedraws;
-    Performer* host = generateDrawingPerformer(drawing, "AppMainDrawingPerformer", 0, &hostTable,
-                                               nullptr);
+    Performer* host =
+        generateDrawingPerformer(drawing, "AppMainDrawingPerformer", 0, &hostTable, nullptr);
     ASSERT_NE(host, nullptr);
     atEnd([=] { EXPECT_EQ(deleteDrawingPerformer(drawing, host), 0); });
     ASSERT_EQ(registerPerformer(drawing, 0, host), 0);
@@ -141,8 +141,8 @@ TEST_F(EventsWiring, BetweenTheShellAndAComponent) {
     EXPECT_EQ(getNumberOfPerformers(events, 0), 2);
     EXPECT_EQ(getNumberOfPerformers(events, 1), 2);
 
-    Event fullScreen{reinterpret_cast<KalmoWord>(component), eventClassOrvik,
-                     eventFullScreenToggle, 0};
+    Event fullScreen{reinterpret_cast<KalmoWord>(component), eventClassOrvik, eventFullScreenToggle,
+                     0};
     EXPECT_EQ(componentDistribute(component, &fullScreen), 0);
     Event help{reinterpret_cast<KalmoWord>(shell), eventClassOrvik, eventHelpRequest, 0};
     EXPECT_EQ(shellSender.distribute(shell, &help), 0);

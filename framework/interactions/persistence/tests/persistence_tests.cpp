@@ -77,8 +77,8 @@ void writeDeviceHandlers(PersistenceDeviceTable& table) {
         party.location = location;
         party.written.clear();
         for (int i = 0; i < count; ++i)
-            party.written.emplace_back(names[i], texts[i] ? std::optional<std::string>(texts[i])
-                                                          : std::nullopt);
+            party.written.emplace_back(
+                names[i], texts[i] ? std::optional<std::string>(texts[i]) : std::nullopt);
         return party.writeAnswer;
     };
     table.read = [](Performer* p, const char* location, char*** names, char*** texts, int* count) {

@@ -16,12 +16,8 @@ TEST(ContainersBuffer, GrowsToAtLeastSixtyFourBytesMore) {
         std::vector<int> capacities; // after each append
     };
     const Case cases[] = {
-        {{10}, {64}},
-        {{10, 54}, {64, 64}},
-        {{10, 54, 1}, {64, 64, 128}},
-        {{100}, {100}},
-        {{100, 1}, {100, 164}},
-        {{64, 100}, {64, 164}},
+        {{10}, {64}},         {{10, 54}, {64, 64}},   {{10, 54, 1}, {64, 64, 128}},
+        {{100}, {100}},       {{100, 1}, {100, 164}}, {{64, 100}, {64, 164}},
         {{10, 60}, {64, 74}}, // from the length, not the capacity
         {{0}, {0}},
     };
@@ -38,7 +34,8 @@ TEST(ContainersBuffer, GrowsToAtLeastSixtyFourBytesMore) {
                 EXPECT_EQ(std::string(at, piece.size()), piece);
             }
             expected += piece;
-            EXPECT_EQ(buffer->capacity, c.capacities[k]) << "case " << c.appends.size() << " append " << k;
+            EXPECT_EQ(buffer->capacity, c.capacities[k])
+                << "case " << c.appends.size() << " append " << k;
         }
         ASSERT_EQ(buffer->length, static_cast<int>(expected.size()));
         if (!expected.empty()) {

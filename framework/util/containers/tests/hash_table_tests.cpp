@@ -63,17 +63,16 @@ TEST(ContainersHashTable, KeysLandInTheirHomeSlots) {
         int home;
     };
     const Case cases[] = {
-        {false, 5, nullptr, 5},
-        {false, 19 * 3 + 4, nullptr, 4},
+        {false, 5, nullptr, 5},   {false, 19 * 3 + 4, nullptr, 4},
         {false, -1, nullptr, 16}, // (2^64 - 1) mod 19; a signed remainder would be negative
-        {true, 0, "", 0},
-        {true, 0, "a", 2},       // 97 mod 19
-        {true, 0, "ab", 2},      // (2 * 256 + 98) mod 19
-        {true, 0, "\xff", 8},    // the byte counts as 255, not -1
-        {true, 0, "5", 15},      // 53 mod 19
+        {true, 0, "", 0},         {true, 0, "a", 2}, // 97 mod 19
+        {true, 0, "ab", 2},                          // (2 * 256 + 98) mod 19
+        {true, 0, "\xff", 8},                        // the byte counts as 255, not -1
+        {true, 0, "5", 15},                          // 53 mod 19
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.isString ? std::string("\"") + c.stringKey + "\"" : std::to_string(c.intKey));
+        SCOPED_TRACE(c.isString ? std::string("\"") + c.stringKey + "\""
+                                : std::to_string(c.intKey));
         HashTable* table = hashTableGenerate();
         int stored = c.isString ? hashTableStringInsert(table, c.stringKey, 77)
                                 : hashTableIntInsert(table, c.intKey, 77);
@@ -84,7 +83,8 @@ TEST(ContainersHashTable, KeysLandInTheirHomeSlots) {
         EXPECT_EQ(slot.next, -1);
         if (c.isString) {
             EXPECT_STREQ(reinterpret_cast<const char*>(slot.key), c.stringKey);
-            EXPECT_NE(reinterpret_cast<const char*>(slot.key), c.stringKey) << "the table keeps its own copy";
+            EXPECT_NE(reinterpret_cast<const char*>(slot.key), c.stringKey)
+                << "the table keeps its own copy";
         } else {
             EXPECT_EQ(slot.key, c.intKey);
         }
@@ -137,11 +137,11 @@ TEST(ContainersHashTable, GrownSizeIsTheLargestPrimeNotAboveTwice) {
         int grown;
     };
     const Case cases[] = {
-        {19, 37}, {2179, 4357}, {4357, 8713},
-        {13, 23}, // passes 25 = 5 * 5 on the way down
-        {12, 23}, // 24 is the start
+        {19, 37}, {2179, 4357}, {4357, 8713}, {13, 23}, // passes 25 = 5 * 5 on the way down
+        {12, 23},                                       // 24 is the start
     };
-    for (const Case& c : cases) EXPECT_EQ(kalmo::containers::grownSlotCount(c.count), c.grown) << c.count;
+    for (const Case& c : cases)
+        EXPECT_EQ(kalmo::containers::grownSlotCount(c.count), c.grown) << c.count;
 }
 
 TEST(ContainersHashTable, PresentKeysAreKeptAndDeletedOnesRevive) {
@@ -213,7 +213,8 @@ TEST(ContainersHashTable, GrowthDropsDeletedKeys) {
     EXPECT_EQ(table->slotCount, 37);
     EXPECT_EQ(table->slotsUsed, 8); // the 7 live keys placed again, then the new one
     for (int i = 0; i < table->slotCount; ++i) EXPECT_GE(table->slots[i].state, 0) << i;
-    for (int k = 0; k < 15; ++k) EXPECT_EQ(hashTableStringGet(table, keyText(k).c_str()), k % 2 ? k : 0) << k;
+    for (int k = 0; k < 15; ++k)
+        EXPECT_EQ(hashTableStringGet(table, keyText(k).c_str()), k % 2 ? k : 0) << k;
     // A key dropped at growth is inserted afresh, not revived.
     ASSERT_EQ(hashTableStringInsert(table, keyText(0).c_str(), 99), 1);
     EXPECT_EQ(table->slotsUsed, 9);
@@ -243,7 +244,8 @@ TEST(ContainersHashTable, RunningOutOfMemoryLeavesTheTableAsItWas) {
         SCOPED_TRACE(a.allocationsLeft);
         {
             FailingHeap heap(a.allocationsLeft);
-            int stored = a.isString ? hashTableStringInsert(table, "late", 1) : hashTableIntInsert(table, 100, 1);
+            int stored = a.isString ? hashTableStringInsert(table, "late", 1)
+                                    : hashTableIntInsert(table, 100, 1);
             EXPECT_EQ(stored, 0);
             EXPECT_EQ(FailingHeap::refused(), 1);
             // Revival needs no memory.

@@ -11,7 +11,8 @@ namespace {
 // Reads the list both ways, so that a broken back link shows as well as a broken forward one.
 std::vector<KalmoWord> frontToBack(List* list) {
     std::vector<KalmoWord> values;
-    for (ListIndex i = listCreateIndex(list, 1); i; listIndexInc(&i)) values.push_back(listAt(list, i));
+    for (ListIndex i = listCreateIndex(list, 1); i; listIndexInc(&i))
+        values.push_back(listAt(list, i));
     std::vector<KalmoWord> backward;
     for (ListIndex i = listCreateIndex(list, 0); i; listIndexDec(&i))
         backward.insert(backward.begin(), listAt(list, i));

@@ -43,4 +43,4 @@ TEST_F(ImageTest, MissingModuleGivesNullUntilItAppears) {
     releaseImage(image);
 }
 
-}  // namespace
+} // namespace

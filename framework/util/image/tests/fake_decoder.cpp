@@ -23,11 +23,9 @@ PlatformBitmap* makeBitmap() {
     return static_cast<PlatformBitmap*>(block);
 }
 
-}  // namespace
+} // namespace
 
-FAKE_EXPORT FakeDecoderLog* fakeDecoderLog() {
-    return &log;
-}
+FAKE_EXPORT FakeDecoderLog* fakeDecoderLog() { return &log; }
 
 FAKE_EXPORT PlatformDc* windowGetDc(PlatformWindow* window) {
     if (window == nullptr) {
@@ -45,9 +43,7 @@ FAKE_EXPORT int windowReleaseDc(PlatformWindow*, PlatformDc* dc) {
     return 1;
 }
 
-FAKE_EXPORT int dcGetDeviceCaps(PlatformDc*, int cap) {
-    return cap == 12 ? 32 : 0;
-}
+FAKE_EXPORT int dcGetDeviceCaps(PlatformDc*, int cap) { return cap == 12 ? 32 : 0; }
 
 FAKE_EXPORT void bitmapDelete(PlatformBitmap* bitmap) {
     if (bitmap == nullptr) {

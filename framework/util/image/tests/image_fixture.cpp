@@ -36,15 +36,14 @@ void ImageTest::TearDown() {
     std::filesystem::remove_all(scratch, ignored);
 }
 
-std::string ImageTest::pathOf(const std::string& name) const {
-    return scratch + "/" + name;
-}
+std::string ImageTest::pathOf(const std::string& name) const { return scratch + "/" + name; }
 
 std::string ImageTest::writeFile(const std::string& name,
                                  const std::vector<unsigned char>& bytes) const {
     const std::string path = pathOf(name);
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     EXPECT_TRUE(out.good()) << path;
     return path;
 }
@@ -114,16 +113,17 @@ void put16(std::vector<unsigned char>& out, int value) {
     out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
 }
 
-}  // namespace
+} // namespace
 
 std::vector<unsigned char> makeGif(int width, int height, const std::vector<std::uint32_t>& palette,
-                                   const std::vector<unsigned char>& indices, int transparentIndex) {
+                                   const std::vector<unsigned char>& indices,
+                                   int transparentIndex) {
     // A 256-colour table with 8-bit codes; a clear code before every pixel keeps the code
     // width fixed at 9 bits, so no compression is needed to write a valid stream.
     std::vector<unsigned char> out{'G', 'I', 'F', '8', '9', 'a'};
     put16(out, width);
     put16(out, height);
-    out.push_back(0xF7);  // global table of 256 entries
+    out.push_back(0xF7); // global table of 256 entries
     out.push_back(0);
     out.push_back(0);
     for (int entry = 0; entry < 256; ++entry) {
@@ -165,8 +165,9 @@ std::vector<std::uint32_t> bitmapPixels(const Image* image, bool* opaque) {
     }
     *opaque = true;
     for (int y = 0; y < size.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            reinterpret_cast<const unsigned char*>(memory) + static_cast<std::ptrdiff_t>(y) * bytesPerRow);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(memory) +
+                                                   static_cast<std::ptrdiff_t>(y) * bytesPerRow);
         for (int x = 0; x < size.width; ++x) {
             *opaque = *opaque && (row[x] >> 24) == 0xFF;
             pixels.push_back(row[x] & 0xFFFFFFu);

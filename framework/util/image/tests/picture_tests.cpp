@@ -11,15 +11,13 @@ namespace {
 
 struct FormatCase {
     const char* name;
-    const char* format;  // Qt's writer, or null for the GIF made here
-    int tolerance;       // per channel; JPEG is lossy
-    bool blocksOnly;     // compare only the insides of flat blocks (chroma blurs their edges)
-    QImage::Format stored = QImage::Format_RGB32;  // what the file holds, and the reader gives
+    const char* format; // Qt's writer, or null for the GIF made here
+    int tolerance;      // per channel; JPEG is lossy
+    bool blocksOnly;    // compare only the insides of flat blocks (chroma blurs their edges)
+    QImage::Format stored = QImage::Format_RGB32; // what the file holds, and the reader gives
 };
 
-void PrintTo(const FormatCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
 
 bool insideBlock(int x, int y) {
     return x % 16 >= 2 && x % 16 <= 13 && y % 16 >= 2 && y % 16 <= 13;
@@ -47,8 +45,8 @@ int channelDistance(std::uint32_t a, std::uint32_t b) {
 
 // Flat 16 x 16 blocks survive JPEG's chroma subsampling almost unchanged.
 QImage blockPicture(int width, int height) {
-    static const QRgb colours[] = {qRgb(200, 30, 40), qRgb(20, 180, 60), qRgb(30, 40, 210),
-                                   qRgb(240, 240, 240), qRgb(10, 10, 10), qRgb(250, 200, 0)};
+    static const QRgb colours[] = {qRgb(200, 30, 40),   qRgb(20, 180, 60), qRgb(30, 40, 210),
+                                   qRgb(240, 240, 240), qRgb(10, 10, 10),  qRgb(250, 200, 0)};
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -63,7 +61,7 @@ class ImageFormatTest : public ImageTest, public ::testing::WithParamInterface<F
 TEST_P(ImageFormatTest, DecodesToTheSourcePixels) {
     const FormatCase& c = GetParam();
     const int width = 48;
-    const int height = 100;  // more rows than one converted band
+    const int height = 100; // more rows than one converted band
     QImage source;
     std::string path;
     if (c.format == nullptr) {
@@ -99,7 +97,8 @@ TEST_P(ImageFormatTest, DecodesToTheSourcePixels) {
     int worst = 0;
     std::size_t worstAt = 0;
     for (std::size_t at = 0; at < expected.size(); ++at) {
-        if (c.blocksOnly && !insideBlock(static_cast<int>(at % width), static_cast<int>(at / width))) {
+        if (c.blocksOnly &&
+            !insideBlock(static_cast<int>(at % width), static_cast<int>(at / width))) {
             continue;
         }
         const int distance = channelDistance(decoded[at], expected[at]);
@@ -108,29 +107,29 @@ TEST_P(ImageFormatTest, DecodesToTheSourcePixels) {
             worstAt = at;
         }
     }
-    EXPECT_LE(worst, c.tolerance) << "pixel " << worstAt % width << "," << worstAt / width
-                                  << ": " << std::hex << decoded[worstAt] << " for " << expected[worstAt];
+    EXPECT_LE(worst, c.tolerance) << "pixel " << worstAt % width << "," << worstAt / width << ": "
+                                  << std::hex << decoded[worstAt] << " for " << expected[worstAt];
     releaseImage(image);
 }
 
-INSTANTIATE_TEST_SUITE_P(ImageFormats, ImageFormatTest,
-                         ::testing::Values(FormatCase{"png", "PNG", 0, false},
-                                           FormatCase{"png_grey", "PNG", 0, false, QImage::Format_Grayscale8},
-                                           FormatCase{"png_opaque_alpha", "PNG", 0, false, QImage::Format_ARGB32},
-                                           FormatCase{"bmp", "BMP", 0, false},
-                                           FormatCase{"bmp_palette", "BMP", 0, false, QImage::Format_Indexed8},
-                                           FormatCase{"gif", nullptr, 0, false},
-                                           FormatCase{"jpg", "JPG", 4, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    ImageFormats, ImageFormatTest,
+    ::testing::Values(FormatCase{"png", "PNG", 0, false},
+                      FormatCase{"png_grey", "PNG", 0, false, QImage::Format_Grayscale8},
+                      FormatCase{"png_opaque_alpha", "PNG", 0, false, QImage::Format_ARGB32},
+                      FormatCase{"bmp", "BMP", 0, false},
+                      FormatCase{"bmp_palette", "BMP", 0, false, QImage::Format_Indexed8},
+                      FormatCase{"gif", nullptr, 0, false}, FormatCase{"jpg", "JPG", 4, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A picture of one pixel in each format.
 TEST_F(ImageTest, SinglePixelPictureHasUnitSizeAndZeroRectangle) {
     QImage dot(1, 1, QImage::Format_RGB32);
     dot.setPixel(0, 0, qRgb(12, 34, 56));
-    const std::vector<std::string> paths{
-        writePicture("dot.png", dot, "PNG"), writePicture("dot.bmp", dot, "BMP"),
-        writePicture("dot.jpg", dot, "JPG", 100),
-        writeFile("dot.gif", makeGif(1, 1, {0x0C2238u}, {0}, -1))};
+    const std::vector<std::string> paths{writePicture("dot.png", dot, "PNG"),
+                                         writePicture("dot.bmp", dot, "BMP"),
+                                         writePicture("dot.jpg", dot, "JPG", 100),
+                                         writeFile("dot.gif", makeGif(1, 1, {0x0C2238u}, {0}, -1))};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         Image* image = produceImage(nullptr, path.c_str());
@@ -178,9 +177,9 @@ TEST_F(ImageTest, SizeLimitIsTenThousandPixelsEitherWay) {
         bool produced;
     };
     const LimitCase cases[] = {
-        {"wide.png", "PNG", 10000, 1, true},   {"wider.png", "PNG", 10001, 1, false},
-        {"high.bmp", "BMP", 1, 10000, true},   {"higher.bmp", "BMP", 1, 10001, false},
-        {"wide.jpg", "JPG", 10000, 8, true},   {"wider.jpg", "JPG", 10001, 8, false},
+        {"wide.png", "PNG", 10000, 1, true},    {"wider.png", "PNG", 10001, 1, false},
+        {"high.bmp", "BMP", 1, 10000, true},    {"higher.bmp", "BMP", 1, 10001, false},
+        {"wide.jpg", "JPG", 10000, 8, true},    {"wider.jpg", "JPG", 10001, 8, false},
         {"higher.jpg", "JPG", 8, 10001, false},
     };
     for (const LimitCase& c : cases) {
@@ -198,7 +197,7 @@ TEST_F(ImageTest, SizeLimitIsTenThousandPixelsEitherWay) {
     }
     // A GIF whose header claims more than the limit.
     std::vector<unsigned char> gif = makeGif(2, 1, {0, 0xFFFFFFu}, {0, 1}, -1);
-    gif[6] = 0x11;  // logical screen 10001 wide
+    gif[6] = 0x11; // logical screen 10001 wide
     gif[7] = 0x27;
     const std::size_t descriptor = 6 + 7 + 256 * 3;
     gif[descriptor + 5] = 0x11;
@@ -214,7 +213,8 @@ TEST_F(ImageTest, BrokenFilesGiveNull) {
     const std::vector<unsigned char> png = readFile(writePicture("whole.png", picture, "PNG"));
     const std::vector<unsigned char> bmp = readFile(writePicture("whole.bmp", picture, "BMP"));
     std::vector<unsigned char> indices(64 * 48, 3);
-    const std::vector<unsigned char> gif = makeGif(64, 48, {0, 0xFF, 0xFF00, 0xFF0000}, indices, -1);
+    const std::vector<unsigned char> gif =
+        makeGif(64, 48, {0, 0xFF, 0xFF00, 0xFF0000}, indices, -1);
 
     auto cut = [](const std::vector<unsigned char>& bytes, std::size_t keep) {
         return std::vector<unsigned char>(bytes.begin(), bytes.begin() + keep);
@@ -253,11 +253,11 @@ TEST_F(ImageTest, BrokenFilesGiveNull) {
 
 TEST_F(ImageTest, MissingFileGivesNull) {
     EXPECT_EQ(produceImage(nullptr, pathOf("no-such-map.jpg").c_str()), nullptr);
-    EXPECT_EQ(produceImage(nullptr, scratch.c_str()), nullptr);  // a folder is no picture
+    EXPECT_EQ(produceImage(nullptr, scratch.c_str()), nullptr); // a folder is no picture
     EXPECT_EQ(produceImage(nullptr, nullptr), nullptr);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -303,8 +303,8 @@ TEST_F(ImageTest, ProgressiveJpegWholeAndCut) {
     EXPECT_EQ(scalar(image->size.header, 1), 40);
     releaseImage(image);
 
-    const std::string cut = writeFile("cut.jpg", std::vector<unsigned char>(
-                                                     bytes.begin(), bytes.begin() + bytes.size() * 3 / 4));
+    const std::string cut = writeFile(
+        "cut.jpg", std::vector<unsigned char>(bytes.begin(), bytes.begin() + bytes.size() * 3 / 4));
     EXPECT_EQ(produceImage(nullptr, cut.c_str()), nullptr);
 }
 
@@ -329,4 +329,4 @@ TEST_F(ImageTest, CmykJpegIsDecoded) {
     releaseImage(image);
 }
 
-}  // namespace
+} // namespace

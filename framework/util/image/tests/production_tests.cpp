@@ -39,7 +39,8 @@ TEST_F(ImageProductionTest, RecordHoldsSizeRectangleAndScale) {
     EXPECT_EQ(scalar(image->size.header, 0), 640);
     EXPECT_EQ(scalar(image->size.header, 1), 480);
 
-    EXPECT_EQ(image->pictureRectangle.header.kind, static_cast<std::uint32_t>(geometryKindRectangle));
+    EXPECT_EQ(image->pictureRectangle.header.kind,
+              static_cast<std::uint32_t>(geometryKindRectangle));
     EXPECT_EQ(image->pictureRectangle.header.type->typeNumber, geometryTypeWorld);
     const std::int64_t corners[] = {0, 0, 639, 479};
     for (int index = 0; index < 4; ++index) {
@@ -77,7 +78,7 @@ TEST_F(ImageProductionTest, RequestAsksForFullSizeAtTheDisplayDepth) {
 TEST_F(ImageProductionTest, ContextsAndBitmapsAreGivenBackOnce) {
     const struct {
         const char* name;
-        const char* content;  // null: no such file
+        const char* content; // null: no such file
         bool produced;
         int contexts;
         int bitmapsMade;
@@ -91,7 +92,8 @@ TEST_F(ImageProductionTest, ContextsAndBitmapsAreGivenBackOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         *log = FakeDecoderLog{};
-        const std::string path = c.content != nullptr ? writeText("map.pic", c.content) : pathOf("gone.pic");
+        const std::string path =
+            c.content != nullptr ? writeText("map.pic", c.content) : pathOf("gone.pic");
         Image* image = produceImage(window, path.c_str());
         EXPECT_EQ(image != nullptr, c.produced);
         EXPECT_EQ(log->contextsTaken, c.contexts);
@@ -121,4 +123,4 @@ TEST_F(ImageProductionTest, ReleasingNullDoesNothing) {
     EXPECT_EQ(log->bitmapsDeleted, 0);
 }
 
-}  // namespace
+} // namespace

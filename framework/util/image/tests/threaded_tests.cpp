@@ -36,4 +36,4 @@ TEST_F(ImageTest, ConcurrentFirstProductionsAllSucceed) {
     }
 }
 
-}  // namespace
+} // namespace

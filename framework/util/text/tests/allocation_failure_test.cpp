@@ -12,12 +12,10 @@ using failing_allocation::failed;
 using failing_allocation::outstanding;
 using failing_allocation::stopFailing;
 
-
 class TextUrlMemoryExhaustion : public testing::TestWithParam<const char*> {};
 
 // Fails each allocation of a parse in turn until one parse needs no more.
-TEST_P(TextUrlMemoryExhaustion, GivesErrorMinusTwoAndLeaksNothing)
-{
+TEST_P(TextUrlMemoryExhaustion, GivesErrorMinusTwoAndLeaksNothing) {
     const char* text = GetParam();
     int failures = 0;
     for (int allowed = 0; allowed < 10; ++allowed) {
@@ -44,12 +42,11 @@ TEST_P(TextUrlMemoryExhaustion, GivesErrorMinusTwoAndLeaksNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextUrlMemoryExhaustion,
-                         testing::Values("file://host/a.jpg", "file:/a.jpg", "debug:",
-                                         "database:/map?select=name:string", "database:/lai",
-                                         "positioning:/position"));
+                         testing::Values("file://host/a.jpg", "file:/a.jpg",
+                                         "debug:", "database:/map?select=name:string",
+                                         "database:/lai", "positioning:/position"));
 
-TEST(TextItemMemoryExhaustion, GivesNoItemWithBothPointersNullAndLeaksNothing)
-{
+TEST(TextItemMemoryExhaustion, GivesNoItemWithBothPointersNullAndLeaksNothing) {
     for (int allowed = 0; allowed < 2; ++allowed) {
         char* name = nullptr;
         char* value = nullptr;
@@ -64,8 +61,7 @@ TEST(TextItemMemoryExhaustion, GivesNoItemWithBothPointersNullAndLeaksNothing)
     }
 }
 
-TEST(TextScanMemoryExhaustion, GivesNullWithThePointerNull)
-{
+TEST(TextScanMemoryExhaustion, GivesNullWithThePointerNull) {
     char mark[] = "mark";
     char* collected = mark;
     failAfter(0);
@@ -75,7 +71,9 @@ TEST(TextScanMemoryExhaustion, GivesNullWithThePointerNull)
 
     collected = mark;
     failAfter(0);
-    EXPECT_EQ(scanAndCollectPos("ab", [](int) { return 1; }, &collected), nullptr);
+    EXPECT_EQ(scanAndCollectPos(
+                  "ab", [](int) { return 1; }, &collected),
+              nullptr);
     EXPECT_TRUE(failed());
     EXPECT_EQ(collected, nullptr);
 

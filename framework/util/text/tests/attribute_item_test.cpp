@@ -11,18 +11,15 @@ namespace {
 
 using Items = std::vector<std::pair<std::string, std::string>>;
 
-std::string taken(char* text)
-{
-    if (text == nullptr)
-        return "<untouched>";
+std::string taken(char* text) {
+    if (text == nullptr) return "<untouched>";
     std::string copy = text;
     std::free(text);
     return copy;
 }
 
 // Reads every item the way the components do; the rest that is no item comes back too.
-Items readItems(const char* text, const char* quote, const char* delimiter, std::string& rest)
-{
+Items readItems(const char* text, const char* quote, const char* delimiter, std::string& rest) {
     Items items;
     const char* at = text;
     for (int guard = 0; guard < 100; ++guard) {
@@ -52,8 +49,7 @@ struct ItemCase {
 
 class TextAttributeItems : public testing::TestWithParam<ItemCase> {};
 
-TEST_P(TextAttributeItems, ReadsEveryItemThenStops)
-{
+TEST_P(TextAttributeItems, ReadsEveryItemThenStops) {
     const ItemCase& c = GetParam();
     std::string rest;
     EXPECT_EQ(readItems(c.text, c.quote, c.delimiter, rest), c.items);
@@ -64,15 +60,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TextAttributeItems,
     testing::Values(
         ItemCase{"port=1;baudrate=4800;", nullptr, ";", {{"port", "1"}, {"baudrate", "4800"}}, ""},
-        ItemCase{"select=name:string,filter=source='a,b'", "'", ",",
-                 {{"select", "name:string"}, {"filter", "source='a,b'"}}, ""},
+        ItemCase{"select=name:string,filter=source='a,b'",
+                 "'",
+                 ",",
+                 {{"select", "name:string"}, {"filter", "source='a,b'"}},
+                 ""},
         // Without a quote string the quoted comma ends the value.
         ItemCase{"filter=source='a,b'", nullptr, ",", {{"filter", "source='a"}}, "b'"},
-        ItemCase{"filter=source=\"x=y, z\",select=name:string", "\"", ",",
-                 {{"filter", "source=\"x=y, z\""}, {"select", "name:string"}}, ""},
+        ItemCase{"filter=source=\"x=y, z\",select=name:string",
+                 "\"",
+                 ",",
+                 {{"filter", "source=\"x=y, z\""}, {"select", "name:string"}},
+                 ""},
         ItemCase{"\"a=b\"=c", "\"", ",", {{"\"a=b\"", "c"}}, ""},
-        ItemCase{"tavloScale=5000\ntavloDecoration=1\n", nullptr, "\n",
-                 {{"tavloScale", "5000"}, {"tavloDecoration", "1"}}, ""},
+        ItemCase{"tavloScale=5000\ntavloDecoration=1\n",
+                 nullptr,
+                 "\n",
+                 {{"tavloScale", "5000"}, {"tavloDecoration", "1"}},
+                 ""},
         ItemCase{"a=1\r\nb=x\ry\r\n", nullptr, "\r\n", {{"a", "1"}, {"b", "x\ry"}}, ""},
         ItemCase{"a=1;junk", nullptr, ";", {{"a", "1"}}, "junk"},
         // An unclosed quote runs to the end.
@@ -83,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"a=1;b=2", "", ";", {{"a", "1"}, {"b", "2"}}, ""},
         ItemCase{"", nullptr, ";", {}, ""}));
 
-TEST(TextAttributeItem, LastItemEndsAtTheTerminatingZero)
-{
+TEST(TextAttributeItem, LastItemEndsAtTheTerminatingZero) {
     const char text[] = "a=1";
     char* name = nullptr;
     char* value = nullptr;
@@ -107,8 +111,7 @@ struct EmptyPartCase {
 
 class TextAttributeItemEmptyParts : public testing::TestWithParam<EmptyPartCase> {};
 
-TEST_P(TextAttributeItemEmptyParts, LeaveTheirPointersUntouched)
-{
+TEST_P(TextAttributeItemEmptyParts, LeaveTheirPointersUntouched) {
     const EmptyPartCase& c = GetParam();
     char* name = nullptr;
     char* value = nullptr;
@@ -125,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextAttributeItemEmptyParts,
                                          EmptyPartCase{"a=", "a", "<untouched>", 2},
                                          EmptyPartCase{"=", "<untouched>", "<untouched>", 1}));
 
-TEST(TextAttributeItem, NullTextGivesNoItem)
-{
+TEST(TextAttributeItem, NullTextGivesNoItem) {
     char* name = nullptr;
     char* value = nullptr;
     EXPECT_EQ(parseAttributeValueItem(nullptr, nullptr, ";", &name, &value), nullptr);

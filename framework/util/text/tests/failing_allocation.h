@@ -1,6 +1,6 @@
 // Lets a test make the n-th allocation of the code under test fail. The test executable is
-// linked with --wrap=malloc,--wrap=calloc,--wrap=free, so every allocation and release of the objects linked into
-// it passes through here; shared libraries are not affected.
+// linked with --wrap=malloc,--wrap=calloc,--wrap=free, so every allocation and release of the
+// objects linked into it passes through here; shared libraries are not affected.
 #pragma once
 
 namespace failing_allocation {

@@ -11,15 +11,11 @@ struct PathCase {
     const char* reduced;
 };
 
-void PrintTo(const PathCase& c, std::ostream* out)
-{
-    *out << '"' << c.path << '"';
-}
+void PrintTo(const PathCase& c, std::ostream* out) { *out << '"' << c.path << '"'; }
 
 class TextReducePath : public testing::TestWithParam<PathCase> {};
 
-TEST_P(TextReducePath, ReducesInPlace)
-{
+TEST_P(TextReducePath, ReducesInPlace) {
     const PathCase& c = GetParam();
     std::string path = c.path;
     EXPECT_EQ(reducePath(path.data()), 1);
@@ -43,9 +39,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"a\\b\\..\\c", "a\\c"}, PathCase{"a/b\\..\\c", "a/c"},
                     PathCase{"a\\.\\b/c", "a\\b/c"}));
 
-TEST(TextReducePath, NullPathGivesZero)
-{
-    EXPECT_EQ(reducePath(nullptr), 0);
-}
+TEST(TextReducePath, NullPathGivesZero) { EXPECT_EQ(reducePath(nullptr), 0); }
 
 } // namespace

@@ -12,19 +12,15 @@ namespace {
 char untouchedMark[] = "untouched";
 char* const untouched = untouchedMark;
 
-std::string describe(const char* text)
-{
+std::string describe(const char* text) {
     return text == untouched ? "<untouched>" : text == nullptr ? "<null>" : text;
 }
 
-void release(char* text)
-{
-    if (text != untouched)
-        std::free(text);
+void release(char* text) {
+    if (text != untouched) std::free(text);
 }
 
-TEST(TextCollect, CopiesIntoANewBlock)
-{
+TEST(TextCollect, CopiesIntoANewBlock) {
     const char original[] = "a=1;b";
     char* copy = collect(original);
     ASSERT_NE(copy, nullptr);
@@ -43,8 +39,7 @@ struct ScanCase {
 
 class TextScanAndCollect : public testing::TestWithParam<ScanCase> {};
 
-TEST_P(TextScanAndCollect, FindsTheWholeDelimiterAndCopiesWhatPrecedesIt)
-{
+TEST_P(TextScanAndCollect, FindsTheWholeDelimiterAndCopiesWhatPrecedesIt) {
     const ScanCase& c = GetParam();
     char* collected = untouched;
     const char* result = scanAndCollect(c.text, c.delimiter, &collected);
@@ -65,22 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{"ab;", ";;", -1, "ab;"}, ScanCase{"", ";", -1, ""},
                     ScanCase{"abc", "", -1, "abc"}, ScanCase{"abc", nullptr, -1, "abc"}));
 
-TEST(TextScanAndCollect, NullTextGivesNullAndLeavesThePointer)
-{
+TEST(TextScanAndCollect, NullTextGivesNullAndLeavesThePointer) {
     char* collected = untouched;
     EXPECT_EQ(scanAndCollect(nullptr, ";", &collected), nullptr);
     EXPECT_EQ(collected, untouched);
 }
 
-int isDigitCharacter(int c)
-{
-    return std::isdigit(static_cast<unsigned char>(c));
-}
+int isDigitCharacter(int c) { return std::isdigit(static_cast<unsigned char>(c)); }
 
-int isNegative(int c)
-{
-    return c < 0;
-}
+int isNegative(int c) { return c < 0; }
 
 struct PositionCase {
     const char* text;
@@ -91,8 +79,7 @@ struct PositionCase {
 
 class TextScanAndCollectPos : public testing::TestWithParam<PositionCase> {};
 
-TEST_P(TextScanAndCollectPos, StopsAtTheFirstFailingCharacter)
-{
+TEST_P(TextScanAndCollectPos, StopsAtTheFirstFailingCharacter) {
     const PositionCase& c = GetParam();
     char* collected = untouched;
     const char* result = scanAndCollectPos(c.text, c.predicate, &collected);
@@ -102,17 +89,15 @@ TEST_P(TextScanAndCollectPos, StopsAtTheFirstFailingCharacter)
     release(collected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextScanAndCollectPos,
-    testing::Values(PositionCase{"123abc", isDigitCharacter, 3, "123"},
-                    PositionCase{"999", isDigitCharacter, 3, "999"},
-                    PositionCase{"abc", isDigitCharacter, 0, "<untouched>"},
-                    PositionCase{"", isDigitCharacter, 0, "<untouched>"},
-                    // Bytes above 127 reach the predicate as negative values.
-                    PositionCase{"\xC3\xA9x", isNegative, 2, "\xC3\xA9"}));
+INSTANTIATE_TEST_SUITE_P(Cases, TextScanAndCollectPos,
+                         testing::Values(PositionCase{"123abc", isDigitCharacter, 3, "123"},
+                                         PositionCase{"999", isDigitCharacter, 3, "999"},
+                                         PositionCase{"abc", isDigitCharacter, 0, "<untouched>"},
+                                         PositionCase{"", isDigitCharacter, 0, "<untouched>"},
+                                         // Bytes above 127 reach the predicate as negative values.
+                                         PositionCase{"\xC3\xA9x", isNegative, 2, "\xC3\xA9"}));
 
-TEST(TextScanAndCollectPos, NullTextOrPredicateGivesNull)
-{
+TEST(TextScanAndCollectPos, NullTextOrPredicateGivesNull) {
     char* collected = untouched;
     EXPECT_EQ(scanAndCollectPos(nullptr, isDigitCharacter, &collected), nullptr);
     EXPECT_EQ(scanAndCollectPos("12", nullptr, &collected), nullptr);

@@ -6,10 +6,7 @@
 
 namespace {
 
-std::string describe(const char* text)
-{
-    return text == nullptr ? "<null>" : text;
-}
+std::string describe(const char* text) { return text == nullptr ? "<null>" : text; }
 
 struct UrlCase {
     const char* text;
@@ -19,15 +16,11 @@ struct UrlCase {
     int position;
 };
 
-void PrintTo(const UrlCase& c, std::ostream* out)
-{
-    *out << c.text;
-}
+void PrintTo(const UrlCase& c, std::ostream* out) { *out << c.text; }
 
 class TextUrl : public testing::TestWithParam<UrlCase> {};
 
-TEST_P(TextUrl, SplitsIntoKindAndTexts)
-{
+TEST_P(TextUrl, SplitsIntoKindAndTexts) {
     const UrlCase& c = GetParam();
     int error = 99;
     int position = 99;
@@ -56,16 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Databases, TextUrl,
-    testing::Values(
-        UrlCase{"database:/map?select=name:string", urlKindDatabase, "map", "select=name:string",
-                9},
-        UrlCase{"database:/lai", urlKindDatabase, "lai", "<null>", 9},
-        UrlCase{"database:/map?filter=source=\"file:/a?b\"", urlKindDatabase, "map",
-                "filter=source=\"file:/a?b\"", 9},
-        UrlCase{"database:/map?", urlKindDatabase, "map", "", 9},
-        UrlCase{"database:/", urlKindDatabase, "", "<null>", 9},
-        UrlCase{"database:/?q=1", urlKindDatabase, "<null>", "q=1", 9},
-        UrlCase{"da:/lai", urlKindDatabase, "lai", "<null>", 3}));
+    testing::Values(UrlCase{"database:/map?select=name:string", urlKindDatabase, "map",
+                            "select=name:string", 9},
+                    UrlCase{"database:/lai", urlKindDatabase, "lai", "<null>", 9},
+                    UrlCase{"database:/map?filter=source=\"file:/a?b\"", urlKindDatabase, "map",
+                            "filter=source=\"file:/a?b\"", 9},
+                    UrlCase{"database:/map?", urlKindDatabase, "map", "", 9},
+                    UrlCase{"database:/", urlKindDatabase, "", "<null>", 9},
+                    UrlCase{"database:/?q=1", urlKindDatabase, "<null>", "q=1", 9},
+                    UrlCase{"da:/lai", urlKindDatabase, "lai", "<null>", 3}));
 
 INSTANTIATE_TEST_SUITE_P(
     Others, TextUrl,
@@ -88,8 +80,7 @@ struct BadUrlCase {
 
 class TextMalformedUrl : public testing::TestWithParam<BadUrlCase> {};
 
-TEST_P(TextMalformedUrl, GivesNullWithTheErrorCode)
-{
+TEST_P(TextMalformedUrl, GivesNullWithTheErrorCode) {
     const BadUrlCase& c = GetParam();
     int error = 99;
     int position = 99;
@@ -98,17 +89,14 @@ TEST_P(TextMalformedUrl, GivesNullWithTheErrorCode)
     EXPECT_EQ(position, c.position);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TextMalformedUrl,
-                         testing::Values(BadUrlCase{"nocolon", -1, 0}, BadUrlCase{"", -1, 0},
-                                         BadUrlCase{nullptr, -1, 0},
-                                         BadUrlCase{"file:relative.txt", -3, -1},
-                                         BadUrlCase{"file:", -3, -1},
-                                         BadUrlCase{"file:\\dir\\a.jpg", -3, -1},
-                                         BadUrlCase{"database:map", -3, 9},
-                                         BadUrlCase{"database:", -3, 9}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextMalformedUrl,
+    testing::Values(BadUrlCase{"nocolon", -1, 0}, BadUrlCase{"", -1, 0}, BadUrlCase{nullptr, -1, 0},
+                    BadUrlCase{"file:relative.txt", -3, -1}, BadUrlCase{"file:", -3, -1},
+                    BadUrlCase{"file:\\dir\\a.jpg", -3, -1}, BadUrlCase{"database:map", -3, 9},
+                    BadUrlCase{"database:", -3, 9}));
 
-TEST(TextUrl, OptionalOutputsMayBeNull)
-{
+TEST(TextUrl, OptionalOutputsMayBeNull) {
     ParsedURL* url = parseURL("database:/lai", nullptr, nullptr);
     ASSERT_NE(url, nullptr);
     EXPECT_EQ(url->kind, urlKindDatabase);
@@ -116,9 +104,6 @@ TEST(TextUrl, OptionalOutputsMayBeNull)
     EXPECT_EQ(parseURL("file:x", nullptr, nullptr), nullptr);
 }
 
-TEST(TextUrl, DeletingNullGivesZero)
-{
-    EXPECT_EQ(deleteParsedURL(nullptr), 0);
-}
+TEST(TextUrl, DeletingNullGivesZero) { EXPECT_EQ(deleteParsedURL(nullptr), 0); }
 
 } // namespace

@@ -10,8 +10,7 @@ namespace {
 using time_tests::fields;
 using time_tests::record;
 
-TEST(TimeDifference, OfTwoTimesOnOneDayInSecondsAndNanoseconds)
-{
+TEST(TimeDifference, OfTwoTimesOnOneDayInSecondsAndNanoseconds) {
     CalendarTime later = record(2004, 7, 1, 10, 0, 1, 500);
     CalendarTime earlier = record(2004, 7, 1, 10, 0, 0, 0);
     CalendarTime difference{};
@@ -32,8 +31,7 @@ struct DifferenceCase {
 
 class TimeDifferenceAcross : public testing::TestWithParam<DifferenceCase> {};
 
-TEST_P(TimeDifferenceAcross, Boundaries)
-{
+TEST_P(TimeDifferenceAcross, Boundaries) {
     const DifferenceCase& c = GetParam();
     CalendarTime difference{};
     ASSERT_NE(getDifferenceOfTime(&difference, &c.a, &c.b), 0);
@@ -52,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DifferenceCase{record(2005, 1, 1), record(2004, 1, 1), 366 * 86'400},
                     DifferenceCase{record(2004, 7, 1, 9), record(2004, 7, 1, 9), 0}));
 
-TEST(TimeDifference, NegativeDifferenceDoesNotConvert)
-{
+TEST(TimeDifference, NegativeDifferenceDoesNotConvert) {
     CalendarTime later = record(2004, 7, 1, 10, 0, 1);
     CalendarTime earlier = record(2004, 7, 1, 10, 0, 0);
     CalendarTime difference{};
@@ -72,8 +69,7 @@ struct AdditionCase {
 
 class TimeAddition : public testing::TestWithParam<AdditionCase> {};
 
-TEST_P(TimeAddition, CarriesIntoDaysMonthsAndYears)
-{
+TEST_P(TimeAddition, CarriesIntoDaysMonthsAndYears) {
     const AdditionCase& c = GetParam();
     CalendarTime sum{};
     ASSERT_NE(addTimes(&sum, &c.time, &c.added), 0);
@@ -96,12 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                      record(2005, 1, 1, 0, 0, 0, 0, 6)},
         AdditionCase{record(2004, 4, 30, 23), record(1601, 1, 1, 1, 30),
                      record(2004, 5, 1, 0, 30, 0, 0, 6)},
-        AdditionCase{record(2004, 1, 31), record(1602, 1, 2),
-                     record(2005, 1, 31, 0, 0, 0, 0, 1)}));
+        AdditionCase{record(2004, 1, 31), record(1602, 1, 2), record(2005, 1, 31, 0, 0, 0, 0, 1)}));
 
 // How the receiver's fixes get their time: the date at midnight plus the seconds of the day.
-TEST(TimeAddition, DateOfAFixPlusItsTimeOfDay)
-{
+TEST(TimeAddition, DateOfAFixPlusItsTimeOfDay) {
     CalendarTime date{};
     ASSERT_NE(convertDateToTime(1, 7, 2004, &date), 0);
     CalendarTime timeOfDay{};
@@ -111,8 +105,7 @@ TEST(TimeAddition, DateOfAFixPlusItsTimeOfDay)
     EXPECT_EQ(fields(fix), fields(record(2004, 7, 1, 9, 5, 3, 0, 4)));
 }
 
-TEST(TimeAddition, BeyondTheLargestCountFails)
-{
+TEST(TimeAddition, BeyondTheLargestCountFails) {
     CalendarTime late = record(30000, 1, 1);
     CalendarTime result{};
     EXPECT_EQ(addTimes(&result, &late, &late), 0);

@@ -15,8 +15,7 @@ using time_tests::record;
 constexpr std::int64_t secondsBefore1970 = 11'644'473'600;
 
 // The C library's own calendar, as the reference for seconds and days of week.
-std::int64_t referenceSeconds(const CalendarTime& t)
-{
+std::int64_t referenceSeconds(const CalendarTime& t) {
     std::tm broken{};
     broken.tm_year = t.year - 1900;
     broken.tm_mon = t.month - 1;
@@ -27,8 +26,7 @@ std::int64_t referenceSeconds(const CalendarTime& t)
     return static_cast<std::int64_t>(timegm(&broken)) + secondsBefore1970;
 }
 
-int referenceDayOfWeek(std::int64_t secondsSince1601)
-{
+int referenceDayOfWeek(std::int64_t secondsSince1601) {
     std::time_t unixTime = static_cast<std::time_t>(secondsSince1601 - secondsBefore1970);
     std::tm broken{};
     gmtime_r(&unixTime, &broken);
@@ -37,8 +35,7 @@ int referenceDayOfWeek(std::int64_t secondsSince1601)
 
 class TimeCalendarRoundTrip : public testing::TestWithParam<CalendarTime> {};
 
-TEST_P(TimeCalendarRoundTrip, RecordToSecondsAndBack)
-{
+TEST_P(TimeCalendarRoundTrip, RecordToSecondsAndBack) {
     const CalendarTime& t = GetParam();
     std::int64_t seconds = -1;
     std::int64_t nanoseconds = -1;
@@ -55,17 +52,16 @@ TEST_P(TimeCalendarRoundTrip, RecordToSecondsAndBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Dates, TimeCalendarRoundTrip,
-    testing::Values(record(1601, 1, 1), record(1601, 12, 31, 23, 59, 59, 999),
-                    record(1604, 2, 29), record(1700, 2, 28), record(1700, 3, 1),
-                    record(1899, 12, 31, 12), record(1900, 2, 28), record(1900, 3, 1),
-                    record(1970, 1, 1), record(2000, 2, 29, 6, 30), record(2000, 12, 31),
-                    record(2001, 1, 1), record(2004, 7, 1, 9, 5, 3, 7),
-                    record(2038, 1, 19, 3, 14, 8), record(2100, 2, 28), record(2100, 3, 1),
-                    record(2400, 2, 29), record(9999, 12, 31, 23, 59, 59, 999)));
+    testing::Values(record(1601, 1, 1), record(1601, 12, 31, 23, 59, 59, 999), record(1604, 2, 29),
+                    record(1700, 2, 28), record(1700, 3, 1), record(1899, 12, 31, 12),
+                    record(1900, 2, 28), record(1900, 3, 1), record(1970, 1, 1),
+                    record(2000, 2, 29, 6, 30), record(2000, 12, 31), record(2001, 1, 1),
+                    record(2004, 7, 1, 9, 5, 3, 7), record(2038, 1, 19, 3, 14, 8),
+                    record(2100, 2, 28), record(2100, 3, 1), record(2400, 2, 29),
+                    record(9999, 12, 31, 23, 59, 59, 999)));
 
 // Every day of four centuries, each 400-year cycle boundary included, against the C library.
-TEST(TimeCalendar, EveryDayMatchesTheReferenceCalendar)
-{
+TEST(TimeCalendar, EveryDayMatchesTheReferenceCalendar) {
     constexpr std::int64_t secondsPerDay = 86'400;
     constexpr std::int64_t firstDay = 109'572; // 1901-01-01
     constexpr std::int64_t lastDay = firstDay + 4 * 146'097;
@@ -76,8 +72,8 @@ TEST(TimeCalendar, EveryDayMatchesTheReferenceCalendar)
         std::time_t unixTime = static_cast<std::time_t>(seconds - secondsBefore1970);
         std::tm broken{};
         gmtime_r(&unixTime, &broken);
-        ASSERT_EQ(fields(t), fields(record(broken.tm_year + 1900, broken.tm_mon + 1,
-                                           broken.tm_mday, 12, 0, 0, 0, broken.tm_wday)))
+        ASSERT_EQ(fields(t), fields(record(broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday,
+                                           12, 0, 0, 0, broken.tm_wday)))
             << "day " << day;
         std::int64_t back = -1;
         ASSERT_NE(convertTimeToSecs(&t, &back, nullptr), 0);
@@ -85,8 +81,7 @@ TEST(TimeCalendar, EveryDayMatchesTheReferenceCalendar)
     }
 }
 
-TEST(TimeCalendar, TheOriginIsAMondayAtMidnight)
-{
+TEST(TimeCalendar, TheOriginIsAMondayAtMidnight) {
     CalendarTime t = record(2000, 1, 1, 1, 1, 1, 1);
     ASSERT_NE(convertSecsToTime(0, 0, &t), 0);
     EXPECT_EQ(fields(t), fields(record(1601, 1, 1, 0, 0, 0, 0, 1)));
@@ -94,8 +89,7 @@ TEST(TimeCalendar, TheOriginIsAMondayAtMidnight)
 
 class TimeInvalidRecord : public testing::TestWithParam<CalendarTime> {};
 
-TEST_P(TimeInvalidRecord, DoesNotConvert)
-{
+TEST_P(TimeInvalidRecord, DoesNotConvert) {
     const CalendarTime& t = GetParam();
     std::int64_t seconds = 7;
     std::int64_t nanoseconds = 7;
@@ -108,22 +102,22 @@ TEST_P(TimeInvalidRecord, DoesNotConvert)
     EXPECT_EQ(addTimes(&result, &valid, &t), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, TimeInvalidRecord,
-    testing::Values(record(1600, 12, 31), record(0, 0, 0), record(2004, 0, 1),
-                    record(2004, 13, 1), record(2004, 1, 0), record(2004, 1, 32),
-                    record(2004, 4, 31), record(1900, 2, 29), record(2003, 2, 29),
-                    record(2000, 2, 30), record(2004, 1, 1, 24), record(2004, 1, 1, 0, 60),
-                    record(2004, 1, 1, 0, 0, 60), record(2004, 1, 1, 0, 0, 0, 1000),
-                    // Beyond the largest count.
-                    record(30829, 1, 1), record(65535, 12, 31)));
+INSTANTIATE_TEST_SUITE_P(Records, TimeInvalidRecord,
+                         testing::Values(record(1600, 12, 31), record(0, 0, 0), record(2004, 0, 1),
+                                         record(2004, 13, 1), record(2004, 1, 0),
+                                         record(2004, 1, 32), record(2004, 4, 31),
+                                         record(1900, 2, 29), record(2003, 2, 29),
+                                         record(2000, 2, 30), record(2004, 1, 1, 24),
+                                         record(2004, 1, 1, 0, 60), record(2004, 1, 1, 0, 0, 60),
+                                         record(2004, 1, 1, 0, 0, 0, 1000),
+                                         // Beyond the largest count.
+                                         record(30829, 1, 1), record(65535, 12, 31)));
 
-TEST(TimeCalendar, TheLargestCountConvertsAndTheNextDoesNot)
-{
+TEST(TimeCalendar, TheLargestCountConvertsAndTheNextDoesNot) {
     CalendarTime t{};
     ASSERT_NE(convertSecsToTime(922'337'203'685, 477'580'700, &t), 0);
-    EXPECT_EQ(fields(t), fields(record(30828, 9, 14, 2, 48, 5, 477, referenceDayOfWeek(
-                                                                      922'337'203'685))));
+    EXPECT_EQ(fields(t),
+              fields(record(30828, 9, 14, 2, 48, 5, 477, referenceDayOfWeek(922'337'203'685))));
     std::int64_t seconds = 0;
     ASSERT_NE(convertTimeToSecs(&t, &seconds, nullptr), 0);
     EXPECT_EQ(seconds, 922'337'203'685);
@@ -139,8 +133,7 @@ struct SecondsCase {
 
 class TimeSecondsToRecord : public testing::TestWithParam<SecondsCase> {};
 
-TEST_P(TimeSecondsToRecord, TruncatesNanosecondsTowardZero)
-{
+TEST_P(TimeSecondsToRecord, TruncatesNanosecondsTowardZero) {
     const SecondsCase& c = GetParam();
     CalendarTime t = record(1999, 1, 1);
     EXPECT_EQ(convertSecsToTime(c.seconds, c.nanoseconds, &t) != 0, c.converts != 0);
@@ -160,8 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SecondsCase{INT64_MAX, 0, 0, {}}, SecondsCase{INT64_MIN, 0, 0, {}},
                     SecondsCase{INT64_MAX / 10'000'000, INT64_MAX, 0, {}}));
 
-TEST(TimeCalendar, ARecordKeepsWholeMilliseconds)
-{
+TEST(TimeCalendar, ARecordKeepsWholeMilliseconds) {
     CalendarTime t{};
     ASSERT_NE(convertSecsToTime(5, 1'234'567, &t), 0);
     std::int64_t seconds = 0;
@@ -171,8 +163,7 @@ TEST(TimeCalendar, ARecordKeepsWholeMilliseconds)
     EXPECT_EQ(nanoseconds, 1'000'000);
 }
 
-TEST(TimeCalendar, DateFromReceiverKeepsTheDayOfWeekAtZero)
-{
+TEST(TimeCalendar, DateFromReceiverKeepsTheDayOfWeekAtZero) {
     CalendarTime t = record(1, 2, 3, 4, 5, 6, 7, 5);
     ASSERT_NE(convertDateToTime(1, 7, 2004, &t), 0);
     EXPECT_EQ(fields(t), fields(record(2004, 7, 1)));

@@ -16,8 +16,7 @@ struct FormatCase {
 
 class TimeFormat : public testing::TestWithParam<FormatCase> {};
 
-TEST_P(TimeFormat, WritesFieldsWithoutLeadingZeros)
-{
+TEST_P(TimeFormat, WritesFieldsWithoutLeadingZeros) {
     char* text = formatTime(&GetParam().time);
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, GetParam().text);
@@ -35,21 +34,16 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{{65535, 65535, 65535, 65535, 65535, 65535, 65535, 65535},
                                "65535/65535/65535 65535:65535:65535.65535"}));
 
-TEST(TimeFormat, NullRecordGivesNull)
-{
-    EXPECT_EQ(formatTime(nullptr), nullptr);
-}
+TEST(TimeFormat, NullRecordGivesNull) { EXPECT_EQ(formatTime(nullptr), nullptr); }
 
-std::uint64_t tickNow()
-{
+std::uint64_t tickNow() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
            static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
 }
 
-bool sameSecond(const CalendarTime& t, std::time_t when)
-{
+bool sameSecond(const CalendarTime& t, std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
     return t.year == local.tm_year + 1900 && t.month == local.tm_mon + 1 &&
@@ -57,8 +51,7 @@ bool sameSecond(const CalendarTime& t, std::time_t when)
            t.minute == local.tm_min && t.second == local.tm_sec;
 }
 
-TEST(TimeLocal, IsTheLocalTimeWithTheTickCountsMilliseconds)
-{
+TEST(TimeLocal, IsTheLocalTimeWithTheTickCountsMilliseconds) {
     CalendarTime t{};
     std::time_t before = std::time(nullptr);
     std::uint64_t ticksBefore = tickNow();
@@ -70,16 +63,12 @@ TEST(TimeLocal, IsTheLocalTimeWithTheTickCountsMilliseconds)
     bool matchesATick = false;
     for (std::uint64_t tick = ticksBefore; tick <= ticksAfter && !matchesATick; ++tick)
         matchesATick = t.millisecond == tick % 1000;
-    EXPECT_TRUE(matchesATick) << t.millisecond << " not in " << ticksBefore << ".."
-                              << ticksAfter;
+    EXPECT_TRUE(matchesATick) << t.millisecond << " not in " << ticksBefore << ".." << ticksAfter;
     // What the trace writes must convert back.
     std::int64_t seconds = 0;
     EXPECT_NE(convertTimeToSecs(&t, &seconds, nullptr), 0);
 }
 
-TEST(TimeLocal, NullRecordGivesZero)
-{
-    EXPECT_EQ(getLocalTime(nullptr), 0);
-}
+TEST(TimeLocal, NullRecordGivesZero) { EXPECT_EQ(getLocalTime(nullptr), 0); }
 
 } // namespace

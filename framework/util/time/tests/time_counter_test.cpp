@@ -17,8 +17,7 @@ using time_tests::fields;
 // thread's own reading.
 constexpr std::int64_t recordRounding = 2'000'000;
 
-std::int64_t threadMicroseconds()
-{
+std::int64_t threadMicroseconds() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * std::int64_t{1'000'000} +
@@ -27,13 +26,11 @@ std::int64_t threadMicroseconds()
 
 // Spends the given amount of this thread's processor time; it is work to measure, not a
 // deadline.
-void burn(std::int64_t microseconds)
-{
+void burn(std::int64_t microseconds) {
     std::int64_t until = threadMicroseconds() + microseconds;
     volatile std::uint64_t sink = 0;
     while (threadMicroseconds() < until)
-        for (int i = 0; i < 10'000; ++i)
-            sink = sink + static_cast<std::uint64_t>(i) * 31u;
+        for (int i = 0; i < 10'000; ++i) sink = sink + static_cast<std::uint64_t>(i) * 31u;
 }
 
 struct Extracted {
@@ -43,8 +40,7 @@ struct Extracted {
     std::int64_t total() const { return totalSeconds * 1'000'000'000 + totalNanoseconds; }
 };
 
-Extracted extract(const TimeCounter& counter)
-{
+Extracted extract(const TimeCounter& counter) {
     Extracted e{-1, -1, -1, -1, -1, -1};
     EXPECT_NE(extractTimeCounter(&counter, &e.totalSeconds, &e.totalNanoseconds, &e.kernelSeconds,
                                  &e.kernelNanoseconds, &e.userSeconds, &e.userNanoseconds),
@@ -52,15 +48,13 @@ Extracted extract(const TimeCounter& counter)
     return e;
 }
 
-CalendarTime durationOf(std::int64_t seconds, std::int64_t nanoseconds)
-{
+CalendarTime durationOf(std::int64_t seconds, std::int64_t nanoseconds) {
     CalendarTime t{};
     EXPECT_NE(convertSecsToTime(seconds, nanoseconds, &t), 0);
     return t;
 }
 
-TEST(TimeCounter, FreshCounterHasNothingElapsed)
-{
+TEST(TimeCounter, FreshCounterHasNothingElapsed) {
     TimeCounter counter{};
     counter.updates = 42;
     ASSERT_NE(initTimeCounter(&counter), 0);
@@ -70,8 +64,7 @@ TEST(TimeCounter, FreshCounterHasNothingElapsed)
     EXPECT_EQ(e.userSeconds + e.userNanoseconds + e.kernelSeconds + e.kernelNanoseconds, 0);
 }
 
-TEST(TimeCounter, UpdateMeasuresThisThreadsTimeSinceInitialisation)
-{
+TEST(TimeCounter, UpdateMeasuresThisThreadsTimeSinceInitialisation) {
     burn(20'000);
     TimeCounter counter{};
     std::int64_t beforeInit = threadMicroseconds();
@@ -94,8 +87,7 @@ TEST(TimeCounter, UpdateMeasuresThisThreadsTimeSinceInitialisation)
 
 // The accumulator gains exactly what the counter gains at each update, so after any number
 // of updates the two agree; it must not also gain the thread's time before initialisation.
-TEST(TimeCounter, AccumulatesOnlyTheTimeSinceThePreviousUpdate)
-{
+TEST(TimeCounter, AccumulatesOnlyTheTimeSinceThePreviousUpdate) {
     burn(20'000);
     TimeCounter counter{};
     TimeCounter accumulator{};
@@ -118,8 +110,7 @@ TEST(TimeCounter, AccumulatesOnlyTheTimeSinceThePreviousUpdate)
     EXPECT_GT(extract(counter).total(), 30'000'000 - recordRounding);
 }
 
-TEST(TimeCounter, ExtractAddsUserAndKernelTimes)
-{
+TEST(TimeCounter, ExtractAddsUserAndKernelTimes) {
     TimeCounter counter{};
     counter.userTimeElapsed = durationOf(1, 250'000'000);
     counter.kernelTimeElapsed = durationOf(2, 900'000'000);
@@ -130,8 +121,7 @@ TEST(TimeCounter, ExtractAddsUserAndKernelTimes)
     EXPECT_EQ(std::make_tuple(e.userSeconds, e.userNanoseconds), std::make_tuple(1, 250'000'000));
 }
 
-TEST(TimeCounter, RefusesWhatItCannotUse)
-{
+TEST(TimeCounter, RefusesWhatItCannotUse) {
     TimeCounter counter{};
     EXPECT_EQ(initTimeCounter(nullptr), 0);
     EXPECT_EQ(updateTimeCounter(nullptr), 0);
@@ -149,8 +139,7 @@ TEST(TimeCounter, RefusesWhatItCannotUse)
 
 // Each thread measures its own processor time: a thread that waits while another works
 // sees next to nothing.
-TEST(TimeCounter, MeasuresOnlyTheCallingThread)
-{
+TEST(TimeCounter, MeasuresOnlyTheCallingThread) {
     std::promise<void> workDone;
     std::future<void> waitForWork = workDone.get_future();
     std::promise<Extracted> waiterResult;

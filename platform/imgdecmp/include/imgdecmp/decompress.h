@@ -26,14 +26,14 @@ using ImageProgress = void (*)(const ImageRender* render, int complete, Platform
 inline constexpr std::uint32_t imageNoTransparentColour = 0xFFFFFFFFu;
 
 struct ImageDecodeRequest {
-    std::uint32_t size;              // sizeof(ImageDecodeRequest)
-    unsigned char* buffer;           // the read buffer the get-data callback fills
+    std::uint32_t size;    // sizeof(ImageDecodeRequest)
+    unsigned char* buffer; // the read buffer the get-data callback fills
     int bufferSize;
-    PlatformBitmap** bitmap;         // receives the new bitmap; stays null on failure
-    ImageRender** render;            // null: no render object wanted
-    int bitsPerPixel;                // the device context's depth; only 32 is produced
-    PlatformDc* dc;                  // the context the bitmap is made for; null: the screen
-    int scalePercent;                // only 100 (full size) is produced
+    PlatformBitmap** bitmap; // receives the new bitmap; stays null on failure
+    ImageRender** render;    // null: no render object wanted
+    int bitsPerPixel;        // the device context's depth; only 32 is produced
+    PlatformDc* dc;          // the context the bitmap is made for; null: the screen
+    int scalePercent;        // only 100 (full size) is produced
     int maxWidth;
     int maxHeight;
     ImageGetData getData;
