@@ -1,3 +1,4 @@
+// The geometry area's allocator, which tests replace to make the heap run out.
 #include "allocation.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Signed decimal numbers read from and written into the geometry text forms, at any width.
 #include "decimal_text.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Making and destroying a component, its configuration store, private data and default handlers.
 #include <cstdlib>
 
 #include "component_join.h"

@@ -1,3 +1,4 @@
+// The default join and leave: a performer of the interaction's side, remembered or forgotten.
 #include "component_join.h"
 
 #include "component_sides.h"

@@ -1,3 +1,4 @@
+// The table of component sides, looked up by interaction name.
 #include "component_sides.h"
 
 #include <cstring>

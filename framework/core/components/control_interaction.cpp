@@ -1,3 +1,4 @@
+// The control interaction: the application's requests routed to components, and their answers.
 #include <cstdlib>
 
 #include "kalmo/control.h"

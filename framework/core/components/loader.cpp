@@ -1,3 +1,4 @@
+// The component loader: a plug-in's library opened and its component made.
 #include <dlfcn.h>
 
 #include <cstdlib>

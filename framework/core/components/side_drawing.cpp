@@ -1,3 +1,4 @@
+// A component's side in drawing: a drawer whose handler draws nothing until given its own.
 #include "kalmo/drawing.h"
 #include "side_list.h"
 #include "side_tables.h"

@@ -1,3 +1,4 @@
+// A component's side in event distribution: a sender and a receiver that ignores events.
 #include "kalmo/events.h"
 #include "side_list.h"
 #include "side_tables.h"

@@ -1,3 +1,4 @@
+// A component's side in logging: a writer.
 #include "kalmo/logging.h"
 #include "side_list.h"
 #include "side_tables.h"

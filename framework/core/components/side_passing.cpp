@@ -1,3 +1,4 @@
+// A component's side in passing: a sink and a source that open and carry nothing.
 #include "kalmo/passing.h"
 #include "side_list.h"
 #include "side_tables.h"

@@ -1,3 +1,4 @@
+// A component's side in persistence: a participant and a device that save and read nothing.
 #include "kalmo/persistence.h"
 #include "side_list.h"
 #include "side_tables.h"

@@ -1,3 +1,4 @@
+// A component's side in sharing: a user and a provider that find and change nothing.
 #include "kalmo/sharing.h"
 #include "side_list.h"
 #include "side_tables.h"

@@ -1,3 +1,4 @@
+// Entering and leaving a blocking point, and waking a thread that waits in one.
 #include "blocking_point.h"
 
 namespace kalmo::concurrency {

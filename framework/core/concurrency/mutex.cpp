@@ -1,3 +1,4 @@
+// Re-entrant framework mutexes that know their holder, released when a holding thread ends.
 #include <atomic>
 #include <cstdint>
 #include <mutex>

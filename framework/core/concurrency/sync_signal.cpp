@@ -1,3 +1,4 @@
+// Sync signals with manual or automatic reset: set, clear and a wait with a time limit.
 #include <new>
 
 #include "blocking_point.h"

@@ -1,3 +1,4 @@
+// The thread-state lock, the thread table and the waitable that every ending thread notifies.
 #include "thread_table.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Kalmo's nanosecond times as millisecond waits and steady-clock deadlines.
 #include "time_limit.h"
 
 namespace kalmo::concurrency {

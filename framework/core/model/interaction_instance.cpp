@@ -1,3 +1,4 @@
+// Interaction instances: making and deleting them, their run state and the wait for their stop.
 #include <cstdlib>
 
 #include "kalmo/interaction.h"

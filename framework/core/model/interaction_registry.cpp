@@ -1,3 +1,4 @@
+// The interaction registry: built from the init table, rebuilt, and producing instances by name.
 #include "interaction_registry.h"
 
 #include <cstdlib>

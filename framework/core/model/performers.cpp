@@ -1,3 +1,4 @@
+// Performers: making, registering and unregistering them in roles, and iterating a role.
 #include <cstdlib>
 
 #include "kalmo/interaction.h"

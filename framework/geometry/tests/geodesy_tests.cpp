@@ -1,3 +1,4 @@
+// Great-circle distances, distances as world units and the split into degrees, minutes, seconds.
 #include <gtest/gtest.h>
 
 #include <cmath>

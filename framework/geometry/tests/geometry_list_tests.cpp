@@ -1,3 +1,4 @@
+// Geometry lists: levels, orders, area filters, item names and changes when memory runs out.
 #include <gtest/gtest.h>
 
 #include <string>

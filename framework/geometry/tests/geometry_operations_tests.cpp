@@ -1,3 +1,4 @@
+// Intersecting, converting, translating and scaling geometry objects, case by case.
 #include <gtest/gtest.h>
 
 #include <limits>

@@ -1,3 +1,4 @@
+// The one-line text form of geometry objects and scalars: encoding, decoding, malformed texts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Trace items as well-formed XML, and debugger output pieces.
 #include "trace_text.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The passing operations of the component API.
 #include "kalmo/component.h"
 #include "kalmo/passing.h"
 #include "passing_roles.h"

@@ -1,3 +1,4 @@
+// The passing interaction's record and its instances: one sink, one source, one controller.
 #include "kalmo/containers.h"
 #include "kalmo/interaction.h"
 #include "kalmo/passing.h"

@@ -1,3 +1,4 @@
+// Passing performers: sink requests routed to the source, pipe deliveries, signals, broadcasts.
 #include <cstdlib>
 
 #include "../common/instance_lock.h"

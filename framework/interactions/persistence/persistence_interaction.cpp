@@ -1,3 +1,4 @@
+// The persistence interaction's record and its instances: one initiator, devices, participants.
 #include "kalmo/interaction.h"
 #include "kalmo/persistence.h"
 #include "persistence_roles.h"

@@ -1,3 +1,4 @@
+// Persistence performers: a save collects every participant's section, a restore hands them out.
 #include <cstdlib>
 #include <cstring>
 

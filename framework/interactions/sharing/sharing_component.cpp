@@ -1,3 +1,4 @@
+// The sharing operations of the component API.
 #include "kalmo/component.h"
 #include "kalmo/sharing.h"
 #include "sharing_roles.h"

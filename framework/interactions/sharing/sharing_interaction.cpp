@@ -1,3 +1,4 @@
+// The sharing interaction's record and its instances: any users, one provider, one controller.
 #include "kalmo/containers.h"
 #include "kalmo/interaction.h"
 #include "kalmo/sharing.h"

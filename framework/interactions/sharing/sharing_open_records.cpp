@@ -1,3 +1,4 @@
+// The records of open queries that an instance keeps, each with a copy of its items.
 #include <cstdlib>
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// Sharing performers: user requests routed to the provider, notifications, signals, broadcasts.
 #include <cstdlib>
 
 #include "../common/instance_lock.h"

@@ -1,3 +1,4 @@
+// Buffers: growable byte blocks that text is appended to, then handed over.
 #include "kalmo/containers.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Hash tables keyed by ints or strings: chains through the slot array, deletion marks, growth.
 #include "kalmo/containers.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The prime slot counts a hash table grows through.
 #include "hash_table_growth.h"
 
 namespace kalmo::containers {

@@ -1,3 +1,4 @@
+// Doubly linked lists and their positions.
 #include "kalmo/containers.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Vectors that grow ten slots at a time, and the stacks built on them.
 #include "kalmo/containers.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Reading one name=value item, with quotes, from a delimited text.
 #include <cstdlib>
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// Dropping "." and ".." segments from a path in place.
 #include <cstddef>
 #include <cstring>
 

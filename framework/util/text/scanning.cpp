@@ -1,3 +1,4 @@
+// Copying texts, and scanning up to a delimiter or while a predicate holds.
 #include <cstring>
 
 #include "kalmo/text.h"

@@ -1,3 +1,4 @@
+// Finding a delimiter outside quotes, and copying part of a text into a new block.
 #include "text_search.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Parsing URLs into file, debug, database and other kinds.
 #include <cstdlib>
 #include <cstring>
 

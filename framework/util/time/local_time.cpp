@@ -1,3 +1,4 @@
+// The local time with the tick count's milliseconds, and calendar records as text.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Differences and sums of calendar times, and conversions to and from seconds and dates.
 #include <cstdint>
 
 #include "kalmo/time.h"

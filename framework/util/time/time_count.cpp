@@ -1,3 +1,4 @@
+// Calendar records to time counts and back: leap years, months, 400-year cycles.
 #include "time_count.h"
 
 namespace kalmo::time {

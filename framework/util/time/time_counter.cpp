@@ -1,3 +1,4 @@
+// Time counters: a thread's user and kernel time since initialisation, updated and accumulated.
 #include <cstdint>
 #include <cstring>
 #include <optional>

@@ -1,3 +1,4 @@
+// A component's record, its configuration keys, private data and refused creation or destruction.
 #include <cstdlib>
 #include <cstring>
 #include <string>

@@ -1,3 +1,4 @@
+// The control interaction's requests to components and back, and the built-in interactions.
 #include <string>
 #include <vector>
 

@@ -1,3 +1,4 @@
+// A control request in progress makes other threads wait while its own thread re-enters.
 #include <atomic>
 #include <thread>
 

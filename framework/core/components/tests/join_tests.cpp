@@ -1,3 +1,4 @@
+// Joining components to every interaction: named performers, offered roles, refusals, leaving.
 #include <string>
 #include <vector>
 

@@ -1,3 +1,4 @@
+// Loading plug-ins: failed loads, no loader, names with an extension or a full path.
 #include "control_fixture.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Framework mutexes: re-entry, holder-only unlocking, release when the holding thread ends.
 #include <atomic>
 
 #include "concurrency_fixtures.h"

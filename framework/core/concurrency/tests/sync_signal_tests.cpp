@@ -1,3 +1,4 @@
+// Sync signals: polls, waits with and without a limit, manual and automatic reset.
 #include <atomic>
 
 #include "concurrency_fixtures.h"

@@ -1,3 +1,4 @@
+// Stopping and suspending framework threads at blocking points, and the or-par of two functions.
 #include <atomic>
 
 #include "concurrency_fixtures.h"

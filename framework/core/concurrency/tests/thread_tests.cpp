@@ -1,3 +1,4 @@
+// Framework threads: results, restarts, exitThread and waits for the first of several to end.
 #include <atomic>
 #include <stdexcept>
 

@@ -1,3 +1,4 @@
+// Nanosecond times rounded to milliseconds, and the deadlines of polls and unlimited waits.
 #include <gtest/gtest.h>
 
 #include "time_limit.h"

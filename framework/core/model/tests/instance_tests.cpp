@@ -1,3 +1,4 @@
+// Interaction instances: empty roles when produced, run state, stop signal and deletion.
 #include "model_fixture.h"
 
 namespace {

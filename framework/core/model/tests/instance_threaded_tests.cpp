@@ -1,3 +1,4 @@
+// Waiters on an instance's stop, and registrations from many threads at once.
 #include <atomic>
 #include <thread>
 

@@ -1,3 +1,4 @@
+// Registering performers: refused cases, full and restricted roles, order, nested registration.
 #include <cctype>
 #include <string>
 #include <vector>

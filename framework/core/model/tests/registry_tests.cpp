@@ -1,3 +1,4 @@
+// The registry: producing instances by name, rebuilding, an empty table, interaction records.
 #include <cstdlib>
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// The drawing interaction: levels and their order, areas that filter the drawers, redraws.
 #include "drawing_fixture.h"
 
 namespace drawing_test {

@@ -1,3 +1,4 @@
+// Event distribution: receivers in order, distribution per area and level, nested events.
 #include "event_fixture.h"
 
 namespace event_test {

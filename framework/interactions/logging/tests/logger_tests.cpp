@@ -1,3 +1,4 @@
+// Kalmo's logger: its roles, time words, level filter and the answers writers are given.
 #include <cstring>
 
 #include "logging_fixture.h"

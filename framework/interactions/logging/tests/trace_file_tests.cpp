@@ -1,3 +1,4 @@
+// The XML trace file: header, items with local time, escaping, changing and closing destinations.
 #include <cctype>
 
 #include "logging_fixture.h"

@@ -1,3 +1,4 @@
+// The passing interaction: sink requests to the source, pipe blocks, signals and broadcasts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Saving and restoring through a device: sections by performer name, and failures on the way.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The recording handlers of the sharing tests' participants, and the fixture's set-up.
 #include "sharing_fixture.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The sharing interaction: user requests, open records, notifications, re-entry and signals.
 #include <cstdlib>
 
 #include "sharing_fixture.h"

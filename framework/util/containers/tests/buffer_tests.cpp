@@ -1,3 +1,4 @@
+// Buffers: growth, appends in place, handing over the text, running out of memory.
 #include <cstdlib>
 #include <cstring>
 #include <string>

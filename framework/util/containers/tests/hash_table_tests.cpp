@@ -1,3 +1,4 @@
+// Hash tables: growth through the primes, home slots, chains, deletion, int and string keys.
 #include <string>
 #include <vector>
 

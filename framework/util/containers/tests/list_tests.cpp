@@ -1,3 +1,4 @@
+// Lists: adding and removing at either end and at positions, iteration, arrays, no memory.
 #include <cstdlib>
 #include <vector>
 

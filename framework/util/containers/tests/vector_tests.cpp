@@ -1,3 +1,4 @@
+// Vectors and stacks: growth, reads outside the elements, removal, running out of memory.
 #include <vector>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The image tests' scratch folder, pictures written on the spot, GIFs built by hand, pixels.
 #include "image_fixture.h"
 
 #include <QBuffer>

@@ -1,3 +1,4 @@
+// URLs, items and scans when each allocation in turn fails: error answers and no leaks.
 #include <cstdlib>
 
 #include <gtest/gtest.h>

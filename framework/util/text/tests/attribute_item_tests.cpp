@@ -1,3 +1,4 @@
+// Reading name=value items: quotes, delimiters, empty parts, the last item and null texts.
 #include <cstdlib>
 #include <string>
 #include <utility>

@@ -1,3 +1,4 @@
+// The wrapped malloc, calloc and free that fail the n-th allocation and count live blocks.
 #include "failing_allocation.h"
 
 #include <cstddef>

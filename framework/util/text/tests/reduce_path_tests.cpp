@@ -1,3 +1,4 @@
+// Paths with "." and ".." segments reduced in place.
 #include <string>
 
 #include <gtest/gtest.h>

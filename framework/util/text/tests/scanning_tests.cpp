@@ -1,3 +1,4 @@
+// Copying texts and scanning to a delimiter or while a predicate holds, with null arguments.
 #include <cctype>
 #include <cstdlib>
 #include <string>

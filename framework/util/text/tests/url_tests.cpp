@@ -1,3 +1,4 @@
+// URLs split into their kind and texts, and malformed URLs with their error codes.
 #include <string>
 
 #include <gtest/gtest.h>

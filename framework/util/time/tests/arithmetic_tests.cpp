@@ -1,3 +1,4 @@
+// Differences and sums of calendar times, across boundaries and beyond the largest count.
 #include <cstdint>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Calendar records to seconds and back, against the C library's calendar, and invalid records.
 #include <cstdint>
 #include <ctime>
 

@@ -1,3 +1,4 @@
+// Calendar records as text, and the local time with the tick count's milliseconds.
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>

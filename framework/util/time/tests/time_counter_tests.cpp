@@ -1,3 +1,4 @@
+// Time counters: this thread's processor time since initialisation, updates, accumulation.
 #include <cstdint>
 #include <future>
 #include <thread>
