@@ -1,3 +1,4 @@
+// Pseudo-terminals in raw mode, for receivers played by other programs.
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>

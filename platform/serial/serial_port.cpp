@@ -1,3 +1,4 @@
+// Serial ports: COMn's path, exclusive opening, line settings, reads that wait at most 250 ms.
 #include "platform/serial.h"
 
 #include <cerrno>

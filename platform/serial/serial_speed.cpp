@@ -1,3 +1,4 @@
+// The table of baud rates and their termios speed codes.
 #include "serial_speed.h"
 
 namespace platform_serial {

@@ -1,3 +1,4 @@
+// Reading one command line from another process: ping, front or close.
 #include "remote_command.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Serial ports on pseudo-terminals: COMn's path, exclusive opening, settings, reads, hang-ups.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
