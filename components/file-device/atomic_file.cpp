@@ -1,3 +1,4 @@
+// Replacing a file through a fixed temporary name beside it, a rename and a directory sync.
 #include "atomic_file.h"
 
 #include <cerrno>

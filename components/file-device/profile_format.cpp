@@ -1,3 +1,4 @@
+// Writing and reading the profile: a count line, then begin and end lines around each section.
 #include "profile_format.h"
 
 #include <cctype>

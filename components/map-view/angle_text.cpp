@@ -1,3 +1,4 @@
+// Reading and writing the calibration dialog's angles: hemisphere letters, degree marks, decimals.
 #include "angle_text.h"
 
 #include <cstdio>

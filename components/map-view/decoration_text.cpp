@@ -1,3 +1,4 @@
+// Ruler distances in their unit, and the coordinate label with its hemispheres.
 #include "decoration_text.h"
 
 #include <cstdio>

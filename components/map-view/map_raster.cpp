@@ -1,3 +1,4 @@
+// Sampling a map's picture into the view, and when a stretched copy of it is worth keeping.
 #include "map_raster.h"
 
 #include <cstring>

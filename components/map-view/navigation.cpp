@@ -1,3 +1,4 @@
+// Zoom within the scale limits, scale steps, moving, zooming to a rectangle, world and display.
 #include "navigation.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+// Writing the view's five name=value lines, and reading them back in their order.
 #include "persisted_text.h"
 
 #include <cstdio>

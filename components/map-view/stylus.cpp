@@ -1,3 +1,4 @@
+// One stylus step: edge-zone scrolling, the dragged zoom rectangle, the long press for the menu.
 #include "stylus.h"
 
 namespace tavlo {

@@ -1,3 +1,4 @@
+// The map-to-world model from two samples, its world rectangle, and world to picture pixels.
 #include "world_model.h"
 
 namespace tavlo {

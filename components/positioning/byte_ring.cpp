@@ -1,3 +1,4 @@
+// The byte ring: storing with a wait for room, peeking with a wait for data, skip and wake.
 #include "byte_ring.h"
 
 namespace nimbra {

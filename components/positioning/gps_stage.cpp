@@ -1,3 +1,4 @@
+// The GPS layer's record ring and the forwarder thread that hands each record on.
 #include "gps_stage.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// A layer's thread: started, asked to stop through its signal, woken and awaited.
 #include "layer_thread.h"
 
 #include "kalmo/base.h"

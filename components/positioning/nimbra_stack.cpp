@@ -1,3 +1,4 @@
+// Building and tearing down Nimbra's stack, and the handlers of its layers' performers.
 #include "nimbra_stack.h"
 
 #include "kalmo/base.h"

@@ -1,3 +1,4 @@
+// Reading NMEA fields: angles in world units, hemispheres, times, dates and altitudes.
 #include "nmea_fields.h"
 
 namespace nimbra {

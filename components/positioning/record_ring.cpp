@@ -1,3 +1,4 @@
+// The record ring: storing with a wait for room, taking with a wait for data, finish and wake.
 #include "record_ring.h"
 
 namespace nimbra {

@@ -1,3 +1,4 @@
+// Cutting bytes into sentences, their checksums, and GGA, GLL, GSV and RMC into records.
 #include "sentence_parser.h"
 
 #include <cstring>

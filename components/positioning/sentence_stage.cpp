@@ -1,3 +1,4 @@
+// The sentence layer's byte ring and the parser thread that delivers its records.
 #include "sentence_stage.h"
 
 #include "kalmo/base.h"

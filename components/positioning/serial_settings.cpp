@@ -1,3 +1,4 @@
+// Applying key=value items to the serial settings, and writing all six back as text.
 #include "serial_settings.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The serial layer's port, settings and reader thread, which reopens a line that went away.
 #include "serial_stage.h"
 
 #include "kalmo/base.h"

@@ -1,3 +1,4 @@
+// UTF-8 to UTF-16 and back; a malformed sequence costs only its first byte.
 #include "orvik/text.h"
 
 #include <cstdint>

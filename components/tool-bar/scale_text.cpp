@@ -1,3 +1,4 @@
+// Formatting the scale denominator as "1:N", "1:Nk" or "1:Nm" within a buffer.
 #include "scale_text.h"
 
 namespace orvik_bars {

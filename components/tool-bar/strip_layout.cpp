@@ -1,3 +1,4 @@
+// Laying out the strip's controls from its client rectangle, clamped to screen coordinates.
 #include "strip_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Measuring wide texts up to a limit and copying them within their block and a buffer.
 #include "wide_text.h"
 
 namespace orvik_bars {

@@ -1,3 +1,4 @@
+// The Database tests' sharing user and position source, receiver records, BMP files, texts.
 #include "database_fixture.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Felmar loaded for the tests, its device requests, a private folder, whole-file reads, writes.
 #include "felmar_fixture.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Quillan and the Database started for the list tests, with a sharing user of the test's own.
 #include "quillan_fixture.h"
 
 #include <cstdlib>

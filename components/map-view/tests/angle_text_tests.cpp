@@ -1,3 +1,4 @@
+// The calibration dialog's angles: the forms they are read in, their limits, written and re-read.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The view's events and commands: scale steps, drag zoom, full screen, auto-scroll, permissions.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Ruler distances by magnitude, and coordinate labels with their hemispheres.
 #include <gtest/gtest.h>
 
 #include "decoration_text.h"

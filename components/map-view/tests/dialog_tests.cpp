@@ -1,3 +1,4 @@
+// The calibration dialog: validation, samples written, switching, GPS and tapped positions.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Map pictures on the view: magnified blocks, the destination, origins, extreme zoom, copies.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Scale steps, zoom about the centre, refused zooms, moving, zoom to a rectangle, mapping.
 #include <gtest/gtest.h>
 
 #include "kalmo/geometry.h"

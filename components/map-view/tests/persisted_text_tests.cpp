@@ -1,3 +1,4 @@
+// The view's five persisted lines: written in order, read back, keys taken only in order.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

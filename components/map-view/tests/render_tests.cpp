@@ -1,3 +1,4 @@
+// Calibrated maps on the view: where they land, the largest scale, two maps, the avatar.
 #include <gtest/gtest.h>
 
 #include <chrono>

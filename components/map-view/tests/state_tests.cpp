@@ -1,3 +1,4 @@
+// The view's saved and restored states, its map query, and the notification worker's pace.
 #include <gtest/gtest.h>
 
 #include <algorithm>

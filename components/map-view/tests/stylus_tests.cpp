@@ -1,3 +1,4 @@
+// The stylus rules: menu and zoom by press time and drag length, the edge zone, auto-scroll.
 #include <gtest/gtest.h>
 
 #include <vector>

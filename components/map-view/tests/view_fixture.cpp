@@ -1,3 +1,4 @@
+// The map view tests' Database, position source, BMP pictures, drawing and pixel read-back.
 #include "view_fixture.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The composed view painted into a window, and the decoration its bits select.
 #include <gtest/gtest.h>
 
 #include "view_fixture.h"

@@ -1,3 +1,4 @@
+// The map-to-world model from two samples: resolution, corner, degenerate samples, default.
 #include <gtest/gtest.h>
 
 #include "world_model.h"

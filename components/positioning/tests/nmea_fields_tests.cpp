@@ -1,3 +1,4 @@
+// NMEA field conversions: angles, altitudes, hemispheres, times and dates.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Sentences to receiver records: a table of sentences, RMC date and time, GGA time, GSV means.
 #include <gtest/gtest.h>
 
 #include <cstdint>

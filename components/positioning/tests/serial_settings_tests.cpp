@@ -1,3 +1,4 @@
+// Serial settings from their text, written back with all six, and refused values.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// UTF-8 to UTF-16 and back: malformed sequences, lengths that cut a text, null texts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

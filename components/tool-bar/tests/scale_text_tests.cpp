@@ -1,3 +1,4 @@
+// The scale text: the denominator with its letter, and cut to the buffer it is given.
 #include <gtest/gtest.h>
 
 #include <climits>

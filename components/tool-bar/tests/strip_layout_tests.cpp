@@ -1,3 +1,4 @@
+// The strip's layout: every part placed, missing parts, a wide title and an odd height.
 #include <gtest/gtest.h>
 
 #include "strip_layout.h"

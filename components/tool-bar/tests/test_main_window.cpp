@@ -1,3 +1,4 @@
+// The bars' test main window, its forwarding of notifications, and reading controls back.
 #include "test_main_window.h"
 
 #include <cstdlib>

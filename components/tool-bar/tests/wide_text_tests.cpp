@@ -1,3 +1,4 @@
+// Measuring and copying wide texts within their block and their buffer.
 #include <gtest/gtest.h>
 
 #include <string>
