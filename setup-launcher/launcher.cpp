@@ -1,3 +1,4 @@
+// orvik-setup's two commands: starting orvik beside it, and asking a running orvik to close.
 #include "launcher.h"
 
 #include <cctype>

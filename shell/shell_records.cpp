@@ -1,3 +1,4 @@
+// The shell's menus for the map view, the tool bar and the list, and the list's queries.
 #include "shell_records.h"
 
 namespace orvik {

@@ -1,3 +1,4 @@
+// The shell's one state record and its entry tables.
 #include "shell_state.h"
 
 namespace orvik {

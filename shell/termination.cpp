@@ -1,3 +1,4 @@
+// A thread that takes the termination signals and closes the window once.
 #include "termination.h"
 
 #include <csignal>

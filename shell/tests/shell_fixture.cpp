@@ -1,3 +1,4 @@
+// The real shell started once per test program, and the participant that records its events.
 #include "shell_fixture.h"
 
 #include <cstdlib>

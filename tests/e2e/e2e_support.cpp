@@ -1,3 +1,4 @@
+// Private folders, a virtual display, xdotool, screenshots and processes for the e2e tests.
 #include "e2e_support.h"
 
 #include <cctype>

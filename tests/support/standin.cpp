@@ -1,3 +1,4 @@
+// The stand-in shell: its instances, performers, requests and the records of what it was told.
 #include "standin.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writing one receiver record as a JSON line.
 #include "record_json.h"
 
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// The stand-in shell: its roles, a missing plug-in, and a test plug-in joined, driven, saved.
 #include <gtest/gtest.h>
 
 #include <map>

@@ -1,3 +1,4 @@
+// The positions a capture's GGA, GLL and RMC sentences carry, read plainly.
 #include "carried_positions.h"
 
 #include <cstdlib>
