@@ -82,7 +82,8 @@ int appendDefaultSamples(MapPayload* map, std::int64_t degreesPerPixel) {
 }
 
 int addMap(DatabaseState& state, const ApplicationValues& values, const char* kind,
-           const char* source, List* samples, bool defaultCalibration, Record** added) {
+           const char* source, List* samples, bool defaultCalibration, Record** added,
+           std::string* unloadedPicture) {
     if (kind == nullptr || std::strcmp(kind, "map") != 0 || source == nullptr)
         return kalmoNotHandled;
     int error = 0;
@@ -99,7 +100,10 @@ int addMap(DatabaseState& state, const ApplicationValues& values, const char* ki
         return kalmoFailed;
     }
     Image* picture = produceImage(reinterpret_cast<PlatformWindow*>(values.window), file.c_str());
-    if (picture == nullptr) return kalmoNotFound;
+    if (picture == nullptr) {
+        if (unloadedPicture != nullptr) *unloadedPicture = file;
+        return kalmoNotFound;
+    }
     initialiseTransformation(picture);
 
     MapPayload* map = makeMapPayload(source, path, picture);
