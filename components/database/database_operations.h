@@ -44,7 +44,8 @@ struct ApplicationValues {
 };
 ApplicationValues readApplicationValues(Performer* component);
 
-// Adds a map from kind and source texts: checks them, resolves a relative path, decodes the
+// Adds a map from kind and source texts: checks them (a source that cannot be one line of the
+// profile is refused with -8), resolves a relative path, decodes the
 // picture (all without the lock), prepares its samples, then appends the record and tells
 // the filtered queries, so that users never see a map half made. The samples, when given,
 // are taken over on success (the list is left empty) and stay the caller's on failure; with

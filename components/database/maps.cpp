@@ -6,6 +6,7 @@
 
 #include "database_lock.h"
 #include "database_operations.h"
+#include "persisted_text.h"
 
 namespace database {
 namespace {
@@ -86,6 +87,8 @@ int addMap(DatabaseState& state, const ApplicationValues& values, const char* ki
            std::string* unloadedPicture) {
     if (kind == nullptr || std::strcmp(kind, "map") != 0 || source == nullptr)
         return kalmoNotHandled;
+    // The source is saved as one line of the profile.
+    if (!fitsOnOneLine(source)) return kalmoNotHandled;
     int error = 0;
     UrlHolder url{parseURL(source, &error, nullptr)};
     if (url.url == nullptr) return error == -2 ? kalmoFailed : kalmoNotHandled;

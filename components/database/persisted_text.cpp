@@ -26,6 +26,7 @@ bool appendObject(Buffer* buffer, const GeometryObject* object) {
 }
 
 bool appendMap(Buffer* buffer, const MapPayload& map) {
+    if (!fitsOnOneLine(map.source)) return true;
     if (!append(buffer, "map\n") || !append(buffer, map.source) || !append(buffer, "\n(\n"))
         return false;
     List* samples = map.calibrationSamples;
@@ -50,6 +51,10 @@ bool appendKeptMap(Buffer* buffer, const KeptMapEntry& map) {
 }
 
 } // namespace
+
+bool fitsOnOneLine(const char* text) {
+    return text != nullptr && std::strpbrk(text, "\n\r") == nullptr;
+}
 
 int saveText(DatabaseState& state, char** text) {
     if (text == nullptr) return kalmoFailed;

@@ -6,8 +6,13 @@
 
 namespace database {
 
+// Whether a text can be one line of the section: a line feed would split it, and a carriage
+// return before a line feed is taken as part of that line end.
+bool fitsOnOneLine(const char* text);
+
 // A new text (malloc) through *text, the kept maps among the loaded ones; 0, or -1 when
-// memory ran out.
+// memory ran out. A map whose source does not fit on one line is left out: written, it would
+// tear the section, and no later start could read the profile.
 int saveText(DatabaseState& state, char** text);
 
 // Loads the maps of a saved text in order. A map whose picture does not load is kept (see
