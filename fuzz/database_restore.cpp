@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "database/records.h"
 #include "persisted_reader.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-int takeBlock(void*, const char* kind, const char* source, List* samples) {
+int takeBlock(void*, const char* kind, const char* source, std::string_view, List* samples) {
     if (kind == nullptr || source == nullptr || samples == nullptr) __builtin_trap();
     for (ListIndex i = listCreateIndex(samples, 1); i != nullptr; listIndexInc(&i)) {
         const auto* sample = reinterpret_cast<const CalibrationSample*>(listAt(samples, i));

@@ -180,7 +180,11 @@ void loadChosenMap(const char16_t* path) {
         const CalibrationArgument argument{0, word(url)};
         switchMode(Mode::calibration, 0, word(&argument));
     } else {
-        showError("Failed to load map (memory too low?)");
+        // The Database refuses (-8) a name that it could not keep in the profile.
+        showError(result == kalmoNotHandled
+                      ? "Can't add this map: its file name holds a line break or carriage "
+                        "return, which the profile cannot keep. Rename the file and try again."
+                      : "Failed to load map (memory too low?)");
         switchMode(Mode::map, 0, 0);
     }
     std::free(url);

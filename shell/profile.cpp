@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "database/records.h"
 #include "orvik/text.h"
 #include "shell.h"
 
@@ -35,6 +36,20 @@ std::string forwardSlashes(std::string path) {
 char* profileUrlIn(const std::string& directory) {
     const std::string url = "file:" + directory + "/" + profileName;
     return strdup(url.c_str());
+}
+
+// Maps whose pictures were not there cost only themselves: one message names them all, and
+// the Database keeps their entries for when the files return.
+void reportUnavailableMaps() {
+    const auto* files =
+        reinterpret_cast<const char*>(getConfig(componentDatabase, databaseUnavailableMapsKey));
+    if (files == nullptr || *files == '\0') return;
+    std::string message =
+        "These maps' pictures are missing or unreadable. They are kept in the "
+        "profile and load again once their files are back:\n";
+    message += files;
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    showError(message.c_str());
 }
 
 // A first profile goes to a documents folder that may not exist yet on this desktop.
@@ -79,6 +94,7 @@ int restoreProfile() {
         showError(restoreFailedMessage);
         return result;
     }
+    if (found) reportUnavailableMaps();
     if (!found) {
         const std::string folder = documentsFolder();
         char* url = profileUrlIn(folder.empty() ? forwardSlashes(s.programDirectory) : folder);

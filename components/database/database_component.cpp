@@ -114,6 +114,18 @@ int stop(Performer* component) {
     return kalmoOk;
 }
 
+KalmoWord getConfig(Performer* component, const char* key) {
+    if (key != nullptr && std::strcmp(key, databaseUnavailableMapsKey) == 0) {
+        DatabaseState* state = stateOfComponent(component);
+        if (state == nullptr) return 0;
+        StateLock hold(*state);
+        return state->unavailableFiles.empty()
+                   ? 0
+                   : reinterpret_cast<KalmoWord>(state->unavailableFiles.c_str());
+    }
+    return componentGetConfig(component, 0, key);
+}
+
 // ---- events --------------------------------------------------------------------------------
 
 int eventHandler(Performer* receiver, const Event* event) {
@@ -163,6 +175,7 @@ int join(const char* interactionName, Performer* performer) {
         auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
         data->component->start = start;
         data->component->stop = stop;
+        data->component->getConfig = getConfig;
         return kalmoOk;
     }
     if (std::strcmp(interactionName, "logging") == 0) return kalmoOk;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "database_state.h"
 
@@ -43,14 +44,17 @@ struct ApplicationValues {
 };
 ApplicationValues readApplicationValues(Performer* component);
 
-// Adds a map from kind and source texts: checks them, resolves a relative path, decodes the
+// Adds a map from kind and source texts: checks them (a source that cannot be one line of the
+// profile is refused with -8), resolves a relative path, decodes the
 // picture (all without the lock), prepares its samples, then appends the record and tells
 // the filtered queries, so that users never see a map half made. The samples, when given,
 // are taken over on success (the list is left empty) and stay the caller's on failure; with
 // defaultCalibration the two default samples are added (see below). The transformation is
 // then calculated when there are samples. 0, -8, -2 or -1; the new record through *added.
+// When the picture itself did not load (-2), the file tried goes to *unloadedPicture.
 int addMap(DatabaseState& state, const ApplicationValues& values, const char* kind,
-           const char* source, List* samples, bool defaultCalibration, Record** added);
+           const char* source, List* samples, bool defaultCalibration, Record** added,
+           std::string* unloadedPicture = nullptr);
 
 // The default calibration of a w x h picture: map (0, 0) at world (0, 0) and map
 // (w - 1, h - 1) at world ((w - 1) * 100000 * D, (h - 1) * 100000 * D). 0 or -1.

@@ -2,8 +2,11 @@
 // the component state that holds them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "database/records.h"
 #include "kalmo.h"
@@ -63,6 +66,15 @@ private:
     KalmoWord last_ = 0;
 };
 
+// A map of the profile whose picture did not load at restore (a file on a medium not yet
+// mounted, a file moved away): kept as it was read, so that the next save writes it back
+// unchanged and it loads again once its file returns.
+struct KeptMapEntry {
+    std::string source;           // the source line
+    std::string calibrationLines; // "(" through ")", as read; empty when the block had none
+    std::size_t mapsBefore;       // loaded maps that came before it, which it is saved after
+};
+
 struct DatabaseState {
     Performer* component = nullptr;
     List* mapRecords = nullptr; // Record*, in the order of loading
@@ -71,6 +83,10 @@ struct DatabaseState {
     List* laiQueries = nullptr;
     KalmoWord positionChannel = 0;
     bool channelOpen = false;
+    std::vector<KeptMapEntry> keptMaps; // in the order of the profile
+    // The files of the kept maps, one per line: the text behind the configuration value
+    // "databaseUnavailableMaps".
+    std::string unavailableFiles;
 
     // The lock over all of the above and over the lookups below. See database_lock.h.
     KalmoMutex* lock = nullptr;

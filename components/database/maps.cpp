@@ -6,6 +6,7 @@
 
 #include "database_lock.h"
 #include "database_operations.h"
+#include "persisted_text.h"
 
 namespace database {
 namespace {
@@ -82,9 +83,12 @@ int appendDefaultSamples(MapPayload* map, std::int64_t degreesPerPixel) {
 }
 
 int addMap(DatabaseState& state, const ApplicationValues& values, const char* kind,
-           const char* source, List* samples, bool defaultCalibration, Record** added) {
+           const char* source, List* samples, bool defaultCalibration, Record** added,
+           std::string* unloadedPicture) {
     if (kind == nullptr || std::strcmp(kind, "map") != 0 || source == nullptr)
         return kalmoNotHandled;
+    // The source is saved as one line of the profile.
+    if (!fitsOnOneLine(source)) return kalmoNotHandled;
     int error = 0;
     UrlHolder url{parseURL(source, &error, nullptr)};
     if (url.url == nullptr) return error == -2 ? kalmoFailed : kalmoNotHandled;
@@ -99,7 +103,10 @@ int addMap(DatabaseState& state, const ApplicationValues& values, const char* ki
         return kalmoFailed;
     }
     Image* picture = produceImage(reinterpret_cast<PlatformWindow*>(values.window), file.c_str());
-    if (picture == nullptr) return kalmoNotFound;
+    if (picture == nullptr) {
+        if (unloadedPicture != nullptr) *unloadedPicture = file;
+        return kalmoNotFound;
+    }
     initialiseTransformation(picture);
 
     MapPayload* map = makeMapPayload(source, path, picture);

@@ -32,6 +32,8 @@ public:
         LineReader copy = *this;
         return copy.next(line);
     }
+    // Where the next line begins.
+    const char* position() const { return rest_; }
 
 private:
     const char* rest_;
@@ -103,13 +105,16 @@ int readPersistedText(const char* text, MapBlockSink sink, void* context) {
         std::string_view open;
         const bool hasBlock = lines.peek(open) && open == "(";
         int blockStatus = kalmoOk;
+        const char* blockStart = lines.position();
         if (hasBlock) {
             lines.next(open);
             blockStatus = readBlock(lines, samples);
         }
+        const std::string_view calibrationLines(
+            blockStart, static_cast<std::size_t>(lines.position() - blockStart));
         const std::string kind(kindLine);
         const std::string source(sourceLine);
-        const int added = sink(context, kind.c_str(), source.c_str(), samples);
+        const int added = sink(context, kind.c_str(), source.c_str(), calibrationLines, samples);
         releaseSampleList(samples);
         if (added != kalmoOk) {
             keep(added);

@@ -3,13 +3,18 @@
 // to its end or to the first map that cannot be added, never beyond.
 #pragma once
 
+#include <string_view>
+
 #include "kalmo.h"
 
 namespace database {
 
-// Called for each block with its kind and source lines and the samples read from it (those
-// before a line that did not decode); it may take the samples out of the list. 0 to go on.
-using MapBlockSink = int (*)(void* context, const char* kind, const char* source, List* samples);
+// Called for each block with its kind and source lines, the block's lines from "(" through
+// ")" as the text holds them (empty when the block has none) and the samples read from it
+// (those before a line that did not decode); it may take the samples out of the list. 0 to
+// go on.
+using MapBlockSink = int (*)(void* context, const char* kind, const char* source,
+                             std::string_view calibrationLines, List* samples);
 
 // 0 when every block was taken; otherwise the first failure: the sink's non-zero answer
 // (reading stops there), -10 for a sample line that does not decode or a text that ends inside

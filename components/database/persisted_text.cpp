@@ -1,6 +1,8 @@
 // The section "databasePersistence": every map's source and calibration samples.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "database_lock.h"
@@ -24,6 +26,7 @@ bool appendObject(Buffer* buffer, const GeometryObject* object) {
 }
 
 bool appendMap(Buffer* buffer, const MapPayload& map) {
+    if (!fitsOnOneLine(map.source)) return true;
     if (!append(buffer, "map\n") || !append(buffer, map.source) || !append(buffer, "\n(\n"))
         return false;
     List* samples = map.calibrationSamples;
@@ -37,7 +40,21 @@ bool appendMap(Buffer* buffer, const MapPayload& map) {
     return append(buffer, ")\n");
 }
 
+// A kept map goes back as it was read; a block that had no "(" ... ")" lines, or whose last
+// line had no line feed, is completed so that the maps after it still read.
+bool appendKeptMap(Buffer* buffer, const KeptMapEntry& map) {
+    if (!append(buffer, "map\n") || !append(buffer, map.source) || !append(buffer, "\n"))
+        return false;
+    if (map.calibrationLines.empty()) return append(buffer, "(\n)\n");
+    return append(buffer, map.calibrationLines) &&
+           (map.calibrationLines.back() == '\n' || append(buffer, "\n"));
+}
+
 } // namespace
+
+bool fitsOnOneLine(const char* text) {
+    return text != nullptr && std::strpbrk(text, "\n\r") == nullptr;
+}
 
 int saveText(DatabaseState& state, char** text) {
     if (text == nullptr) return kalmoFailed;
@@ -46,11 +63,20 @@ int saveText(DatabaseState& state, char** text) {
     bool built = true;
     {
         StateLock hold(state);
+        // Kept maps keep their place among the loaded ones, as far as those are still there.
+        std::size_t written = 0;
+        auto kept = state.keptMaps.cbegin();
+        const auto appendKeptUpTo = [&](std::size_t loaded) {
+            for (; built && kept != state.keptMaps.cend() && kept->mapsBefore <= loaded; ++kept)
+                built = appendKeptMap(buffer, *kept);
+        };
         for (ListIndex i = listCreateIndex(state.mapRecords, 1); built && i != nullptr;
-             listIndexInc(&i)) {
+             listIndexInc(&i), ++written) {
+            appendKeptUpTo(written);
             const auto* record = reinterpret_cast<const Record*>(listAt(state.mapRecords, i));
-            built = appendMap(buffer, *static_cast<const MapPayload*>(record->payload));
+            built = built && appendMap(buffer, *static_cast<const MapPayload*>(record->payload));
         }
+        appendKeptUpTo(SIZE_MAX);
     }
     if (!built || bufferAppend(buffer, "", 1) == nullptr) {
         bufferDelete(buffer);
@@ -69,9 +95,22 @@ int restoreText(DatabaseState& state, const ApplicationValues& values, const cha
     } context{&state, &values};
     return readPersistedText(
         text,
-        [](void* raw, const char* kind, const char* source, List* samples) {
+        [](void* raw, const char* kind, const char* source, std::string_view calibrationLines,
+           List* samples) -> int {
             auto* c = static_cast<Context*>(raw);
-            return addMap(*c->state, *c->values, kind, source, samples, false, nullptr);
+            std::string unloaded;
+            const int added =
+                addMap(*c->state, *c->values, kind, source, samples, false, nullptr, &unloaded);
+            if (added != kalmoNotFound || unloaded.empty()) return added;
+            // A picture that is not there (yet) costs only its own map, and not even that.
+            DatabaseState& state = *c->state;
+            StateLock hold(state);
+            state.keptMaps.push_back(
+                KeptMapEntry{source, std::string(calibrationLines),
+                             static_cast<std::size_t>(listLen(state.mapRecords))});
+            state.unavailableFiles += unloaded;
+            state.unavailableFiles += '\n';
+            return kalmoOk;
         },
         &context);
 }

@@ -61,6 +61,7 @@ namespace {
 // One saved state: what save pushes and restore pops.
 struct SavedView {
     ViewFrame frame;
+    int decoration; // "tavloDecoration" when the state was saved
     KalmoWord mapQuery;
     KalmoWord laiQuery;
     GeometryList* maps;
@@ -259,11 +260,12 @@ KalmoWord onSaveState(Performer* component) {
     if (saved == nullptr) return reinterpret_cast<KalmoWord>(component);
     emptyQueue(*state);
     stopAutoScroll(*state);
+    const int decoration = readInt(*state, "tavloDecoration");
     {
         ViewLock lock(*state);
         lockMutex(state->queueLock);
-        *saved =
-            SavedView{state->frame, state->mapQuery, state->laiQuery, state->maps, state->lais};
+        *saved = SavedView{state->frame,    decoration,  state->mapQuery,
+                           state->laiQuery, state->maps, state->lais};
         state->mapQuery = -1;
         state->laiQuery = -1;
         unlockMutex(state->queueLock);
@@ -330,10 +332,20 @@ int onSaveText(Performer* performer, char** text) {
         values.scaleMin = readInt(*state, "tavloScaleMin");
         values.scaleMax = readInt(*state, "tavloScaleMax");
         ViewLock lock(*state);
+        // A view pushed over the user's own (calibration's) is not the one to come back to:
+        // the profile keeps the view beneath every saved state.
+        ViewFrame frame = state->frame;
+        if (vectorSize(state->saved) > 0) {
+            const auto* own = reinterpret_cast<const SavedView*>(vectorAt(state->saved, 0));
+            if (own != nullptr) {
+                frame = own->frame;
+                values.decoration = own->decoration;
+            }
+        }
         values.scale =
-            static_cast<std::int32_t>(scaleDenominator(state->frame.zoom, state->degreesPerPixel));
-        values.originX = state->frame.originX;
-        values.originY = state->frame.originY;
+            static_cast<std::int32_t>(scaleDenominator(frame.zoom, state->degreesPerPixel));
+        values.originX = frame.originX;
+        values.originY = frame.originY;
     } else {
         values.decoration = static_cast<int>(componentGetConfig(component, 0, "tavloDecoration"));
         values.scaleMin = static_cast<int>(componentGetConfig(component, 0, "tavloScaleMin"));

@@ -280,10 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenProfile{"countLargerThanTheSections", "4\nbegin nimbraPersistence\nend\n", 254},
         BrokenProfile{"missingBeginLine", "2\nbegin felmarPersistence\nend\nfelmarPersistence\n",
                       254},
-        BrokenProfile{"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 254},
-        BrokenProfile{
-            "mapThatIsGone",
-            "1\nbegin databasePersistence\nmap\nfile:/nonexistent/gone.jpg\n(\n)\n\nend\n", 254}),
+        BrokenProfile{"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 254}),
     [](const ::testing::TestParamInfo<BrokenProfile>& info) {
         return std::string(info.param.label);
     });

@@ -276,6 +276,50 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.label);
     });
 
+// ---- a map whose picture is gone ----
+
+// A map on a stick not yet mounted: named in one message, the other maps load, and its entry
+// is saved back as it was, so that it loads again once the file is there.
+TEST_F(FaultDesktop, AMapThatIsGoneIsNamedTheOthersLoadAndItsEntryIsSavedBack) {
+    copyDemoMaps(home);
+    const std::string content =
+        replaced(demoProfile(), "begin databasePersistence\n",
+                 "begin databasePersistence\nmap\nfile:/./maps/gone.jpg\n(\n1/0(0,0)\n1/1(0,0)\n"
+                 "1/0(9,9)\n1/1(900,900)\n)\n");
+    e2e::writeFile(home.profile(), content);
+    const e2e::Picture expected = referenceBox(
+        "These maps' pictures are missing or unreadable. They are kept in the profile and load "
+        "again once their files are back:\n" +
+        home.documents() + "/maps/gone.jpg");
+    ASSERT_FALSE(expected.empty()) << "the platform showed no box of its own";
+
+    Process program(orvik(), {}, home, display.get());
+    const e2e::Picture shown = messageBox();
+    ASSERT_FALSE(shown.empty()) << "no message box";
+    EXPECT_TRUE(samePixels(shown, expected)) << "the box does not name the missing file";
+    display->key("Return");
+    ASSERT_TRUE(display->waitForWindow("Orvik BE"));
+    // The demo map covers the view where a view without maps is white.
+    const auto showsAMap = [](const e2e::Picture& p) {
+        int ink = 0;
+        for (int y = 100; y < 300; ++y)
+            for (int x = 20; x < 320; ++x) {
+                const std::uint8_t* c = p.at(x, y);
+                ink += c[0] > 245 && c[1] > 245 && c[2] > 245 ? 0 : 1;
+            }
+        return ink > 300 * 200 / 2;
+    };
+    bool mapShown = false;
+    for (int i = 0; i < 100 && !mapShown; ++i) {
+        const e2e::Picture screen = display->screenshot();
+        mapShown = !screen.empty() && showsAMap(screen);
+        if (!mapShown) usleep(100000);
+    }
+    EXPECT_TRUE(mapShown) << "the map that is there did not load";
+    ASSERT_EQ(e2e::quitWithCtrlQ(*display, program), 0);
+    EXPECT_EQ(e2e::readFile(home.profile()), content);
+}
+
 // ---- pictures that do not load ----
 
 struct BadPicture {

@@ -1,4 +1,5 @@
 // Loading maps, their calibration and transformation, and the notifications of their changes.
+#include <cstring>
 #include <string>
 
 #include "database_fixture.h"
@@ -307,6 +308,38 @@ TEST_F(DatabaseTest, HandlersThatCloseQueriesOrDeleteMapsWhileBeingToldAreSafe) 
     EXPECT_EQ(witness.open("database:/map").count, 0);
     EXPECT_EQ(closer.close(closing.handle), 0) << "closing again is harmless";
     (void)deleting;
+}
+
+// The source is saved as one line of the profile: a name that would split it is refused, so
+// that no profile is written that cannot be read back.
+TEST_F(DatabaseTest, ANameThatCannotBeOneProfileLineIsRefused) {
+    startDatabase();
+    TestUser& user = addUser();
+    for (const char* name : {"line\nbreak.bmp", "carriage\rreturn.bmp", "end.bmp\r"}) {
+        picture(name, 4, 4);
+        EXPECT_EQ(loadMap(fileUrl(name)), -8) << name;
+    }
+    EXPECT_EQ(user.open("database:/map").count, 0);
+}
+
+TEST_F(DatabaseTest, AMapWhoseSourceCannotBeWrittenIsLeftOutOfTheSavedText) {
+    startDatabase();
+    picture("kept.bmp", 4, 4);
+    picture("changed.bmp", 4, 4);
+    ASSERT_EQ(loadMap(fileUrl("kept.bmp")), 0);
+    std::string alone;
+    ASSERT_EQ(saveDirect(alone), 0);
+    ASSERT_EQ(loadMap(fileUrl("changed.bmp")), 0);
+    TestUser& user = addUser();
+    const Opened maps = user.open("database:/map");
+    ASSERT_EQ(maps.count, 2);
+    // A user that writes into the source it was given, against the rules.
+    auto* changed = static_cast<MapPayload*>(user.access(maps.items[1]).data);
+    ASSERT_NE(changed, nullptr);
+    *std::strrchr(changed->source, '/') = '\n';
+    std::string bytes;
+    ASSERT_EQ(saveDirect(bytes), 0);
+    EXPECT_EQ(bytes, alone);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The persisted section "databasePersistence": its text and what a restore makes of it.
+#include <fstream>
 #include <string>
 
 #include "database_fixture.h"
@@ -84,9 +85,9 @@ TEST_F(DatabaseTest, RestoreLoadsWhatItCanAndTellsTheFirstFailure) {
     const std::vector<std::string> two = {"1/0(0,0)", "1/1(0,0)", "1/0(3,3)", "1/1(300,300)"};
     const RestoreCase cases[] = {
         {"two good blocks", block(a, two) + block(b, two), 0, 2, 2},
-        {"the second picture missing", block(a, two) + block(missing, two) + block(b, two), -2, 1,
+        {"the second picture missing", block(a, two) + block(missing, two) + block(b, two), 0, 2,
          2},
-        {"the first picture missing", block(missing, two) + block(a, two), -2, 0, -1},
+        {"the first picture missing", block(missing, two) + block(a, two), 0, 1, 2},
         {"a kind that is not map", "tracks\n" + a + "\n(\n)\n", -8, 0, -1},
         {"a line that does not decode",
          block(a, {"1/0(0,0)", "1/1(0,0)", "garbage", "1/1(3,3)"}) + block(b, two), -10, 2, 1},
@@ -124,6 +125,36 @@ TEST_F(DatabaseTest, RestoreLoadsWhatItCanAndTellsTheFirstFailure) {
             EXPECT_STREQ(first->source, a.c_str()) << c.what;
         }
     }
+}
+
+TEST_F(DatabaseTest, MapsWhosePicturesAreGoneAreNamedAndSavedBackAsTheyWereRead) {
+    startDatabase();
+    picture("here.bmp", 4, 4);
+    const std::string unreadable = scratch + "/notes.bmp";
+    std::ofstream(unreadable) << "not a picture\n";
+    const std::string gone = scratch + "/gone.bmp";
+    // Lines that read back but that this Database would write otherwise ("1/2" converts to a
+    // map point), and a last block without its final line feed.
+    const std::string text =
+        block("file:" + gone, {"1/2(0,0)", "1/1(0,0)", "1/0(3,3)", "1/1(300,300)"}) +
+        block(fileUrl("here.bmp"), {"1/0(0,0)", "1/1(0,0)", "1/0(3,3)", "1/1(300,300)"}) +
+        "map\nfile:" + unreadable + "\n(\n)";
+    ASSERT_EQ(restoreDirect(text.c_str()), 0);
+
+    TestUser& user = addUser();
+    const Opened maps = user.open("database:/map");
+    ASSERT_EQ(maps.count, 1);
+    const auto* here = static_cast<const MapPayload*>(user.access(maps.items[0]).data);
+    ASSERT_NE(here, nullptr);
+    EXPECT_EQ(std::string(here->source), fileUrl("here.bmp"));
+    const auto* named =
+        reinterpret_cast<const char*>(standIn->getConfig(database, databaseUnavailableMapsKey));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(std::string(named), gone + "\n" + unreadable + "\n");
+
+    std::string bytes;
+    ASSERT_EQ(saveDirect(bytes), 0);
+    EXPECT_EQ(bytes, text + "\n" + std::string(1, '\0'));
 }
 
 } // namespace

@@ -145,6 +145,20 @@ TEST_F(MapViewState, savedStatesNestLikeAStack) {
     EXPECT_EQ(announced(), (std::vector<KalmoWord>{200000, 30000}));
 }
 
+TEST_F(MapViewState, savedTextKeepsTheViewBeneathTheSavedStates) {
+    put("tavloDecoration", 7);
+    send(eventScaleAnnounced, 30000);
+    ASSERT_EQ(standIn.saveProfile(standIn.memoryDevice(), "profile"), 0);
+    const std::string own = standIn.savedSections("profile")["tavloPersistence"];
+    // As calibration does: a state saved, another decoration and scale over it.
+    standIn.saveState(view);
+    put("tavloDecoration", 4);
+    send(eventScaleAnnounced, 5000);
+    ASSERT_NE(scale(), 30000);
+    ASSERT_EQ(standIn.saveProfile(standIn.memoryDevice(), "profile"), 0);
+    EXPECT_EQ(standIn.savedSections("profile")["tavloPersistence"], own);
+}
+
 TEST_F(MapViewState, stopWithQueuedNotificationsReleasesEverything) {
     // Positions queue three entries each; the stop comes before the worker's next wake.
     for (int k = 0; k < 5; ++k) ASSERT_EQ(pushPosition(lonUnits(k), latUnits(k)), 0);

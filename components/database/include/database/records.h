@@ -51,3 +51,10 @@ struct LoadMapRequest {
     KalmoSyncSignal* signal;
     KalmoWord result;
 };
+
+// The Database's configuration value "databaseUnavailableMaps", read by the application after
+// a restore: the files of the profile's maps whose pictures did not load (missing or
+// unreadable), one per line, each ended by a line feed; null when every picture loaded. The
+// Database keeps those maps' entries and saves them back unchanged. The text is the
+// Database's and stays valid until its next restore or its stop.
+inline constexpr char databaseUnavailableMapsKey[] = "databaseUnavailableMaps";
