@@ -1,6 +1,7 @@
 #include "atomic_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -28,11 +29,37 @@ void syncDirectory(const std::string& directory) {
     close(fd);
 }
 
+// Where a chain of symbolic links ends. A profile kept among linked dotfiles is replaced where
+// it lives, and its links stay links. A path that is no link, or does not exist, is its own end.
+bool resolveLinks(const std::string& path, std::string* end) {
+    std::string current = path;
+    // The kernel's own bound on links followed in one lookup.
+    for (int level = 0; level < 40; ++level) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            *end = current;
+            return true;
+        }
+        char link[PATH_MAX];
+        const ssize_t length = readlink(current.c_str(), link, sizeof link);
+        if (length < 0) return false;
+        if (static_cast<size_t>(length) == sizeof link) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        const std::string next(link, static_cast<size_t>(length));
+        current = !next.empty() && next.front() == '/' ? next : directoryOf(current) + "/" + next;
+    }
+    errno = ELOOP;
+    return false;
+}
+
 } // namespace
 
 int replaceFile(const char* path, ContentWriter writer, void* context) {
     if (path == nullptr || *path == '\0' || writer == nullptr) return kalmoInvalid;
-    const std::string target(path);
+    std::string target;
+    if (!resolveLinks(path, &target)) return kalmoInvalid;
     // One fixed name beside the target: a file left there by a save that broke off is
     // replaced by the next save instead of piling up.
     const std::string temporary = target + ".new";
@@ -42,7 +69,7 @@ int replaceFile(const char* path, ContentWriter writer, void* context) {
     if (fd < 0) return kalmoInvalid;
     // A replacement keeps the permissions of the file it replaces.
     struct stat old {};
-    if (stat(path, &old) == 0) fchmod(fd, old.st_mode & 07777);
+    if (stat(target.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
 
     std::FILE* file = fdopen(fd, "w");
     if (file == nullptr) {
@@ -56,7 +83,7 @@ int replaceFile(const char* path, ContentWriter writer, void* context) {
     }
     if (status == kalmoOk && fsync(fileno(file)) != 0) status = kalmoInvalid;
     if (std::fclose(file) != 0 && status == kalmoOk) status = kalmoInvalid;
-    if (status == kalmoOk && rename(temporary.c_str(), path) != 0) status = kalmoInvalid;
+    if (status == kalmoOk && rename(temporary.c_str(), target.c_str()) != 0) status = kalmoInvalid;
     if (status != kalmoOk) {
         unlink(temporary.c_str());
         return status;
