@@ -54,10 +54,20 @@ bool resolveLinks(const std::string& path, std::string* end) {
     return false;
 }
 
+// Cleaning up after a failure must not lose why it failed.
+int failWith(int status, int cause, const std::string& temporary) {
+    unlink(temporary.c_str());
+    errno = cause;
+    return status;
+}
+
 } // namespace
 
 int replaceFile(const char* path, ContentWriter writer, void* context) {
-    if (path == nullptr || *path == '\0' || writer == nullptr) return kalmoInvalid;
+    if (path == nullptr || *path == '\0' || writer == nullptr) {
+        errno = EINVAL;
+        return kalmoInvalid;
+    }
     std::string target;
     if (!resolveLinks(path, &target)) return kalmoInvalid;
     // One fixed name beside the target: a file left there by a save that broke off is
@@ -73,21 +83,32 @@ int replaceFile(const char* path, ContentWriter writer, void* context) {
 
     std::FILE* file = fdopen(fd, "w");
     if (file == nullptr) {
+        const int cause = errno;
         close(fd);
-        unlink(temporary.c_str());
-        return kalmoInvalid;
+        return failWith(kalmoInvalid, cause, temporary);
     }
+    errno = 0;
     int status = writer(file, context);
+    int cause = errno;
     if (std::fflush(file) != 0 || std::ferror(file)) {
-        if (status == kalmoOk) status = kalmoInvalid;
+        if (status == kalmoOk) {
+            status = kalmoInvalid;
+            cause = errno;
+        }
     }
-    if (status == kalmoOk && fsync(fileno(file)) != 0) status = kalmoInvalid;
-    if (std::fclose(file) != 0 && status == kalmoOk) status = kalmoInvalid;
-    if (status == kalmoOk && rename(temporary.c_str(), target.c_str()) != 0) status = kalmoInvalid;
-    if (status != kalmoOk) {
-        unlink(temporary.c_str());
-        return status;
+    if (status == kalmoOk && fsync(fileno(file)) != 0) {
+        status = kalmoInvalid;
+        cause = errno;
     }
+    if (std::fclose(file) != 0 && status == kalmoOk) {
+        status = kalmoInvalid;
+        cause = errno;
+    }
+    if (status == kalmoOk && rename(temporary.c_str(), target.c_str()) != 0) {
+        status = kalmoInvalid;
+        cause = errno;
+    }
+    if (status != kalmoOk) return failWith(status, cause, temporary);
     syncDirectory(directoryOf(target));
     return kalmoOk;
 }

@@ -1,5 +1,6 @@
 // Felmar as the loader makes it: its joins, its device entries on real files, and whole saves
 // and restores through the persistence interaction.
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -248,12 +249,14 @@ TEST(FelmarProfile, ASaveThatBreaksOffLeavesTheOldProfileWhole) {
         setrlimit(RLIMIT_FSIZE, &limit);
         const char* names[] = {"felmarPersistence", "big"};
         const char* texts[] = {nullptr, large.c_str()};
-        _exit(-felmar.write(url.c_str(), names, texts, 2));
+        const int written = felmar.write(url.c_str(), names, texts, 2);
+        // The exit status carries the cause the device left in errno.
+        _exit(written == -5 ? errno : 255);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_EQ(WEXITSTATUS(status), EFBIG) << "255: the write did not answer -5";
     EXPECT_EQ(readWholeFile(folder.file("orvik.txt")), old);
     EXPECT_FALSE(fileExists(folder.file("orvik.txt.new")));
 }
