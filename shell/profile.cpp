@@ -1,5 +1,6 @@
 // The profile "orvik.txt": found in the documents folder or beside the program, restored at
-// start-up, saved where it was found (or in the documents folder) at the end of a normal run.
+// start-up, saved where it was found (or in the documents folder) at the end of a normal run;
+// a save that fails is put to the user.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,63 @@ void makeFolders(const std::string& path) {
     mkdir(path.c_str(), 0755);
 }
 
+// One attempt at writing the profile; on failure *cause is the system's reason, 0 when none
+// is known.
+int writeProfile(int* cause) {
+    ShellState& s = shell();
+    *cause = 0;
+    if (s.profileUrl == nullptr) return kalmoFailed;
+    if (std::strncmp(s.profileUrl, "file:", 5) == 0) {
+        std::string folder(s.profileUrl + 5);
+        const size_t slash = folder.rfind('/');
+        if (slash != std::string::npos && slash > 0) makeFolders(folder.substr(0, slash));
+    }
+    errno = 0;
+    const int saved =
+        tables().initiator.save(s.persistencePerformer, s.profileDevice, s.profileUrl);
+    if (saved != kalmoOk) *cause = errno;
+    return saved;
+}
+
+std::string profilePath() {
+    const char* url = shell().profileUrl;
+    if (url == nullptr) return profileName;
+    return std::strncmp(url, "file:", 5) == 0 ? url + 5 : url;
+}
+
+enum FailedSaveChoice : int { choiceRetry = 1, choiceSaveElsewhere = 2, choiceQuit = 3 };
+
+int askAboutFailedSave(int cause) {
+    std::string text = "Can't save settings to " + profilePath();
+    if (cause != 0) text += std::string(": ") + std::strerror(cause);
+    text += ".\n\nWithout a saved profile, this session's maps and calibrations are lost.";
+    const std::u16string wide = orvik::text::toUtf16(text);
+    const char16_t* const buttons[] = {u"Retry", u"Save Elsewhere...", u"Quit Without Saving"};
+    messageBeep(beepError);
+    return messageBoxChoose(shell().window, wide.c_str(), u"Orvik", messageBoxIconError, buttons,
+                            3);
+}
+
+// The file the user picks for the profile, as a location; empty when the dialog was cancelled.
+std::string chooseOtherProfile() {
+    const std::string path = profilePath();
+    const size_t slash = path.rfind('/');
+    const std::u16string folder =
+        orvik::text::toUtf16(slash == std::string::npos ? std::string() : path.substr(0, slash));
+    char16_t file[1025] = u"orvik.txt";
+    PlatformOpenFile request{};
+    request.owner = shell().window;
+    request.filter = u"Profiles\0*.txt\0All Files\0*\0";
+    request.filterIndex = 1;
+    request.file = file;
+    request.fileCapacity = 1025;
+    request.initialDirectory = folder.c_str();
+    request.title = u"Save Profile As";
+    request.flags = openFileForSaving | openFilePathMustExist;
+    if (fileDialogOpen(&request) != 1) return std::string();
+    return "file:" + orvik::text::toUtf8(file);
+}
+
 } // namespace
 
 int restoreProfile() {
@@ -108,13 +166,23 @@ int restoreProfile() {
 
 int saveProfile() {
     ShellState& s = shell();
-    if (s.profileUrl == nullptr) return kalmoFailed;
-    if (std::strncmp(s.profileUrl, "file:", 5) == 0) {
-        std::string folder(s.profileUrl + 5);
-        const size_t slash = folder.rfind('/');
-        if (slash != std::string::npos && slash > 0) makeFolders(folder.substr(0, slash));
+    for (;;) {
+        int cause = 0;
+        const int saved = writeProfile(&cause);
+        if (saved == kalmoOk) return kalmoOk;
+        const int choice = askAboutFailedSave(cause);
+        if (choice == choiceSaveElsewhere) {
+            const std::string location = chooseOtherProfile();
+            char* copy = location.empty() ? nullptr : strdup(location.c_str());
+            if (copy != nullptr) {
+                std::free(s.profileUrl);
+                s.profileUrl = copy;
+            }
+            continue;
+        }
+        // Quit, or a box that could not be shown: this session's state is given up.
+        if (choice != choiceRetry) return saved;
     }
-    return tables().initiator.save(s.persistencePerformer, s.profileDevice, s.profileUrl);
 }
 
 } // namespace orvik

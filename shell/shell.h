@@ -23,6 +23,8 @@ KalmoWord applicationConfiguration(Performer* application, Performer* component,
 
 // ---- profile (profile.cpp) ----
 int restoreProfile();
+// A save that fails is reported with its reason; the user retries, saves elsewhere, or gives
+// the session's state up (the failure's code is answered then).
 int saveProfile();
 
 // ---- requests to components (requests.cpp) ----

@@ -11,6 +11,9 @@
 namespace orvik {
 
 void closeWindowOnTermination() {
+    // Over the file-size limit a write then fails (EFBIG) and the save is put to the user,
+    // instead of the program ending with the profile half written.
+    std::signal(SIGXFSZ, SIG_IGN);
     static sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);

@@ -1,5 +1,6 @@
 // A desktop ends programs with signals (log-out, Ctrl+C in a terminal, a service stop); orvik
-// takes them as a close of its window, so the profile is saved as after Ctrl+Q.
+// takes them as a close of its window, so the profile is saved as after Ctrl+Q. The signal of
+// a file-size limit is ignored, so that a save over the limit fails and is reported.
 #pragma once
 
 namespace orvik {

@@ -2,6 +2,7 @@
 #include "atomic_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -29,11 +30,47 @@ void syncDirectory(const std::string& directory) {
     close(fd);
 }
 
+// Where a chain of symbolic links ends. A profile kept among linked dotfiles is replaced where
+// it lives, and its links stay links. A path that is no link, or does not exist, is its own end.
+bool resolveLinks(const std::string& path, std::string* end) {
+    std::string current = path;
+    // The kernel's own bound on links followed in one lookup.
+    for (int level = 0; level < 40; ++level) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            *end = current;
+            return true;
+        }
+        char link[PATH_MAX];
+        const ssize_t length = readlink(current.c_str(), link, sizeof link);
+        if (length < 0) return false;
+        if (static_cast<size_t>(length) == sizeof link) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        const std::string next(link, static_cast<size_t>(length));
+        current = !next.empty() && next.front() == '/' ? next : directoryOf(current) + "/" + next;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Cleaning up after a failure must not lose why it failed.
+int failWith(int status, int cause, const std::string& temporary) {
+    unlink(temporary.c_str());
+    errno = cause;
+    return status;
+}
+
 } // namespace
 
 int replaceFile(const char* path, ContentWriter writer, void* context) {
-    if (path == nullptr || *path == '\0' || writer == nullptr) return kalmoInvalid;
-    const std::string target(path);
+    if (path == nullptr || *path == '\0' || writer == nullptr) {
+        errno = EINVAL;
+        return kalmoInvalid;
+    }
+    std::string target;
+    if (!resolveLinks(path, &target)) return kalmoInvalid;
     // One fixed name beside the target: a file left there by a save that broke off is
     // replaced by the next save instead of piling up.
     const std::string temporary = target + ".new";
@@ -43,25 +80,36 @@ int replaceFile(const char* path, ContentWriter writer, void* context) {
     if (fd < 0) return kalmoInvalid;
     // A replacement keeps the permissions of the file it replaces.
     struct stat old {};
-    if (stat(path, &old) == 0) fchmod(fd, old.st_mode & 07777);
+    if (stat(target.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
 
     std::FILE* file = fdopen(fd, "w");
     if (file == nullptr) {
+        const int cause = errno;
         close(fd);
-        unlink(temporary.c_str());
-        return kalmoInvalid;
+        return failWith(kalmoInvalid, cause, temporary);
     }
+    errno = 0;
     int status = writer(file, context);
+    int cause = errno;
     if (std::fflush(file) != 0 || std::ferror(file)) {
-        if (status == kalmoOk) status = kalmoInvalid;
+        if (status == kalmoOk) {
+            status = kalmoInvalid;
+            cause = errno;
+        }
     }
-    if (status == kalmoOk && fsync(fileno(file)) != 0) status = kalmoInvalid;
-    if (std::fclose(file) != 0 && status == kalmoOk) status = kalmoInvalid;
-    if (status == kalmoOk && rename(temporary.c_str(), path) != 0) status = kalmoInvalid;
-    if (status != kalmoOk) {
-        unlink(temporary.c_str());
-        return status;
+    if (status == kalmoOk && fsync(fileno(file)) != 0) {
+        status = kalmoInvalid;
+        cause = errno;
     }
+    if (std::fclose(file) != 0 && status == kalmoOk) {
+        status = kalmoInvalid;
+        cause = errno;
+    }
+    if (status == kalmoOk && rename(temporary.c_str(), target.c_str()) != 0) {
+        status = kalmoInvalid;
+        cause = errno;
+    }
+    if (status != kalmoOk) return failWith(status, cause, temporary);
     syncDirectory(directoryOf(target));
     return kalmoOk;
 }

@@ -1,5 +1,6 @@
 // Felmar, the file device: the persistence device that keeps the system's state in the
 // profile file, and a participant with nothing of its own to save.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -79,7 +80,10 @@ int deviceWrite(Performer*, const char* location, const char* const* names,
     SectionSet set{names, texts, count};
     // Never truncated in place: a save that breaks off leaves the previous profile whole.
     const int status = felmar::replaceFile(url->second, writeSet, &set);
+    // The shell tells the user why a save failed.
+    const int cause = errno;
     deleteParsedURL(url);
+    errno = cause;
     return status;
 }
 

@@ -61,7 +61,9 @@ struct BufferHolder {
 enum class LineResult { line, endOfFile, noMemory };
 
 // The bytes up to the next "\n", without it, replacing the buffer's content. A last line
-// without "\n" still counts; the end of the file with nothing read is no line.
+// without "\n" still counts; the end of the file with nothing read is no line. A profile edited
+// on another system ends its lines with "\r\n": that "\r" belongs to the line break. Any other
+// "\r" is part of the text.
 LineResult readLine(std::FILE* file, Buffer* line) {
     line->length = 0;
     bool any = false;
@@ -69,7 +71,10 @@ LineResult readLine(std::FILE* file, Buffer* line) {
         const int c = std::getc(file);
         if (c == EOF) return any ? LineResult::line : LineResult::endOfFile;
         any = true;
-        if (c == '\n') return LineResult::line;
+        if (c == '\n') {
+            if (line->length > 0 && line->data[line->length - 1] == '\r') --line->length;
+            return LineResult::line;
+        }
         const char byte = static_cast<char>(c);
         if (bufferAppend(line, &byte, 1) == nullptr) return LineResult::noMemory;
     }

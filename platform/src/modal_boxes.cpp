@@ -1,4 +1,7 @@
 // Message boxes, beeps and the open-file dialog.
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -46,7 +49,7 @@ PLATFORM_API int messageBoxShow(PlatformWindow* owner, const char16_t* text,
     if (!ensureUp() || !onUiThread()) return 0;
     State& s = state();
     if (s.messageBoxHook != nullptr) {
-        const PlatformMessageBoxRequest request{owner, text, caption, flags};
+        const PlatformMessageBoxRequest request{owner, text, caption, flags, nullptr, 0};
         const int answer = s.messageBoxHook(s.messageBoxUser, &request);
         if (answer != -1) return answer;
     }
@@ -70,6 +73,31 @@ PLATFORM_API int messageBoxShow(PlatformWindow* owner, const char16_t* text,
     ModalScope modal;
     box.exec();
     return box.clickedButton() == first ? firstId : secondId;
+}
+
+PLATFORM_API int messageBoxChoose(PlatformWindow* owner, const char16_t* text,
+                                  const char16_t* caption, unsigned flags,
+                                  const char16_t* const* buttons, int buttonCount) {
+    if (buttons == nullptr || buttonCount <= 0) return 0;
+    if (!ensureUp() || !onUiThread()) return 0;
+    State& s = state();
+    if (s.messageBoxHook != nullptr) {
+        const PlatformMessageBoxRequest request{owner, text, caption, flags, buttons, buttonCount};
+        const int answer = s.messageBoxHook(s.messageBoxUser, &request);
+        if (answer != -1) return answer;
+    }
+    QMessageBox box(iconOf(flags), toQString(caption), toQString(text), QMessageBox::NoButton,
+                    isLive(owner) ? owner->frame : nullptr);
+    std::vector<QPushButton*> added;
+    for (int i = 0; i < buttonCount; ++i)
+        added.push_back(box.addButton(toQString(buttons[i]), QMessageBox::ActionRole));
+    box.setDefaultButton(added.front());
+    box.setEscapeButton(added.back());
+    if (flags & messageBoxForeground) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    ModalScope modal;
+    box.exec();
+    const auto pressed = std::find(added.begin(), added.end(), box.clickedButton());
+    return pressed == added.end() ? buttonCount : static_cast<int>(pressed - added.begin()) + 1;
 }
 
 PLATFORM_API int messageBeep(unsigned kind) {
@@ -106,7 +134,8 @@ PLATFORM_API int fileDialogOpen(PlatformOpenFile* request) {
     QFileDialog dialog(isLive(request->owner) ? request->owner->frame : nullptr,
                        toQString(request->title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const bool saving = (request->flags & openFileForSaving) != 0;
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode((request->flags & openFileFileMustExist) ? QFileDialog::ExistingFile
                                                                 : QFileDialog::AnyFile);
     const QStringList filters = filtersOf(request->filter);

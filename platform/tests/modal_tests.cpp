@@ -91,6 +91,29 @@ TEST_F(PlatformModal, LiveMessageBoxHasItsCaptionButtonsAndDefault) {
     }
 }
 
+TEST_F(PlatformModal, ChooserShowsItsButtonsInOrderDefaultsToTheFirstAndClosesAsTheLast) {
+    const char16_t* const buttons[] = {u"Retry", u"Save As...", u"Quit"};
+    struct Case {
+        bool closed; // else the default button is pressed
+        int answer;
+    } cases[] = {{false, 1}, {true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closed);
+        QStringList shown;
+        later([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* button : box->buttons()) shown << button->text();
+            if (c.closed) box->close();
+            else box->defaultButton()->click();
+        });
+        EXPECT_EQ(messageBoxChoose(owner, u"Can't save", u"Orvik", messageBoxIconError, buttons, 3),
+                  c.answer);
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("Retry"), QStringLiteral("Save As..."),
+                                      QStringLiteral("Quit")}));
+    }
+}
+
 TEST_F(PlatformModal, PostedMessagesAreHandledWhileABoxIsOpen) {
     std::size_t seenInside = 0;
     later([&] {
@@ -306,6 +329,34 @@ TEST_F(PlatformModal, LiveFileDialogOffersTheFiltersAndFolderAndFillsTheBuffer) 
                       QDir(folder.path()).absoluteFilePath(QStringLiteral("harbour.jpg")));
         else EXPECT_EQ(file[0], 0); // nothing written for a cancelled or too long choice
     }
+}
+
+TEST_F(PlatformModal, LiveFileDialogForSavingTakesANameNotYetThere) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.path();
+    const std::u16string start(reinterpret_cast<const char16_t*>(path.utf16()),
+                               static_cast<std::size_t>(path.size()));
+    char16_t file[1024] = {0};
+    PlatformOpenFile request{owner,
+                             nullptr,
+                             1,
+                             file,
+                             1024,
+                             start.c_str(),
+                             u"Save Profile As",
+                             openFileForSaving | openFilePathMustExist};
+    bool saving = false;
+    later([&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+        dialog->selectFile(QStringLiteral("orvik.txt"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_EQ(fileDialogOpen(&request), 1);
+    EXPECT_TRUE(saving);
+    EXPECT_EQ(QString::fromUtf16(file), QDir(path).absoluteFilePath(QStringLiteral("orvik.txt")));
 }
 
 TEST_F(PlatformModal, FileDialogHookFillsTheRequest) {

@@ -1,5 +1,6 @@
 // Felmar as the loader makes it: its joins, its device entries on real files, and whole saves
 // and restores through the persistence interaction.
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -200,6 +201,34 @@ TEST(FelmarProfile, ReplacingKeepsTheProfilesPermissions) {
     EXPECT_EQ(readWholeFile(folder.file("orvik.txt")), "1\nbegin a\nx\nend\n");
 }
 
+// Dotfiles kept in a repository: the profile is a link, maybe to another link.
+TEST(FelmarProfile, ALinkedProfileIsReplacedWhereItLivesAndStaysALink) {
+    TemporaryFolder folder;
+    LoadedFelmar felmar;
+    ASSERT_EQ(felmar.loadResult, 0);
+    ASSERT_EQ(mkdir(folder.file("dotfiles").c_str(), 0755), 0);
+    const std::string target = folder.file("dotfiles/orvik.txt");
+    writeWholeFile(target, "0\n");
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(target.c_str(), folder.file("middle").c_str()), 0);
+    ASSERT_EQ(symlink("middle", folder.file("orvik.txt").c_str()), 0);
+    const char* names[] = {"a"};
+    const char* texts[] = {"x"};
+
+    ASSERT_EQ(felmar.write(folder.url("orvik.txt").c_str(), names, texts, 1), 0);
+    struct stat link {};
+    ASSERT_EQ(lstat(folder.file("orvik.txt").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    ASSERT_EQ(lstat(folder.file("middle").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(readWholeFile(target), "1\nbegin a\nx\nend\n");
+    struct stat written {};
+    ASSERT_EQ(stat(target.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fileExists(target + ".new"));
+    EXPECT_FALSE(fileExists(folder.file("orvik.txt.new")));
+}
+
 // A file-size limit makes the disk "full" part-way through the save.
 TEST(FelmarProfile, ASaveThatBreaksOffLeavesTheOldProfileWhole) {
     TemporaryFolder folder;
@@ -220,12 +249,14 @@ TEST(FelmarProfile, ASaveThatBreaksOffLeavesTheOldProfileWhole) {
         setrlimit(RLIMIT_FSIZE, &limit);
         const char* names[] = {"felmarPersistence", "big"};
         const char* texts[] = {nullptr, large.c_str()};
-        _exit(-felmar.write(url.c_str(), names, texts, 2));
+        const int written = felmar.write(url.c_str(), names, texts, 2);
+        // The exit status carries the cause the device left in errno.
+        _exit(written == -5 ? errno : 255);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_EQ(WEXITSTATUS(status), EFBIG) << "255: the write did not answer -5";
     EXPECT_EQ(readWholeFile(folder.file("orvik.txt")), old);
     EXPECT_FALSE(fileExists(folder.file("orvik.txt.new")));
 }

@@ -77,6 +77,19 @@ TEST_P(ProfileRead, ReadsWhatTheFileHolds) {
     EXPECT_EQ(outcome.sections, c.sections);
 }
 
+// The same profile as an editor on another system saves it.
+TEST_P(ProfileRead, ReadsLinesEndedWithCrLfTheSame) {
+    const ReadCase& c = GetParam();
+    std::string crlf;
+    for (const char byte : std::string(c.content)) {
+        if (byte == '\n') crlf += '\r';
+        crlf += byte;
+    }
+    const ReadOutcome outcome = readText(crlf);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.sections, c.sections);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileRead,
     ::testing::Values(
@@ -91,6 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"databasePersistence", "map\nfile:/m.png\n(\n)\n\n"},
                   {"tavloPersistence", "tavloDecoration=7\n\n"}}},
         ReadCase{"endMissingAtEnd", "1\nbegin a\nx\ny", 0, {{"a", "x\ny\n"}}},
+        // Only a "\r" before "\n" is part of a line break; one at the end of the file is not.
+        ReadCase{"loneCarriageReturns",
+                 "1\nbegin a\rb\nx\ry\n\rz\rend\nw\r",
+                 0,
+                 {{"a\rb", "x\ry\n\rz\rend\nw\r\n"}}},
         ReadCase{"nameWithSpaces", "1\nbegin my long name\nend\n", 0, {{"my long name", ""}}},
         ReadCase{"emptyName", "1\nbegin \nend\n", 0, {{"", ""}}},
         ReadCase{"blankLinesAfterCount", "1\n\n\nbegin a\nend\n", 0, {{"a", ""}}},

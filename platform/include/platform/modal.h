@@ -67,6 +67,12 @@ enum PlatformMessageBoxFlags : unsigned {
 // (as OK for a box with only OK). 0 on failure.
 PLATFORM_API int messageBoxShow(PlatformWindow* owner, const char16_t* text,
                                 const char16_t* caption, unsigned flags);
+// A message box with buttons of the caller's naming, left to right (flags: the icon). The
+// first is the default; closing the box counts as the last. The pressed button's position
+// from 1; 0 on failure.
+PLATFORM_API int messageBoxChoose(PlatformWindow* owner, const char16_t* text,
+                                  const char16_t* caption, unsigned flags,
+                                  const char16_t* const* buttons, int buttonCount);
 enum PlatformBeep : unsigned {
     beepDefault = 0x0000,
     beepError = 0x0010,
@@ -116,6 +122,8 @@ PLATFORM_API int menuTrack(PlatformMenu* menu, unsigned flags, int x, int y, Pla
 
 // The open-file dialog (the layer's own, so tests can drive it).
 enum PlatformOpenFileFlags : unsigned {
+    // A file to write: the dialog's button says Save and an existing file is confirmed first.
+    openFileForSaving = 0x0002,
     openFilePathMustExist = 0x0800,
     openFileFileMustExist = 0x1000,
 };
@@ -141,6 +149,8 @@ struct PlatformMessageBoxRequest {
     const char16_t* text;
     const char16_t* caption;
     unsigned flags;
+    const char16_t* const* buttons; // a chooser's buttons; null for the standard ones
+    int buttonCount;
 };
 using PlatformMessageBoxHook = int (*)(void* user, const PlatformMessageBoxRequest* request);
 using PlatformMenuHook = int (*)(void* user, PlatformMenu* menu, unsigned flags, int x, int y);
