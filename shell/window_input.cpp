@@ -5,8 +5,9 @@ namespace orvik {
 
 bool translateKey(unsigned message, PlatformWord first, PlatformWord second, KalmoWord* code,
                   KalmoWord* payload) {
-    if (message != messageKeyDown && message != messageKeyUp && message != messageChar)
-        return false;
+    // A character is no key: ', %, & and ( share the arrows' codes, and taken as presses they
+    // would start a scroll that no release ever ends.
+    if (message != messageKeyDown && message != messageKeyUp) return false;
     const unsigned key = static_cast<unsigned>(first) & 0xFFFFu;
     const std::uint32_t releaseBits = keyFlagPreviousDown | keyFlagReleased;
     const bool release = message == messageKeyUp &&

@@ -39,6 +39,9 @@ void request(Performer* component, StivaState& state) {
     // A dialog that is cancelled must not cost the previous choice, whatever it wrote.
     char16_t previous[fileBufferLength];
     std::memcpy(previous, state.file, sizeof previous);
+    // The dialog starts in the previous folder with an empty name: a name left there would
+    // take what the user types as its continuation.
+    state.file[0] = 0;
 
     const int chosen = fileDialogOpen(&state.request);
     if (!chosen) std::memcpy(state.file, previous, sizeof previous);

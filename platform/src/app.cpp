@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "internal.h"
+#include "platform/system.h"
 
 namespace platform {
 
@@ -40,6 +41,7 @@ bool ensureUp() {
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+        s.ownsApplication = true;
     } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return false;
     }
@@ -57,11 +59,10 @@ bool isLive(PlatformWindow* window) {
 
 void wakeLoop() {
     State& s = state();
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (s.wakePending) return;
-        s.wakePending = true;
-    }
+    // Posted under the lock, so that the shut-down cannot take the receiver away meanwhile.
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.wakePending || s.wake == nullptr) return;
+    s.wakePending = true;
     QCoreApplication::postEvent(s.wake, new QEvent(QEvent::User));
 }
 
@@ -102,3 +103,23 @@ PlatformRect fromQRect(const QRect& rect) {
 } // namespace platform
 
 PLATFORM_API int platformInitialise() { return platform::ensureUp() ? 0 : -1; }
+
+PLATFORM_API int platformShutDown() {
+    using namespace platform;
+    State& s = state();
+    if (!onUiThread()) return -1;
+    // Qt's objects must all go while the application object still stands; the exit handlers
+    // run after it, in no order we choose.
+    helpClose();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        delete s.wake;
+        s.wake = nullptr;
+    }
+    s.up = false;
+    if (s.ownsApplication) {
+        delete QCoreApplication::instance();
+        s.ownsApplication = false;
+    }
+    return 0;
+}

@@ -69,6 +69,24 @@ QRect shapeRect(PlatformDc* dc, int left, int top, int right, int bottom) {
     return QRect(left, top, right - left - shrink, bottom - top - shrink);
 }
 
+// Lines and shapes: outlined with the context's pen, filled with its brush (a polyline has no
+// inside to fill).
+template <typename Draw>
+int drawShape(PlatformDc* dc, Draw draw) {
+    DcPainter p(dc);
+    if (!p.ok()) return 0;
+    p->setPen(qtPen(dc->pen));
+    p->setBrush(qtBrush(dc->brush));
+    draw(*p);
+    return 1;
+}
+
+QPolygon polygonOf(const PlatformPoint* points, int count) {
+    QPolygon polygon;
+    for (int i = 0; i < count; ++i) polygon << QPoint(points[i].x, points[i].y);
+    return polygon;
+}
+
 QPainter::CompositionMode modeOf(std::uint32_t rop, bool* supported) {
     *supported = true;
     switch (rop) {
@@ -369,45 +387,23 @@ PLATFORM_API int dcDrawBitmap(PlatformDc* dc, const PlatformRect* destination,
 
 PLATFORM_API int dcPolyline(PlatformDc* dc, const PlatformPoint* points, int count) {
     if (points == nullptr || count < 2) return 0;
-    DcPainter p(dc);
-    if (!p.ok()) return 0;
-    QPolygon polygon;
-    for (int i = 0; i < count; ++i) polygon << QPoint(points[i].x, points[i].y);
-    p->setPen(qtPen(dc->pen));
-    p->drawPolyline(polygon);
-    return 1;
+    return drawShape(dc, [&](QPainter& p) { p.drawPolyline(polygonOf(points, count)); });
 }
 
 PLATFORM_API int dcPolygon(PlatformDc* dc, const PlatformPoint* points, int count) {
     if (points == nullptr || count < 2) return 0;
-    DcPainter p(dc);
-    if (!p.ok()) return 0;
-    QPolygon polygon;
-    for (int i = 0; i < count; ++i) polygon << QPoint(points[i].x, points[i].y);
-    p->setPen(qtPen(dc->pen));
-    p->setBrush(qtBrush(dc->brush));
-    p->drawPolygon(polygon);
-    return 1;
+    return drawShape(dc, [&](QPainter& p) { p.drawPolygon(polygonOf(points, count)); });
 }
 
 PLATFORM_API int dcRectangle(PlatformDc* dc, int left, int top, int right, int bottom) {
     if (right <= left || bottom <= top) return 0;
-    DcPainter p(dc);
-    if (!p.ok()) return 0;
-    p->setPen(qtPen(dc->pen));
-    p->setBrush(qtBrush(dc->brush));
-    p->drawRect(shapeRect(dc, left, top, right, bottom));
-    return 1;
+    return drawShape(dc, [&](QPainter& p) { p.drawRect(shapeRect(dc, left, top, right, bottom)); });
 }
 
 PLATFORM_API int dcEllipse(PlatformDc* dc, int left, int top, int right, int bottom) {
     if (right <= left || bottom <= top) return 0;
-    DcPainter p(dc);
-    if (!p.ok()) return 0;
-    p->setPen(qtPen(dc->pen));
-    p->setBrush(qtBrush(dc->brush));
-    p->drawEllipse(shapeRect(dc, left, top, right, bottom));
-    return 1;
+    return drawShape(dc,
+                     [&](QPainter& p) { p.drawEllipse(shapeRect(dc, left, top, right, bottom)); });
 }
 
 PLATFORM_API int dcGetPixel(PlatformDc* dc, int x, int y, PlatformColour* colour) {

@@ -127,7 +127,8 @@ class WakeObject;
 struct State {
     std::thread::id uiThread;
     bool up = false;
-    std::mutex mutex; // guards posted, sent, live and every window's invalid area
+    bool ownsApplication = false; // the layer made the QApplication and takes it down
+    std::mutex mutex;             // guards posted, sent, live and every window's invalid area
     std::condition_variable sentDone;
     std::deque<PlatformMessage> posted;
     std::deque<SentCall*> sent;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,15 +31,72 @@ PLATFORM_API int systemProgramPath(char16_t* buffer, int capacity) {
     return copyOut(text, buffer, capacity);
 }
 
-PLATFORM_API int systemDocumentsFolder(char16_t* buffer, int capacity) {
+namespace {
+
+constexpr char documentsVariable[] = "XDG_DOCUMENTS_DIR";
+
+// The value of one line XDG_DOCUMENTS_DIR="..." of user-dirs.dirs, "$HOME" expanded; empty
+// when the line sets something else or is not of that shape.
+QString documentsLineValue(const std::string& line, const QString& home) {
+    std::size_t at = line.find_first_not_of(" \t");
+    const std::string key = documentsVariable;
+    if (at == std::string::npos || line.compare(at, key.size(), key) != 0) return {};
+    at = line.find_first_not_of(" \t", at + key.size());
+    if (at == std::string::npos || line[at] != '=') return {};
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line[at] != '"') return {};
+    std::string value;
+    bool closed = false;
+    for (++at; at < line.size(); ++at) {
+        if (line[at] == '"') {
+            closed = true;
+            break;
+        }
+        if (line[at] == '\\' && at + 1 < line.size()) ++at;
+        value += line[at];
+    }
+    if (!closed) return {};
     QString folder;
-    if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
-        documents != nullptr && *documents)
+    const std::string homeMark = "$HOME";
+    if (value.compare(0, homeMark.size(), homeMark) == 0 &&
+        (value.size() == homeMark.size() || value[homeMark.size()] == '/')) {
+        if (home.isEmpty()) return {};
+        folder = home + QString::fromUtf8(value.substr(homeMark.size()));
+    } else if (!value.empty() && value[0] == '/') {
+        folder = QString::fromUtf8(value);
+    } else {
+        return {};
+    }
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    return folder;
+}
+
+// The documents folder the desktop's user-dirs.dirs names, empty when it names none.
+QString documentsFromUserDirs(const QString& home) {
+    std::string file;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/')
+        file = std::string(config) + "/user-dirs.dirs";
+    else if (!home.isEmpty()) file = home.toStdString() + "/.config/user-dirs.dirs";
+    else return {};
+    std::ifstream in(file);
+    QString folder;
+    // The last line that sets it wins, as in a shell that sources the file.
+    for (std::string line; std::getline(in, line);)
+        if (QString value = documentsLineValue(line, home); !value.isEmpty()) folder = value;
+    return folder;
+}
+
+} // namespace
+
+PLATFORM_API int systemDocumentsFolder(char16_t* buffer, int capacity) {
+    const char* homeVariable = std::getenv("HOME");
+    const QString home = homeVariable != nullptr ? QString::fromUtf8(homeVariable) : QString();
+    QString folder;
+    if (const char* documents = std::getenv(documentsVariable); documents != nullptr)
         folder = QString::fromUtf8(documents);
-    else if (const char* home = std::getenv("HOME"); home != nullptr && *home)
-        folder = QString::fromUtf8(home) + QStringLiteral("/Documents");
-    else return -1;
-    if (folder.size() >= capacity) return -1;
+    if (folder.isEmpty()) folder = documentsFromUserDirs(home);
+    if (folder.isEmpty() && !home.isEmpty()) folder = home + QStringLiteral("/Documents");
+    if (folder.isEmpty() || folder.size() >= capacity) return -1;
     return copyOut(folder, buffer, capacity);
 }
 

@@ -33,29 +33,76 @@ TEST(PlatformSystem, ProgramPathIsTheRunningFile) {
     EXPECT_EQ(systemProgramPath(path, 3), -1);
 }
 
-TEST(PlatformSystem, DocumentsFolderFollowsTheEnvironment) {
-    bringUp();
-    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    const char* savedDocs = std::getenv("XDG_DOCUMENTS_DIR");
-    const std::string docs = savedDocs ? savedDocs : "";
-    struct Case {
-        const char* documents;
-        const char* home;
-        std::u16string expected;
-    } cases[] = {{"/srv/docs", "/home/skipper", u"/srv/docs"},
-                 {nullptr, "/home/skipper", u"/home/skipper/Documents"},
-                 {"", "/home/mate", u"/home/mate/Documents"}};
-    for (const Case& c : cases) {
-        if (c.documents) setenv("XDG_DOCUMENTS_DIR", c.documents, 1);
-        else unsetenv("XDG_DOCUMENTS_DIR");
-        setenv("HOME", c.home, 1);
-        char16_t folder[256];
-        ASSERT_EQ(systemDocumentsFolder(folder, 256), static_cast<int>(c.expected.size()));
-        EXPECT_EQ(std::u16string(folder), c.expected);
+// Sets an environment variable for the test's lifetime; null unsets it.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        hadOld_ = old != nullptr;
+        if (hadOld_) old_ = old;
+        set(value);
     }
-    setenv("HOME", savedHome.c_str(), 1);
-    if (savedDocs) setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
-    else unsetenv("XDG_DOCUMENTS_DIR");
+    ~ScopedVariable() { set(hadOld_ ? old_.c_str() : nullptr); }
+    void set(const char* value) {
+        if (value != nullptr) setenv(name_, value, 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+TEST(PlatformSystem, DocumentsFolderFollowsTheEnvironmentAndTheDesktopsUserDirs) {
+    bringUp();
+    QTemporaryDir root;
+    const std::string home = root.filePath(QStringLiteral("home")).toStdString();
+    const std::string config = root.filePath(QStringLiteral("config")).toStdString();
+    ScopedVariable homeVariable("HOME", home.c_str());
+    ScopedVariable documents("XDG_DOCUMENTS_DIR", nullptr);
+    ScopedVariable configHome("XDG_CONFIG_HOME", nullptr);
+    struct Case {
+        const char* documents;   // null: unset
+        bool configHome;         // XDG_CONFIG_HOME set; else user-dirs.dirs is in ~/.config
+        const char* userDirs;    // its text; null: no such file
+        std::u16string expected; // ~ for the home folder
+    } cases[] = {
+        {"/srv/docs", true, "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", u"/srv/docs"},
+        {nullptr, false, nullptr, u"~/Documents"},
+        {"", true, nullptr, u"~/Documents"},
+        {nullptr, true,
+         "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
+         u"~/Dokumente"},
+        {"", false, "# XDG_DOCUMENTS_DIR=\"$HOME/Old\"\n  XDG_DOCUMENTS_DIR = \"/srv/Papiere/\"\n",
+         u"/srv/Papiere"},
+        {nullptr, true, "XDG_DOCUMENTS_DIR=\"$HOME/Mes \\\"documents\\\"\"\n",
+         u"~/Mes \"documents\""},
+        {nullptr, true, "XDG_DOCUMENTS_DIR=\"relative/Docs\"\nXDG_DOCUMENTS_DIRS=\"/x\"\n",
+         u"~/Documents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.userDirs != nullptr ? c.userDirs : "no user-dirs.dirs");
+        QDir().mkpath(QString::fromStdString(config));
+        QDir().mkpath(QString::fromStdString(home + "/.config"));
+        const std::string userDirs =
+            (c.configHome ? config : home + "/.config") + "/user-dirs.dirs";
+        QFile::remove(QString::fromStdString(config + "/user-dirs.dirs"));
+        QFile::remove(QString::fromStdString(home + "/.config/user-dirs.dirs"));
+        if (c.userDirs != nullptr) {
+            QFile file(QString::fromStdString(userDirs));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.userDirs);
+        }
+        documents.set(c.documents);
+        configHome.set(c.configHome ? config.c_str() : nullptr);
+        const std::u16string expected =
+            c.expected[0] == u'~' ? fromQ(QString::fromStdString(home)) + c.expected.substr(1)
+                                  : c.expected;
+        char16_t folder[512];
+        ASSERT_EQ(systemDocumentsFolder(folder, 512), static_cast<int>(expected.size()));
+        EXPECT_EQ(std::u16string(folder), expected);
+    }
 }
 
 TEST(PlatformSystem, StartedProgramRunsWithItsArguments) {

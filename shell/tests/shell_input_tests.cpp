@@ -47,9 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A key-up without both bits is no release.
         KeyCase{"rightUpWithoutPreviousBit", messageKeyUp, keyRight, keyFlagReleased, true,
                 eventScrollRight, 0},
-        // The characters %, &, ' and ( share the arrows' codes.
-        KeyCase{"percentCharacter", messageChar, '%', 1, true, eventScrollLeft, 0},
-        KeyCase{"parenthesisCharacter", messageChar, '(', 1, true, eventScrollDown, 0},
+        // The characters %, &, ' and ( share the arrows' codes but are no arrow keys.
+        KeyCase{"percentCharacter", messageChar, '%', 1, false, 0, 0},
+        KeyCase{"apostropheCharacter", messageChar, '\'', 1, false, 0, 0},
+        KeyCase{"parenthesisCharacter", messageChar, '(', 1, false, 0, 0},
         KeyCase{"addDown", messageKeyDown, keyAdd, 1, false, 0, 0},
         KeyCase{"addReleased", messageKeyUp, keyAdd, releaseBits | 1, true, eventScaleStepUp, 0},
         KeyCase{"button1Released", messageKeyUp, keyAppButton1, releaseBits | 1, true,

@@ -243,6 +243,43 @@ TEST_F(Desktop, InstallStartsOrvikFromTheLaunchersFolder) {
     EXPECT_TRUE(fs::exists(home.profile()));
 }
 
+// The list's "Maps" title, hidden in full screen.
+int listTitleInk(const Picture& p) { return darkPixels(p, 582, 2, 636, 20); }
+
+// Help stays open while the mode changes; at exit its viewer must go before the window system
+// does, or the program crashes after it saved the profile.
+TEST_F(Desktop, HelpThenFullScreenTwiceThenCtrlQEndsWithStatusZero) {
+    const int pressPoint[] = {530, 250};
+    const int fullScreenItem[] = {560, 304}; // the menu is held inside the screen's right edge
+    Process orvik(this->orvik(), {}, home, display.get());
+    ASSERT_TRUE(display->waitForWindow("Orvik BE"));
+    ASSERT_TRUE(screenShows(showsIntroductionPicture, "introduction"));
+    click(okButton);
+    ASSERT_TRUE(screenShows(showsEmptyMapView, "map-mode"));
+    display->key("F1");
+    ASSERT_TRUE(display->waitForWindow("^Help$"));
+    // Out of the main window's way, as a window manager would place it.
+    display->xdotool("search --name '^Help$' windowmove 640 0");
+    ASSERT_TRUE(screenShows(showsEmptyMapView, "help-aside"));
+    for (const bool fullScreen : {true, false}) {
+        const std::string step = fullScreen ? "full-screen" : "windowed";
+        // Pressed and held without moving: the map menu.
+        display->xdotool("mousemove " + std::to_string(pressPoint[0]) + " " +
+                         std::to_string(pressPoint[1]));
+        display->xdotool("mousedown 1");
+        usleep(400000);
+        display->xdotool("mouseup 1");
+        ASSERT_TRUE(
+            screenShows([](const Picture& p) { return inkShare(p, 495, 255, 635, 400) > 0.02; },
+                        step + "-menu"));
+        click(fullScreenItem);
+        ASSERT_TRUE(screenShows(
+            [fullScreen](const Picture& p) { return (listTitleInk(p) == 0) == fullScreen; }, step));
+    }
+    ASSERT_EQ(e2e::quitWithCtrlQ(*display, orvik), 0);
+    EXPECT_NE(e2e::readFile(home.profile()).find("begin tavloPersistence"), std::string::npos);
+}
+
 struct BrokenProfile {
     const char* label;
     std::string content;

@@ -1,5 +1,6 @@
 // The real orvik as processes on the offscreen platform: start-up failures, the single
 // instance across processes, and where the profile is read and written.
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -146,6 +147,24 @@ TEST(OrvikProcess, KilledWhileSavingLeavesTheOldOrTheNewProfile) {
     }
     RecordProperty("old", sawOld);
     RecordProperty("new", sawNew);
+}
+
+// Without a display orvik says so in one line and ends as a failed start, before it touches
+// anything of the user's.
+TEST(OrvikProcess, WithoutADisplayItSaysOneIsNeededAndExitsWith255) {
+    REQUIRE_PROGRAMS();
+    Home home;
+    const std::string said = home.root() + "/stderr.txt";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME='" +
+                                home.root() + "' XDG_DOCUMENTS_DIR='" + home.documents() +
+                                "' XDG_CONFIG_HOME='" + home.config() + "' XDG_RUNTIME_DIR='" +
+                                home.runtime() + "' '" + e2e::programDirectory() + "/orvik' 2>'" +
+                                said + "' >/dev/null; echo $?";
+    EXPECT_EQ(e2e::capture(command), "255\n");
+    const std::string message = e2e::readFile(said);
+    EXPECT_NE(message.find("a display is needed"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_FALSE(fs::exists(home.profile()));
 }
 
 } // namespace

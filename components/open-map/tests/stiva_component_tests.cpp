@@ -184,7 +184,7 @@ TEST_P(StivaFolderTest, TheNextRequestStartsInTheFolderOfTheChoice) {
     ASSERT_EQ(script.seen.size(), 2u);
     ASSERT_TRUE(script.seen[1].hasInitialDirectory);
     EXPECT_EQ(script.seen[1].initialDirectory, GetParam().nextFolder);
-    EXPECT_EQ(script.seen[1].file, GetParam().chosen);
+    EXPECT_EQ(script.seen[1].file, u"") << "the previous name is not the start of the next";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,7 +206,7 @@ TEST_F(StivaTest, ACancelSends18AndKeepsThePreviousFolder) {
     requestDialog();
     ASSERT_EQ(script.seen.size(), 3u);
     EXPECT_EQ(script.seen[2].initialDirectory, u"/data/maps");
-    EXPECT_EQ(script.seen[2].file, u"/data/maps/harbour.jpg");
+    EXPECT_EQ(script.seen[2].file, u"");
     EXPECT_EQ(recorder->paths.size(), 1u);
 }
 

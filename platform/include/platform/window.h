@@ -51,6 +51,15 @@ struct PlatformPaint {
 // Brings the platform up on the calling thread, which becomes the user-interface thread.
 // Every other call does this on first use; calling it again does nothing. 0 or -1.
 PLATFORM_API int platformInitialise();
+// 1 when a display can be had, else 0; starts nothing, so it can be asked before anything else
+// (without a display the window system ends the process). A display is the X server that
+// DISPLAY names or the Wayland compositor WAYLAND_DISPLAY names taking connections, or a
+// platform that QT_QPA_PLATFORM names.
+PLATFORM_API int platformDisplayAvailable();
+// Releases the window-system objects the platform keeps (the help viewer among them) and then
+// the application object it made, so that none is left to the exit handlers. The last call of a
+// program on the user-interface thread; 0, or -1 when the platform is not up on this thread.
+PLATFORM_API int platformShutDown();
 
 // Window classes. register answers 1, or 0 when the name is taken or the record incomplete.
 PLATFORM_API int windowClassRegister(const PlatformWindowClass* windowClass);
