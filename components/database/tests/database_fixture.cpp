@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bmp_picture.h"
 #include "platform/window.h"
 
 namespace database_tests {
@@ -136,37 +137,11 @@ ReceiverRecord positionRecord(std::uint32_t flags, std::int64_t longitude, std::
 }
 
 std::string writeBmp(const std::string& path, int width, int height) {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    const std::uint32_t pixelBytes =
-        static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height);
-    std::vector<unsigned char> file(54 + pixelBytes, 0);
-    const auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, pixelBytes);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            unsigned char* pixel = &file[54 + static_cast<std::size_t>(y) * rowBytes +
-                                         static_cast<std::size_t>(x) * 3];
-            pixel[0] = static_cast<unsigned char>(x);
-            pixel[1] = static_cast<unsigned char>(y);
-            pixel[2] = 0x80;
-        }
-    }
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()),
-              static_cast<std::streamsize>(file.size()));
-    return path;
+    return orvik_test::writeBmp(path, width, height, 0, [](int x, int y, unsigned char* bgr) {
+        bgr[0] = static_cast<unsigned char>(x);
+        bgr[1] = static_cast<unsigned char>(y);
+        bgr[2] = 0x80;
+    });
 }
 
 std::string toUtf8(const char16_t* text) {

@@ -13,6 +13,7 @@
 
 #include "database/records.h"
 #include "kalmo.h"
+#include "positioning/receiver_record.h"
 #include "standin.h"
 
 namespace database_tests {
@@ -88,17 +89,7 @@ private:
     int closes_ = 0;
 };
 
-// The 56-byte receiver record as the positioning device pipes it.
-struct ReceiverRecord {
-    std::int32_t kind;
-    std::uint32_t flags;
-    std::uint16_t time[8];
-    std::int64_t latitude;
-    std::int64_t longitude;
-    std::int64_t altitude;
-    std::int64_t spare;
-};
-static_assert(sizeof(ReceiverRecord) == 56);
+using nimbra::ReceiverRecord;
 
 ReceiverRecord positionRecord(std::uint32_t flags, std::int64_t longitude, std::int64_t latitude);
 

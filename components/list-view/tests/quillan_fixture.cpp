@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bmp_picture.h"
 #include "database/records.h"
 
 namespace quillan_test {
@@ -18,29 +19,6 @@ const char* const mapsTitles[] = {"Maps"};
 const char* const mapsQueries[] = {"database:/map?select=name:string"};
 
 using Release = void (*)(void*);
-
-void writeBmp(const std::string& path, int width, int height) {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(rowBytes * height);
-    std::vector<unsigned char> file(54 + pixelBytes, 0x40);
-    const auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    std::memset(file.data(), 0, 54);
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, pixelBytes);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
-}
 
 } // namespace
 
@@ -223,7 +201,7 @@ void QuillanTest::enterMapMode() {
 
 KalmoWord QuillanTest::loadMap(const std::string& name) {
     const std::string path = scratch + "/" + name;
-    writeBmp(path, 8, 6);
+    orvik_test::writeBmp(path, 8, 6);
     const std::string url = "file:" + path;
     KalmoSyncSignal* signal = createSyncSignal(0, 0);
     LoadMapRequest request{"map", url.c_str(), signal, 12345};
