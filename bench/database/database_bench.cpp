@@ -19,6 +19,7 @@
 #include "database/records.h"
 #include "kalmo.h"
 #include "platform/window.h"
+#include "position_source.h"
 #include "positioning/receiver_record.h"
 #include "standin.h"
 
@@ -35,21 +36,7 @@ int notificationsSeen = 0;
 class Setup {
 public:
     Setup() {
-        sourceTable_.openHandler = [](Performer*, const char*, KalmoWord* handle) {
-            *handle = 1;
-            return 0;
-        };
-        sourceTable_.closeHandler = [](Performer*, KalmoWord) { return 0; };
-        sourceTable_.controlHandler = [](Performer*, KalmoWord, const char*) { return 0; };
-        sourceTable_.getControlHandler = [](Performer*, KalmoWord, char** text) {
-            *text = nullptr;
-            return 0;
-        };
-        sourceTable_.getStatusHandler = [](Performer*, KalmoWord, KalmoWord*) { return 0; };
-        sourceTable_.broadcastHandler = [](Performer*) { return 0; };
-        source_ = generateDataTransportByPassingPerformer(
-            standIn_.instance(Kind::passing), "BenchSource", 0, &sourceTable_, nullptr, nullptr);
-        registerPerformer(standIn_.instance(Kind::passing), 1, source_);
+        if (!source_.ok()) std::abort();
         userTable_.notificationHandler = [](Performer*, KalmoWord, KalmoWord, KalmoWord,
                                             KalmoWord) {
             ++notificationsSeen;
@@ -69,8 +56,6 @@ public:
         standIn_.unload(database_);
         unregisterPerformer(standIn_.instance(Kind::sharing), 0, user_);
         deleteDataTransportBySharingPerformer(standIn_.instance(Kind::sharing), user_);
-        unregisterPerformer(standIn_.instance(Kind::passing), 1, source_);
-        deleteDataTransportByPassingPerformer(standIn_.instance(Kind::passing), source_);
     }
 
     KalmoWord open(const char* query) {
@@ -92,13 +77,12 @@ public:
         return static_cast<int>(request.result);
     }
 
-    void pipe(const Receiver& record) { sourceTable_.pipe(source_, 0, &record, sizeof record); }
+    void pipe(const Receiver& record) { source_.pipe(&record, sizeof record); }
 
 private:
     StandIn standIn_;
-    DataTransportByPassingSourceTable sourceTable_{};
+    orvik_standin::PositionSource source_{standIn_.instance(Kind::passing)};
     DataTransportBySharingUserTable userTable_{};
-    Performer* source_ = nullptr;
     Performer* user_ = nullptr;
     Performer* database_ = nullptr;
 };

@@ -86,45 +86,6 @@ int TestUser::onNotification(Performer* user, KalmoWord query, KalmoWord item, K
 
 int TestUser::onBroadcast(Performer*) { return 0; }
 
-// ---- TestSource ----------------------------------------------------------------------------
-
-TestSource::TestSource(InteractionInstance* passing) : passing_(passing) {
-    table_.openHandler = [](Performer* p, const char* specification, KalmoWord* handle) {
-        auto* self = reinterpret_cast<TestSource*>(p->context);
-        ++self->opens_;
-        if (specification == nullptr || std::strcmp(specification, "positioning:/position") != 0)
-            return -5;
-        *handle = 77;
-        return 0;
-    };
-    table_.closeHandler = [](Performer* p, KalmoWord handle) {
-        auto* self = reinterpret_cast<TestSource*>(p->context);
-        ++self->closes_;
-        return handle == 77 ? self->closeAnswer : -5;
-    };
-    table_.controlHandler = [](Performer*, KalmoWord, const char*) { return 0; };
-    table_.getControlHandler = [](Performer*, KalmoWord, char** text) {
-        *text = nullptr;
-        return 0;
-    };
-    table_.getStatusHandler = [](Performer*, KalmoWord, KalmoWord*) { return 0; };
-    table_.broadcastHandler = [](Performer*) { return 0; };
-    performer_ = generateDataTransportByPassingPerformer(passing, "TestPositionSource",
-                                                         reinterpret_cast<KalmoWord>(this), &table_,
-                                                         nullptr, nullptr);
-    if (performer_ != nullptr) registerPerformer(passing, 1, performer_);
-}
-
-TestSource::~TestSource() {
-    if (performer_ == nullptr) return;
-    unregisterPerformer(passing_, 1, performer_);
-    deleteDataTransportByPassingPerformer(passing_, performer_);
-}
-
-int TestSource::pipe(const void* data, int length) {
-    return table_.pipe(performer_, 0, data, length);
-}
-
 // ---- helpers -------------------------------------------------------------------------------
 
 ReceiverRecord positionRecord(std::uint32_t flags, std::int64_t longitude, std::int64_t latitude) {
@@ -191,7 +152,8 @@ void DatabaseTest::TearDown() {
 }
 
 void DatabaseTest::startDatabase() {
-    source = std::make_unique<TestSource>(standIn->instance(Kind::passing));
+    source = std::make_unique<orvik_standin::PositionSource>(standIn->instance(Kind::passing));
+    ASSERT_TRUE(source->ok());
     ASSERT_EQ(standIn->load("Database", &database), 0);
     ASSERT_NE(database, nullptr);
     ASSERT_NE(standIn->join(database, Kind::events).performer, nullptr);

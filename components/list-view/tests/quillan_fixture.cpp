@@ -97,22 +97,8 @@ void QuillanTest::SetUp() {
     scratch = folder;
 
     // The position channel the Database opens when it starts.
-    sourceTable_.openHandler = [](Performer*, const char*, KalmoWord* handle) {
-        *handle = 1;
-        return 0;
-    };
-    sourceTable_.closeHandler = [](Performer*, KalmoWord) { return 0; };
-    sourceTable_.controlHandler = [](Performer*, KalmoWord, const char*) { return 0; };
-    sourceTable_.getControlHandler = [](Performer*, KalmoWord, char** text) {
-        *text = nullptr;
-        return 0;
-    };
-    sourceTable_.getStatusHandler = [](Performer*, KalmoWord, KalmoWord*) { return 0; };
-    sourceTable_.broadcastHandler = [](Performer*) { return 0; };
-    source_ = generateDataTransportByPassingPerformer(
-        standIn->instance(Kind::passing), "QuillanTestSource", 0, &sourceTable_, nullptr, nullptr);
-    ASSERT_NE(source_, nullptr);
-    registerPerformer(standIn->instance(Kind::passing), 1, source_);
+    source_ = std::make_unique<orvik_standin::PositionSource>(standIn->instance(Kind::passing));
+    ASSERT_TRUE(source_->ok());
 
     receiverTable_.eventHandler = &QuillanTest::onEvent;
     receiver_ = generateEventDistributionPerformer(
@@ -145,10 +131,7 @@ void QuillanTest::TearDown() {
             unregisterPerformer(standIn->instance(Kind::events), 1, receiver_);
             deleteEventDistributionPerformer(standIn->instance(Kind::events), receiver_);
         }
-        if (source_ != nullptr) {
-            unregisterPerformer(standIn->instance(Kind::passing), 1, source_);
-            deleteDataTransportByPassingPerformer(standIn->instance(Kind::passing), source_);
-        }
+        source_.reset();
         standIn.reset();
     }
     window.reset();

@@ -12,6 +12,7 @@
 #include "kalmo.h"
 #include "orvik/records.h"
 #include "platform/platform.h"
+#include "position_source.h"
 #include "standin.h"
 #include "test_main_window.h"
 
@@ -77,8 +78,7 @@ protected:
 
 private:
     static int onEvent(Performer* receiver, const Event* event);
-    DataTransportByPassingSourceTable sourceTable_{};
-    Performer* source_ = nullptr;
+    std::unique_ptr<orvik_standin::PositionSource> source_;
     EventDistributionReceiverTable receiverTable_{};
     Performer* receiver_ = nullptr;
     GeometryPointRecord position_{};
