@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -74,9 +75,13 @@ struct Zoom {
 
 int main() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const ScratchFolder runtime;
-    if (!runtime.made()) return 1;
-    setenv("XDG_RUNTIME_DIR", runtime.path(), 0);
+    // A runtime folder of its own only where the session has none.
+    std::optional<ScratchFolder> runtime;
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+        runtime.emplace();
+        if (!runtime->made()) return 1;
+        setenv("XDG_RUNTIME_DIR", runtime->path(), 1);
+    }
     if (platformInitialise() != 0) {
         std::fprintf(stderr, "no platform\n");
         return 1;
