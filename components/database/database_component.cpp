@@ -169,23 +169,17 @@ int bindSharing(Performer& performer) {
     return kalmoOk;
 }
 
-int bindPassing(Performer& performer) {
-    auto* data = static_cast<DataTransportByPassingPerformerData*>(performer.data);
-    if (DataTransportByPassingSinkTable* sink = data != nullptr ? data->sink : nullptr) {
-        sink->pipeHandler = pipeHandler;
-        sink->broadcastHandler = ignoreBroadcast;
-    }
-    return kalmoOk;
-}
-
 constexpr orvik::ControlEntries controlEntries{start, stop, nullptr, nullptr};
+// The Database is the sink of positions only.
+constexpr orvik::PassingHandlers passingHandlers{nullptr, nullptr,     nullptr,        nullptr,
+                                                 nullptr, pipeHandler, ignoreBroadcast};
 
 constexpr orvik::InteractionBinding bindings[] = {
     {"componentCtrlAndConf", &orvik::bindControl<controlEntries>},
     {"logging", nullptr},
     {"eventDistribution", &orvik::bindEventHandler<eventHandler>},
     {"dataTransportBySharing", &bindSharing},
-    {"dataTransportByPassing", &bindPassing},
+    {"dataTransportByPassing", &orvik::bindPassing<passingHandlers>},
     {"persistence", &orvik::bindPersistence<persistenceName, saveHandler, restoreHandler>},
 };
 

@@ -93,19 +93,6 @@ int deviceRead(Performer*, const char* location, char*** names, char*** texts, i
 
 // ---- joining ----------------------------------------------------------------------------
 
-int bindPassing(Performer& performer) {
-    auto* data = static_cast<DataTransportByPassingPerformerData*>(performer.data);
-    if (DataTransportByPassingSourceTable* source = data != nullptr ? data->source : nullptr) {
-        source->openHandler = openSource;
-        source->closeHandler = closeSource;
-        source->controlHandler = controlSource;
-        source->getControlHandler = getSourceControl;
-        source->getStatusHandler = getSourceStatus;
-        source->broadcastHandler = ignoreBroadcast;
-    }
-    return kalmoOk;
-}
-
 // Felmar is the device as well as a participant.
 int bindPersistence(Performer& performer) {
     orvik::bindPersistence<persistenceName, saveNothing, restoreNothing>(performer);
@@ -118,12 +105,16 @@ int bindPersistence(Performer& performer) {
 }
 
 constexpr orvik::ControlEntries controlEntries{start, stop, putConfig, getConfig};
+// Felmar plays the source only, and answers without acting.
+constexpr orvik::PassingHandlers passingHandlers{openSource,       closeSource,     controlSource,
+                                                 getSourceControl, getSourceStatus, nullptr,
+                                                 ignoreBroadcast};
 
 constexpr orvik::InteractionBinding bindings[] = {
     {"componentCtrlAndConf", &orvik::bindControl<controlEntries>},
     {"logging", nullptr},
     {"eventDistribution", &orvik::bindEventHandler<ignoreEvent>},
-    {"dataTransportByPassing", &bindPassing},
+    {"dataTransportByPassing", &orvik::bindPassing<passingHandlers>},
     {"persistence", &bindPersistence},
 };
 

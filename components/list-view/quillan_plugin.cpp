@@ -126,15 +126,6 @@ int onBroadcast(Performer*) { return 0; }
 
 int onDraw(Performer*, const GeometryObject*) { return 0; }
 
-int bindSharing(Performer& performer) {
-    auto* data = static_cast<DataTransportBySharingPerformerData*>(performer.data);
-    if (data != nullptr && data->user != nullptr) {
-        data->user->notificationHandler = &onSharingNotification;
-        data->user->broadcastHandler = &onBroadcast;
-    }
-    return 0;
-}
-
 constexpr orvik::ControlEntries controlEntries{&start, &stop, &putConfig, nullptr};
 
 constexpr orvik::InteractionBinding bindings[] = {
@@ -142,7 +133,7 @@ constexpr orvik::InteractionBinding bindings[] = {
     {"logging", nullptr},
     {"eventDistribution", &orvik::bindEventHandler<&onEvent>},
     {"drawing", &orvik::bindDrawHandler<&onDraw>},
-    {"dataTransportBySharing", &bindSharing},
+    {"dataTransportBySharing", &orvik::bindSharingUser<&onSharingNotification, &onBroadcast>},
 };
 
 } // namespace

@@ -19,15 +19,6 @@ int bindControl(Performer& performer) {
     return 0;
 }
 
-int bindSharing(Performer& performer) {
-    auto* data = static_cast<DataTransportBySharingPerformerData*>(performer.data);
-    if (data != nullptr && data->user != nullptr) {
-        data->user->notificationHandler = &onNotification;
-        data->user->broadcastHandler = &broadcastIgnored;
-    }
-    return 0;
-}
-
 int bindPersistence(Performer& performer) {
     performer.name = "tavloPersistence";
     auto* data = static_cast<PersistencePerformerData*>(performer.data);
@@ -41,7 +32,7 @@ constexpr orvik::InteractionBinding bindings[] = {
     {"logging", nullptr},
     {"eventDistribution", &orvik::bindEventHandler<&onEvent>},
     {"drawing", &orvik::bindDrawHandler<&onDraw>},
-    {"dataTransportBySharing", &bindSharing},
+    {"dataTransportBySharing", &orvik::bindSharingUser<&onNotification, &broadcastIgnored>},
     {"persistence", &bindPersistence},
 };
 

@@ -129,32 +129,17 @@ int ignoreEvent(Performer*, const Event*) { return kalmoOk; }
 
 // ---- joining -------------------------------------------------------------------------------
 
-int bindPassing(Performer& performer) {
-    auto* data = static_cast<DataTransportByPassingPerformerData*>(performer.data);
-    if (data == nullptr) return kalmoOk;
-    if (DataTransportByPassingSourceTable* source = data->source) {
-        source->openHandler = openSource;
-        source->closeHandler = closeSource;
-        source->controlHandler = controlSource;
-        source->getControlHandler = getControlSource;
-        source->getStatusHandler = getStatusSource;
-        source->broadcastHandler = ignoreBroadcast;
-    }
-    if (DataTransportByPassingSinkTable* sink = data->sink) {
-        // Nimbra is no sink; records offered to it are ignored.
-        sink->pipeHandler = ignorePipe;
-        sink->broadcastHandler = ignoreBroadcast;
-    }
-    return kalmoOk;
-}
-
 constexpr orvik::ControlEntries controlEntries{start, stop, putConfig, getConfig};
+// Nimbra is no sink; records offered to it are ignored.
+constexpr orvik::PassingHandlers passingHandlers{openSource,       closeSource,     controlSource,
+                                                 getControlSource, getStatusSource, ignorePipe,
+                                                 ignoreBroadcast};
 
 constexpr orvik::InteractionBinding bindings[] = {
     {"componentCtrlAndConf", &orvik::bindControl<controlEntries>},
     {"logging", nullptr},
     {"eventDistribution", &orvik::bindEventHandler<ignoreEvent>},
-    {"dataTransportByPassing", &bindPassing},
+    {"dataTransportByPassing", &orvik::bindPassing<passingHandlers>},
     {"persistence", &orvik::bindPersistence<persistenceName, save, restore>},
 };
 

@@ -22,6 +22,23 @@ KalmoWord defaultGetConfig(Performer*, const char*) { return 22; }
 int received(Performer*, const Event*) { return 31; }
 int drawn(Performer*, const GeometryObject*) { return 41; }
 
+int opened(Performer*, const char*, KalmoWord*) { return 51; }
+int closed(Performer*, KalmoWord) { return 52; }
+int controlled(Performer*, KalmoWord, const char*) { return 53; }
+int controlRead(Performer*, KalmoWord, char**) { return 54; }
+int statusRead(Performer*, KalmoWord, KalmoWord*) { return 55; }
+int piped(Performer*, KalmoWord, const void*, int) { return 56; }
+int broadcastHeard(Performer*) { return 57; }
+int saved(Performer*, char**) { return 61; }
+int restored(Performer*, const char*) { return 62; }
+
+const char sectionName[] = "probePersistence";
+
+constexpr orvik::PassingHandlers sourceOnly{&opened,     &closed, &controlled,    &controlRead,
+                                            &statusRead, nullptr, &broadcastHeard};
+constexpr orvik::PassingHandlers sinkOnly{nullptr, nullptr, nullptr,        nullptr,
+                                          nullptr, &piped,  &broadcastHeard};
+
 constexpr orvik::ControlEntries entries{&started, nullptr, &putConfigured, nullptr};
 
 constexpr orvik::InteractionBinding bindings[] = {
@@ -129,6 +146,41 @@ TEST(BindingTableHandlers, joinWithNothingToWriteWhenTheRoleIsNotPlayed) {
     PerformerIn drawingPerformer("drawing");
     EXPECT_EQ(join("eventDistribution", &eventPerformer.performer), kalmoOk);
     EXPECT_EQ(join("drawing", &drawingPerformer.performer), kalmoOk);
+}
+
+TEST(BindingTablePassing, writesOnlyTheRolesItHasHandlersFor) {
+    DataTransportByPassingSourceTable source{};
+    DataTransportByPassingSinkTable sink{};
+    DataTransportByPassingPerformerData data{&sink, &source, nullptr};
+    PerformerIn in("dataTransportByPassing", &data);
+
+    ASSERT_EQ(orvik::bindPassing<sourceOnly>(in.performer), kalmoOk);
+    EXPECT_EQ(source.openHandler, &opened);
+    EXPECT_EQ(source.closeHandler, &closed);
+    EXPECT_EQ(source.controlHandler, &controlled);
+    EXPECT_EQ(source.getControlHandler, &controlRead);
+    EXPECT_EQ(source.getStatusHandler, &statusRead);
+    EXPECT_EQ(source.broadcastHandler, &broadcastHeard);
+    EXPECT_EQ(sink.pipeHandler, nullptr);
+    EXPECT_EQ(sink.broadcastHandler, nullptr);
+
+    source = {};
+    ASSERT_EQ(orvik::bindPassing<sinkOnly>(in.performer), kalmoOk);
+    EXPECT_EQ(sink.pipeHandler, &piped);
+    EXPECT_EQ(sink.broadcastHandler, &broadcastHeard);
+    EXPECT_EQ(source.openHandler, nullptr);
+    EXPECT_EQ(source.broadcastHandler, nullptr);
+}
+
+TEST(BindingTablePersistence, namesThePerformerAfterTheSectionAndWritesTheParticipant) {
+    PersistenceParticipantTable participant{};
+    PersistencePerformerData data{};
+    data.participant = &participant;
+    PerformerIn in("persistence", &data);
+    ASSERT_EQ((orvik::bindPersistence<sectionName, &saved, &restored>(in.performer)), kalmoOk);
+    EXPECT_STREQ(in.performer.name, "probePersistence");
+    EXPECT_EQ(participant.saveHandler, &saved);
+    EXPECT_EQ(participant.restoreHandler, &restored);
 }
 
 } // namespace

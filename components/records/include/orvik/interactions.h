@@ -22,6 +22,19 @@ struct ControlEntries {
     KalmoWord (*getConfig)(Performer* component, const char* key);
 };
 
+// What a plug-in writes into its passing performer, by role: a source's five handlers, a sink's
+// pipe handler, and the broadcast handler of each role written. A role whose handlers are null
+// here is left as it is.
+struct PassingHandlers {
+    int (*open)(Performer* source, const char* specification, KalmoWord* handle);
+    int (*close)(Performer* source, KalmoWord handle);
+    int (*control)(Performer* source, KalmoWord word, const char* controlText);
+    int (*getControl)(Performer* source, KalmoWord word, char** controlText);
+    int (*getStatus)(Performer* source, KalmoWord word, KalmoWord* status);
+    int (*pipe)(Performer* sink, KalmoWord channel, const void* data, int length);
+    int (*broadcast)(Performer* performer);
+};
+
 // The row of the named interaction, or null for a name the table does not hold.
 template <auto& bindings>
 const InteractionBinding* bindingFor(const char* interaction) {
@@ -74,6 +87,40 @@ template <int (*handler)(Performer* drawer, const GeometryObject* area)>
 int bindDrawHandler(Performer& performer) {
     auto* data = static_cast<DrawingPerformerData*>(performer.data);
     if (data != nullptr && data->drawer != nullptr) data->drawer->drawHandler = handler;
+    return kalmoOk;
+}
+
+template <const PassingHandlers& handlers>
+int bindPassing(Performer& performer) {
+    auto* data = static_cast<DataTransportByPassingPerformerData*>(performer.data);
+    if (data == nullptr) return kalmoOk;
+    if (DataTransportByPassingSourceTable* source = data->source;
+        source != nullptr && handlers.open != nullptr) {
+        source->openHandler = handlers.open;
+        source->closeHandler = handlers.close;
+        source->controlHandler = handlers.control;
+        source->getControlHandler = handlers.getControl;
+        source->getStatusHandler = handlers.getStatus;
+        source->broadcastHandler = handlers.broadcast;
+    }
+    if (DataTransportByPassingSinkTable* sink = data->sink;
+        sink != nullptr && handlers.pipe != nullptr) {
+        sink->pipeHandler = handlers.pipe;
+        sink->broadcastHandler = handlers.broadcast;
+    }
+    return kalmoOk;
+}
+
+// A user of shared items hears of their changes.
+template <int (*notification)(Performer* user, KalmoWord query, KalmoWord item, KalmoWord detail,
+                              KalmoWord kind),
+          int (*broadcast)(Performer* user)>
+int bindSharingUser(Performer& performer) {
+    auto* data = static_cast<DataTransportBySharingPerformerData*>(performer.data);
+    if (data != nullptr && data->user != nullptr) {
+        data->user->notificationHandler = notification;
+        data->user->broadcastHandler = broadcast;
+    }
     return kalmoOk;
 }
 
