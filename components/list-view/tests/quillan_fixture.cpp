@@ -54,14 +54,17 @@ std::vector<KalmoWord> SharingUser::open(const std::string& query, KalmoWord* ha
 
 int SharingUser::close(KalmoWord handle) { return table_.close(performer_, handle, 0); }
 
+bool SharingUser::access(KalmoWord item, void** data, Release* release) {
+    int size = 0;
+    return table_.access(performer_, item, 0, reinterpret_cast<KalmoWord>(data),
+                         reinterpret_cast<KalmoWord>(&size),
+                         reinterpret_cast<KalmoWord>(release)) >= 0;
+}
+
 std::string SharingUser::name(KalmoWord item) {
     void* data = nullptr;
-    int size = 0;
     Release release = nullptr;
-    if (table_.access(performer_, item, 0, reinterpret_cast<KalmoWord>(&data),
-                      reinterpret_cast<KalmoWord>(&size),
-                      reinterpret_cast<KalmoWord>(&release)) < 0)
-        return "<failed>";
+    if (!access(item, &data, &release)) return "<failed>";
     std::string name = bars_test::narrow(static_cast<const char16_t*>(data));
     if (release != nullptr) release(data);
     return name;
@@ -69,12 +72,8 @@ std::string SharingUser::name(KalmoWord item) {
 
 int SharingUser::textCount(KalmoWord item) {
     void* data = nullptr;
-    int size = 0;
     Release release = nullptr;
-    if (table_.access(performer_, item, 0, reinterpret_cast<KalmoWord>(&data),
-                      reinterpret_cast<KalmoWord>(&size),
-                      reinterpret_cast<KalmoWord>(&release)) < 0)
-        return -1;
+    if (!access(item, &data, &release)) return -1;
     int n = 0;
     for (auto** texts = static_cast<char16_t**>(data); texts != nullptr && texts[n] != nullptr;)
         ++n;
@@ -209,6 +208,13 @@ int QuillanTest::openRecords() const {
     auto* records =
         reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord);
     return records != nullptr ? listLen(records) : -1;
+}
+
+KalmoWord QuillanTest::openQuery(int index) const {
+    auto* records =
+        reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord);
+    return reinterpret_cast<SharingOpenRecord*>(listAt(records, listCreateIndex(records, index)))
+        ->queryHandle;
 }
 
 } // namespace quillan_test
