@@ -39,6 +39,26 @@ function(orvik_add_fuzzer name)
   set_property(GLOBAL APPEND PROPERTY ORVIK_FUZZERS ${name})
 endfunction()
 
+# orvik_add_plugin(<name> SOURCES <files...> [LIBS <targets...>])
+# One plug-in: the module <name>.so in the program directory, where the shell loads it from.
+# Only what its export macro (KALMO_API) names is visible: generateComponent and
+# deleteComponent. Every symbol resolves at link time.
+function(orvik_add_plugin name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE ${P_LIBS} orvik_records kalmo)
+  if(NOT ORVIK_FUZZ)
+    # Under the fuzzers the sanitizer runtime comes with the executable only.
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${ORVIK_PROGRAM_DIR}
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
 # orvik_add_subdirectories(<dirs...>): adds those of the folders that exist yet. Folders
 # named tests are left out when the suite is not built.
 macro(orvik_add_subdirectories)

@@ -38,6 +38,8 @@ PlatformWord windowProcedure(PlatformWindow* window, unsigned message, PlatformW
 // Key and stylus messages as events: false when the message makes none.
 bool translateKey(unsigned message, PlatformWord first, PlatformWord second, KalmoWord* code,
                   KalmoWord* payload);
+// The window's present rectangle into windowRectangle, right and bottom inclusive.
+void storeWindowRectangle(ShellState& s);
 void fullScreenOn();
 void fullScreenOff();
 void applyFullScreen();

@@ -28,16 +28,6 @@ private:
     PlatformUserLock* lock_;
 };
 
-void storeWindowRectangle(ShellState& s) {
-    PlatformRect rect{};
-    windowGetRect(s.window, &rect);
-    geometryInitObject(&s.windowRectangle.header, geometryKindRectangle, geometryTypeScreen);
-    geometrySetScalar(&s.windowRectangle.header, 0, rect.left);
-    geometrySetScalar(&s.windowRectangle.header, 1, rect.top);
-    geometrySetScalar(&s.windowRectangle.header, 2, rect.right - 1);
-    geometrySetScalar(&s.windowRectangle.header, 3, rect.bottom - 1);
-}
-
 bool findProgramDirectory(ShellState& s) {
     char16_t path[1025] = {};
     if (systemProgramPath(path, 1025) < 0) return false;

@@ -27,8 +27,7 @@ std::string readWholeFile(const std::string& path, bool* ok) {
 
 } // namespace
 
-void fullScreenOn() {
-    ShellState& s = shell();
+void storeWindowRectangle(ShellState& s) {
     PlatformRect rect{};
     windowGetRect(s.window, &rect);
     geometryInitObject(&s.windowRectangle.header, geometryKindRectangle, geometryTypeScreen);
@@ -36,6 +35,11 @@ void fullScreenOn() {
     geometrySetScalar(&s.windowRectangle.header, 1, rect.top);
     geometrySetScalar(&s.windowRectangle.header, 2, rect.right - 1);
     geometrySetScalar(&s.windowRectangle.header, 3, rect.bottom - 1);
+}
+
+void fullScreenOn() {
+    ShellState& s = shell();
+    storeWindowRectangle(s);
     putConfig(componentToolBar, "viewerHide", 1);
     putConfig(componentListView, "viewerHide", 1);
     windowSetFullScreen(s.window, 1);

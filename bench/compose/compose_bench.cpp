@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 #include "platform/draw.h"
@@ -43,6 +46,25 @@ void fillMap(PlatformBitmap* bitmap) {
     }
 }
 
+// The run's own runtime folder, gone again however main returns.
+class ScratchFolder {
+public:
+    ScratchFolder() : made_(mkdtemp(path_) != nullptr) {}
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (made_) std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    bool made() const { return made_; }
+    const char* path() const { return path_; }
+
+private:
+    char path_[26] = "/tmp/compose-bench-XXXXXX";
+    bool made_;
+};
+
 struct Zoom {
     const char* name;
     int numerator; // view pixels per map pixel = numerator / denominator
@@ -53,11 +75,13 @@ struct Zoom {
 
 int main() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char runtime[] = "/tmp/compose-bench-XXXXXX";
-    if (mkdtemp(runtime) == nullptr) {
-        return 1;
+    // A runtime folder of its own only where the session has none.
+    std::optional<ScratchFolder> runtime;
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+        runtime.emplace();
+        if (!runtime->made()) return 1;
+        setenv("XDG_RUNTIME_DIR", runtime->path(), 1);
     }
-    setenv("XDG_RUNTIME_DIR", runtime, 0);
     if (platformInitialise() != 0) {
         std::fprintf(stderr, "no platform\n");
         return 1;

@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "bmp_picture.h"
 #include "database/records.h"
 #include "kalmo.h"
 #include "platform/window.h"
+#include "position_source.h"
+#include "positioning/receiver_record.h"
 #include "standin.h"
 
 namespace {
@@ -25,16 +28,7 @@ namespace {
 using orvik_standin::Kind;
 using orvik_standin::StandIn;
 
-struct Receiver {
-    std::int32_t kind;
-    std::uint32_t flags;
-    std::uint16_t time[8];
-    std::int64_t latitude;
-    std::int64_t longitude;
-    std::int64_t altitude;
-    std::int64_t spare;
-};
-static_assert(sizeof(Receiver) == 56);
+using Receiver = nimbra::ReceiverRecord;
 
 int notificationsSeen = 0;
 
@@ -42,21 +36,7 @@ int notificationsSeen = 0;
 class Setup {
 public:
     Setup() {
-        sourceTable_.openHandler = [](Performer*, const char*, KalmoWord* handle) {
-            *handle = 1;
-            return 0;
-        };
-        sourceTable_.closeHandler = [](Performer*, KalmoWord) { return 0; };
-        sourceTable_.controlHandler = [](Performer*, KalmoWord, const char*) { return 0; };
-        sourceTable_.getControlHandler = [](Performer*, KalmoWord, char** text) {
-            *text = nullptr;
-            return 0;
-        };
-        sourceTable_.getStatusHandler = [](Performer*, KalmoWord, KalmoWord*) { return 0; };
-        sourceTable_.broadcastHandler = [](Performer*) { return 0; };
-        source_ = generateDataTransportByPassingPerformer(
-            standIn_.instance(Kind::passing), "BenchSource", 0, &sourceTable_, nullptr, nullptr);
-        registerPerformer(standIn_.instance(Kind::passing), 1, source_);
+        if (!source_.ok()) std::abort();
         userTable_.notificationHandler = [](Performer*, KalmoWord, KalmoWord, KalmoWord,
                                             KalmoWord) {
             ++notificationsSeen;
@@ -76,8 +56,6 @@ public:
         standIn_.unload(database_);
         unregisterPerformer(standIn_.instance(Kind::sharing), 0, user_);
         deleteDataTransportBySharingPerformer(standIn_.instance(Kind::sharing), user_);
-        unregisterPerformer(standIn_.instance(Kind::passing), 1, source_);
-        deleteDataTransportByPassingPerformer(standIn_.instance(Kind::passing), source_);
     }
 
     KalmoWord open(const char* query) {
@@ -99,44 +77,25 @@ public:
         return static_cast<int>(request.result);
     }
 
-    void pipe(const Receiver& record) { sourceTable_.pipe(source_, 0, &record, sizeof record); }
+    void pipe(const Receiver& record) { source_.pipe(&record, sizeof record); }
 
 private:
     StandIn standIn_;
-    DataTransportByPassingSourceTable sourceTable_{};
+    orvik_standin::PositionSource source_{standIn_.instance(Kind::passing)};
     DataTransportBySharingUserTable userTable_{};
-    Performer* source_ = nullptr;
     Performer* user_ = nullptr;
     Performer* database_ = nullptr;
 };
 
+// Noise, so that nothing in the picture compresses or repeats.
 std::string writeBmp(const std::string& path, int width, int height) {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    const std::uint32_t pixels =
-        static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height);
-    std::vector<unsigned char> file(54 + pixels, 0);
-    const auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, pixels);
     std::uint32_t noise = 1;
-    for (std::size_t i = 54; i < file.size(); ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        file[i] = static_cast<unsigned char>(noise >> 24);
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
-    return path;
+    return orvik_test::writeBmp(path, width, height, 0, [&noise](int, int, unsigned char* bgr) {
+        for (int i = 0; i < 3; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            bgr[i] = static_cast<unsigned char>(noise >> 24);
+        }
+    });
 }
 
 double median(std::vector<double> values) {

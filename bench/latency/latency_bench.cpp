@@ -29,6 +29,7 @@
 
 #include "kalmo.h"
 #include "navigation.h"
+#include "nmea_sentence.h"
 #include "platform/draw.h"
 #include "platform/serial.h"
 #include "platform/window.h"
@@ -40,20 +41,13 @@ namespace {
 namespace fs = std::filesystem;
 using orvik_standin::Kind;
 using orvik_standin::StandIn;
+using orvik_test::nmeaSentence;
 using Clock = std::chrono::steady_clock;
 
 constexpr int viewWidth = 320;
 constexpr int viewHeight = 240;
 constexpr int radius = 60;
 constexpr double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
-
-std::string withChecksum(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
 
 // ddmm.mmmmmm (or dddmm.mmmmmm) and its hemisphere letter.
 std::string angleField(double degrees, int degreeDigits, char positive, char negative) {
@@ -71,7 +65,7 @@ std::string ggaAt(std::int64_t worldX, std::int64_t worldY, int second) {
     std::snprintf(time, sizeof time, "%02d%02d%02d.00", second / 3600 % 24, second / 60 % 60,
                   second % 60);
     // World y grows southward.
-    return withChecksum(
+    return nmeaSentence(
         std::string("GNGGA,") + time + "," + angleField(-worldY / unitsPerDegree, 2, 'N', 'S') +
         "," + angleField(worldX / unitsPerDegree, 3, 'E', 'W') + ",1,12,0.6,545.4,M,46.9,M,,");
 }

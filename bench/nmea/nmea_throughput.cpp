@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "nmea_sentence.h"
 #include "platform/serial.h"
 #include "positioning/receiver_record.h"
 #include "replay_pacing.h"
@@ -30,6 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using orvik_test::nmeaSentence;
 
 double nowSeconds() {
     timespec now;
@@ -44,14 +46,6 @@ double processorSeconds() {
            usage.ru_stime.tv_usec / 1e6;
 }
 
-std::string withChecksum(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 // One second of a multi-constellation receiver: every sentence delivers one record.
 std::vector<std::string> cycle(int second) {
     char time[16], date[] = "181226";
@@ -59,17 +53,17 @@ std::vector<std::string> cycle(int second) {
                   second % 60);
     const std::string t = time;
     return {
-        withChecksum("GNRMC," + t + ",A,4807.03812,N,01131.00045,E,0.02,," + date + ",,,A,V"),
-        withChecksum("GNGGA," + t + ",4807.03812,N,01131.00045,E,1,12,0.58,545.4,M,46.9,M,,"),
-        withChecksum("GNGSA,A,3,05,13,15,18,20,23,24,,,,,,1.02,0.58,0.84,1"),
-        withChecksum("GPGSV,3,1,11,05,47,295,38,13,20,046,33,15,40,102,41,18,68,201,44,1"),
-        withChecksum("GPGSV,3,2,11,20,15,160,30,23,35,251,37,24,55,061,45,26,07,321,,1"),
-        withChecksum("GPGSV,3,3,11,29,12,089,28,31,03,198,,32,09,271,22,1"),
-        withChecksum("GLGSV,2,1,07,65,32,048,35,66,71,351,40,67,28,277,33,75,18,133,29,1"),
-        withChecksum("GLGSV,2,2,07,76,55,192,41,77,31,254,36,88,05,010,,1"),
-        withChecksum("GAGSV,1,1,04,02,44,301,39,08,21,060,31,25,63,140,42,36,12,211,27,7"),
-        withChecksum("GNGLL,4807.03812,N,01131.00045,E," + t + ",A,A"),
-        withChecksum("GNVTG,,T,,M,0.02,N,0.04,K,A"),
+        nmeaSentence("GNRMC," + t + ",A,4807.03812,N,01131.00045,E,0.02,," + date + ",,,A,V"),
+        nmeaSentence("GNGGA," + t + ",4807.03812,N,01131.00045,E,1,12,0.58,545.4,M,46.9,M,,"),
+        nmeaSentence("GNGSA,A,3,05,13,15,18,20,23,24,,,,,,1.02,0.58,0.84,1"),
+        nmeaSentence("GPGSV,3,1,11,05,47,295,38,13,20,046,33,15,40,102,41,18,68,201,44,1"),
+        nmeaSentence("GPGSV,3,2,11,20,15,160,30,23,35,251,37,24,55,061,45,26,07,321,,1"),
+        nmeaSentence("GPGSV,3,3,11,29,12,089,28,31,03,198,,32,09,271,22,1"),
+        nmeaSentence("GLGSV,2,1,07,65,32,048,35,66,71,351,40,67,28,277,33,75,18,133,29,1"),
+        nmeaSentence("GLGSV,2,2,07,76,55,192,41,77,31,254,36,88,05,010,,1"),
+        nmeaSentence("GAGSV,1,1,04,02,44,301,39,08,21,060,31,25,63,140,42,36,12,211,27,7"),
+        nmeaSentence("GNGLL,4807.03812,N,01131.00045,E," + t + ",A,A"),
+        nmeaSentence("GNVTG,,T,,M,0.02,N,0.04,K,A"),
     };
 }
 

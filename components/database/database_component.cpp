@@ -18,11 +18,6 @@ namespace {
 const char persistenceName[] = "databasePersistence";
 const char positionSource[] = "positioning:/position";
 
-const char* const knownInteractions[] = {
-    "componentCtrlAndConf",   "logging",     "eventDistribution", "dataTransportBySharing",
-    "dataTransportByPassing", "persistence",
-};
-
 void releaseLists(DatabaseState* state) {
     for (List* list :
          {state->mapRecords, state->laiRecords, state->mapQueries, state->laiQueries}) {
@@ -170,64 +165,42 @@ int restoreHandler(Performer* participant, const char* text) {
 
 // ---- joining -----------------------------------------------------------------------------------
 
-int join(const char* interactionName, Performer* performer) {
-    if (std::strcmp(interactionName, "componentCtrlAndConf") == 0) {
-        auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
-        data->component->start = start;
-        data->component->stop = stop;
-        data->component->getConfig = getConfig;
-        return kalmoOk;
+int bindSharing(Performer& performer) {
+    auto* data = static_cast<DataTransportBySharingPerformerData*>(performer.data);
+    if (DataTransportBySharingProviderTable* provider =
+            data != nullptr ? data->provider : nullptr) {
+        provider->openHandler = openHandler;
+        provider->closeHandler = closeHandler;
+        provider->accessHandler = accessHandler;
+        provider->getStatusHandler = getStatusHandler;
+        provider->modifyHandler = modifyHandler;
+        provider->deleteHandler = deleteHandler;
+        provider->compareHandler = compareHandler;
+        provider->broadcastHandler = ignoreBroadcast;
     }
-    if (std::strcmp(interactionName, "logging") == 0) return kalmoOk;
-    if (std::strcmp(interactionName, "eventDistribution") == 0) {
-        auto* data = static_cast<EventDistributionPerformerData*>(performer->data);
-        if (data->receiver != nullptr) data->receiver->eventHandler = eventHandler;
-        return kalmoOk;
-    }
-    if (std::strcmp(interactionName, "dataTransportBySharing") == 0) {
-        auto* data = static_cast<DataTransportBySharingPerformerData*>(performer->data);
-        if (DataTransportBySharingProviderTable* provider = data->provider) {
-            provider->openHandler = openHandler;
-            provider->closeHandler = closeHandler;
-            provider->accessHandler = accessHandler;
-            provider->getStatusHandler = getStatusHandler;
-            provider->modifyHandler = modifyHandler;
-            provider->deleteHandler = deleteHandler;
-            provider->compareHandler = compareHandler;
-            provider->broadcastHandler = ignoreBroadcast;
-        }
-        return kalmoOk;
-    }
-    if (std::strcmp(interactionName, "dataTransportByPassing") == 0) {
-        auto* data = static_cast<DataTransportByPassingPerformerData*>(performer->data);
-        if (DataTransportByPassingSinkTable* sink = data->sink) {
-            sink->pipeHandler = pipeHandler;
-            sink->broadcastHandler = ignoreBroadcast;
-        }
-        return kalmoOk;
-    }
-    if (std::strcmp(interactionName, "persistence") == 0) {
-        performer->name = persistenceName;
-        auto* data = static_cast<PersistencePerformerData*>(performer->data);
-        if (data->participant != nullptr) {
-            data->participant->saveHandler = saveHandler;
-            data->participant->restoreHandler = restoreHandler;
-        }
-        return kalmoOk;
-    }
-    return kalmoNotHandled;
+    return kalmoOk;
 }
 
-int destroy(Performer* component) {
-    return orvik::isOneOf(orvik::interactionOf(component), knownInteractions) ? kalmoOk
-                                                                              : kalmoNotHandled;
-}
+constexpr orvik::ControlEntries controlEntries{start, stop, nullptr, getConfig};
+// The Database is the sink of positions only.
+constexpr orvik::PassingHandlers passingHandlers{nullptr, nullptr,     nullptr,        nullptr,
+                                                 nullptr, pipeHandler, ignoreBroadcast};
+
+constexpr orvik::InteractionBinding bindings[] = {
+    {"componentCtrlAndConf", &orvik::bindControl<controlEntries>},
+    {"logging", nullptr},
+    {"eventDistribution", &orvik::bindEventHandler<eventHandler>},
+    {"dataTransportBySharing", &bindSharing},
+    {"dataTransportByPassing", &orvik::bindPassing<passingHandlers>},
+    {"persistence", &orvik::bindPersistence<persistenceName, saveHandler, restoreHandler>},
+};
 
 } // namespace
 } // namespace database
 
 KALMO_API Performer* generateComponent(InteractionInstance* controlInstance) {
-    return createComponent(controlInstance, database::join, database::destroy);
+    return createComponent(controlInstance, &orvik::joinByTable<database::bindings>,
+                           &orvik::allowDestructionByTable<database::bindings>);
 }
 
 KALMO_API int deleteComponent(Performer* component) {

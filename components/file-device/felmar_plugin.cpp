@@ -13,10 +13,6 @@ namespace {
 
 const char persistenceName[] = "felmarPersistence";
 
-const char* const knownInteractions[] = {
-    "componentCtrlAndConf", "logging", "eventDistribution", "dataTransportByPassing", "persistence",
-};
-
 // ---- control and configuration ----------------------------------------------------------
 
 int start(Performer*) { return kalmoOk; }
@@ -101,61 +97,36 @@ int deviceRead(Performer*, const char* location, char*** names, char*** texts, i
 
 // ---- joining ----------------------------------------------------------------------------
 
-int join(const char* interactionName, Performer* performer) {
-    if (interactionName == nullptr || performer == nullptr) return kalmoNotHandled;
-    if (std::strcmp(interactionName, "componentCtrlAndConf") == 0) {
-        auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
-        if (ComponentCtrlAndConfComponentTable* table = data->component) {
-            table->start = start;
-            table->stop = stop;
-            table->putConfig = putConfig;
-            table->getConfig = getConfig;
-        }
-        return kalmoOk;
+// Felmar is the device as well as a participant.
+int bindPersistence(Performer& performer) {
+    orvik::bindPersistence<persistenceName, saveNothing, restoreNothing>(performer);
+    auto* data = static_cast<PersistencePerformerData*>(performer.data);
+    if (PersistenceDeviceTable* device = data != nullptr ? data->device : nullptr) {
+        device->write = deviceWrite;
+        device->read = deviceRead;
     }
-    if (std::strcmp(interactionName, "logging") == 0) return kalmoOk;
-    if (std::strcmp(interactionName, "eventDistribution") == 0) {
-        auto* data = static_cast<EventDistributionPerformerData*>(performer->data);
-        if (data->receiver != nullptr) data->receiver->eventHandler = ignoreEvent;
-        return kalmoOk;
-    }
-    if (std::strcmp(interactionName, "dataTransportByPassing") == 0) {
-        auto* data = static_cast<DataTransportByPassingPerformerData*>(performer->data);
-        if (DataTransportByPassingSourceTable* source = data->source) {
-            source->openHandler = openSource;
-            source->closeHandler = closeSource;
-            source->controlHandler = controlSource;
-            source->getControlHandler = getSourceControl;
-            source->getStatusHandler = getSourceStatus;
-            source->broadcastHandler = ignoreBroadcast;
-        }
-        return kalmoOk;
-    }
-    if (std::strcmp(interactionName, "persistence") == 0) {
-        performer->name = persistenceName;
-        auto* data = static_cast<PersistencePerformerData*>(performer->data);
-        if (PersistenceParticipantTable* participant = data->participant) {
-            participant->saveHandler = saveNothing;
-            participant->restoreHandler = restoreNothing;
-        }
-        if (PersistenceDeviceTable* device = data->device) {
-            device->write = deviceWrite;
-            device->read = deviceRead;
-        }
-        return kalmoOk;
-    }
-    return kalmoNotHandled;
+    return kalmoOk;
 }
 
-int destroy(Performer* component) {
-    return orvik::isOneOf(orvik::interactionOf(component), knownInteractions) ? kalmoOk
-                                                                              : kalmoNotHandled;
-}
+constexpr orvik::ControlEntries controlEntries{start, stop, putConfig, getConfig};
+// Felmar plays the source only, and answers without acting.
+constexpr orvik::PassingHandlers passingHandlers{openSource,       closeSource,     controlSource,
+                                                 getSourceControl, getSourceStatus, nullptr,
+                                                 ignoreBroadcast};
+
+constexpr orvik::InteractionBinding bindings[] = {
+    {"componentCtrlAndConf", &orvik::bindControl<controlEntries>},
+    {"logging", nullptr},
+    {"eventDistribution", &orvik::bindEventHandler<ignoreEvent>},
+    {"dataTransportByPassing", &orvik::bindPassing<passingHandlers>},
+    {"persistence", &bindPersistence},
+};
 
 } // namespace
 
 KALMO_API Performer* generateComponent(InteractionInstance* instance) {
-    return createComponent(instance, join, destroy);
+    return createComponent(instance, &orvik::joinByTable<bindings>,
+                           &orvik::allowDestructionByTable<bindings>);
 }
 
 KALMO_API int deleteComponent(Performer* component) { return destroyComponent(component); }

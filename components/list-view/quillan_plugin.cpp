@@ -126,43 +126,22 @@ int onBroadcast(Performer*) { return 0; }
 
 int onDraw(Performer*, const GeometryObject*) { return 0; }
 
-const char* const knownInteractions[] = {"componentCtrlAndConf", "logging", "eventDistribution",
-                                         "drawing", "dataTransportBySharing"};
+constexpr orvik::ControlEntries controlEntries{&start, &stop, &putConfig, nullptr};
 
-int join(const char* interaction, Performer* performer) {
-    if (!orvik::isOneOf(interaction, knownInteractions) || performer == nullptr)
-        return kalmoNotHandled;
-    if (std::strcmp(interaction, "componentCtrlAndConf") == 0) {
-        auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
-        if (data == nullptr || data->component == nullptr) return kalmoFailed;
-        data->component->start = &start;
-        data->component->stop = &stop;
-        data->component->putConfig = &putConfig;
-    } else if (std::strcmp(interaction, "eventDistribution") == 0) {
-        auto* data = static_cast<EventDistributionPerformerData*>(performer->data);
-        if (data != nullptr && data->receiver != nullptr) data->receiver->eventHandler = &onEvent;
-    } else if (std::strcmp(interaction, "drawing") == 0) {
-        auto* data = static_cast<DrawingPerformerData*>(performer->data);
-        if (data != nullptr && data->drawer != nullptr) data->drawer->drawHandler = &onDraw;
-    } else if (std::strcmp(interaction, "dataTransportBySharing") == 0) {
-        auto* data = static_cast<DataTransportBySharingPerformerData*>(performer->data);
-        if (data != nullptr && data->user != nullptr) {
-            data->user->notificationHandler = &onSharingNotification;
-            data->user->broadcastHandler = &onBroadcast;
-        }
-    }
-    return 0;
-}
-
-int allowDestruction(Performer* component) {
-    return orvik::isOneOf(orvik::interactionOf(component), knownInteractions) ? 0 : kalmoNotHandled;
-}
+constexpr orvik::InteractionBinding bindings[] = {
+    {"componentCtrlAndConf", &orvik::bindControl<controlEntries>},
+    {"logging", nullptr},
+    {"eventDistribution", &orvik::bindEventHandler<&onEvent>},
+    {"drawing", &orvik::bindDrawHandler<&onDraw>},
+    {"dataTransportBySharing", &orvik::bindSharingUser<&onSharingNotification, &onBroadcast>},
+};
 
 } // namespace
 } // namespace quillan
 
 KALMO_API Performer* generateComponent(InteractionInstance* instance) {
-    return createComponent(instance, &quillan::join, &quillan::allowDestruction);
+    return createComponent(instance, &orvik::joinByTable<quillan::bindings>,
+                           &orvik::allowDestructionByTable<quillan::bindings>);
 }
 
 KALMO_API int deleteComponent(Performer* component) { return destroyComponent(component); }

@@ -61,36 +61,21 @@ int onDraw(Performer* drawer, const GeometryObject*) {
     return 0;
 }
 
-const char* const knownInteractions[] = {"componentCtrlAndConf", "logging", "eventDistribution",
-                                         "drawing"};
+constexpr orvik::ControlEntries controlEntries{&start, &stop, nullptr, nullptr};
 
-int join(const char* interaction, Performer* performer) {
-    if (!orvik::isOneOf(interaction, knownInteractions) || performer == nullptr)
-        return kalmoNotHandled;
-    if (std::strcmp(interaction, "componentCtrlAndConf") == 0) {
-        auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
-        if (data == nullptr || data->component == nullptr) return kalmoFailed;
-        data->component->start = &start;
-        data->component->stop = &stop;
-    } else if (std::strcmp(interaction, "eventDistribution") == 0) {
-        auto* data = static_cast<EventDistributionPerformerData*>(performer->data);
-        if (data != nullptr && data->receiver != nullptr) data->receiver->eventHandler = &onEvent;
-    } else if (std::strcmp(interaction, "drawing") == 0) {
-        auto* data = static_cast<DrawingPerformerData*>(performer->data);
-        if (data != nullptr && data->drawer != nullptr) data->drawer->drawHandler = &onDraw;
-    }
-    return 0;
-}
-
-int allowDestruction(Performer* component) {
-    return orvik::isOneOf(orvik::interactionOf(component), knownInteractions) ? 0 : kalmoNotHandled;
-}
+constexpr orvik::InteractionBinding bindings[] = {
+    {"componentCtrlAndConf", &orvik::bindControl<controlEntries>},
+    {"logging", nullptr},
+    {"eventDistribution", &orvik::bindEventHandler<&onEvent>},
+    {"drawing", &orvik::bindDrawHandler<&onDraw>},
+};
 
 } // namespace
 } // namespace stiva
 
 KALMO_API Performer* generateComponent(InteractionInstance* instance) {
-    return createComponent(instance, &stiva::join, &stiva::allowDestruction);
+    return createComponent(instance, &orvik::joinByTable<stiva::bindings>,
+                           &orvik::allowDestructionByTable<stiva::bindings>);
 }
 
 KALMO_API int deleteComponent(Performer* component) { return destroyComponent(component); }

@@ -6,6 +6,7 @@
 
 #include "kalmo.h"
 #include "nimbra_stack.h"
+#include "orvik/interactions.h"
 
 namespace {
 
@@ -128,56 +129,25 @@ int ignoreEvent(Performer*, const Event*) { return kalmoOk; }
 
 // ---- joining -------------------------------------------------------------------------------
 
-int join(const char* interactionName, Performer* performer) {
-    if (!std::strcmp(interactionName, "componentCtrlAndConf")) {
-        auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
-        data->component->start = start;
-        data->component->stop = stop;
-        data->component->putConfig = putConfig;
-        data->component->getConfig = getConfig;
-        return kalmoOk;
-    }
-    if (!std::strcmp(interactionName, "logging")) return kalmoOk;
-    if (!std::strcmp(interactionName, "eventDistribution")) {
-        auto* data = static_cast<EventDistributionPerformerData*>(performer->data);
-        if (data->receiver) data->receiver->eventHandler = ignoreEvent;
-        return kalmoOk;
-    }
-    if (!std::strcmp(interactionName, "dataTransportByPassing")) {
-        auto* data = static_cast<DataTransportByPassingPerformerData*>(performer->data);
-        if (DataTransportByPassingSourceTable* source = data->source) {
-            source->openHandler = openSource;
-            source->closeHandler = closeSource;
-            source->controlHandler = controlSource;
-            source->getControlHandler = getControlSource;
-            source->getStatusHandler = getStatusSource;
-            source->broadcastHandler = ignoreBroadcast;
-        }
-        if (DataTransportByPassingSinkTable* sink = data->sink) {
-            // Nimbra is no sink; records offered to it are ignored.
-            sink->pipeHandler = ignorePipe;
-            sink->broadcastHandler = ignoreBroadcast;
-        }
-        return kalmoOk;
-    }
-    if (!std::strcmp(interactionName, "persistence")) {
-        performer->name = persistenceName;
-        auto* data = static_cast<PersistencePerformerData*>(performer->data);
-        if (data->participant) {
-            data->participant->saveHandler = save;
-            data->participant->restoreHandler = restore;
-        }
-        return kalmoOk;
-    }
-    return kalmoNotHandled;
-}
+constexpr orvik::ControlEntries controlEntries{start, stop, putConfig, getConfig};
+// Nimbra is no sink; records offered to it are ignored.
+constexpr orvik::PassingHandlers passingHandlers{openSource,       closeSource,     controlSource,
+                                                 getControlSource, getStatusSource, ignorePipe,
+                                                 ignoreBroadcast};
 
-int destroy(Performer*) { return kalmoOk; }
+constexpr orvik::InteractionBinding bindings[] = {
+    {"componentCtrlAndConf", &orvik::bindControl<controlEntries>},
+    {"logging", nullptr},
+    {"eventDistribution", &orvik::bindEventHandler<ignoreEvent>},
+    {"dataTransportByPassing", &orvik::bindPassing<passingHandlers>},
+    {"persistence", &orvik::bindPersistence<persistenceName, save, restore>},
+};
 
 } // namespace
 
 KALMO_API Performer* generateComponent(InteractionInstance* controlInstance) {
-    return createComponent(controlInstance, join, destroy);
+    return createComponent(controlInstance, &orvik::joinByTable<bindings>,
+                           &orvik::allowDestructionByTable<bindings>);
 }
 
 KALMO_API int deleteComponent(Performer* component) { return destroyComponent(component); }

@@ -12,6 +12,7 @@
 #include <turbojpeg.h>
 #include <vector>
 
+#include "bmp_picture.h"
 #include "database_fixture.h"
 
 namespace faults {
@@ -73,25 +74,7 @@ Bytes text() {
 }
 
 // A 24-bit uncompressed BMP; the Database's own test pictures are of this kind.
-Bytes bmp(int width, int height) {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    Bytes file(54 + static_cast<std::size_t>(rowBytes) * height, 0x40);
-    const auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    std::fill(file.begin(), file.begin() + 54, 0);
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, static_cast<std::uint32_t>(file.size() - 54));
-    return file;
-}
+Bytes bmp(int width, int height) { return orvik_test::bmpPicture(width, height); }
 
 struct PictureCase {
     const char* name;

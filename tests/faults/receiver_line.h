@@ -17,22 +17,17 @@
 #include <utility>
 #include <vector>
 
+#include "nmea_sentence.h"
 #include "platform/serial.h"
 #include "positioning/receiver_record.h"
 #include "standin.h"
+#include "wait_for.h"
 
 namespace faults {
 
 using nimbra::ReceiverRecord;
 
-// "$" body "*" checksum CR LF.
-inline std::string sentence(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
+inline std::string sentence(const std::string& body) { return orvik_test::nmeaSentence(body); }
 
 // Seconds of the day a position record's fix time stands for: the tests tell sentences apart
 // by it. -1 for a record without time.
@@ -42,16 +37,7 @@ inline int secondOfDay(const ReceiverRecord& record) {
     return record.time.hour * 3600 + record.time.minute * 60 + record.time.second;
 }
 
-// Waits for another thread; the bound only turns a hang into a failure.
-inline bool waitFor(const std::function<bool()>& condition, int boundMilliseconds = 15000) {
-    const auto end =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMilliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using orvik_test::waitFor;
 
 // The Database's place in the shell's passing instance.
 class RecordSink {

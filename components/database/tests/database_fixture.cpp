@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bmp_picture.h"
 #include "platform/window.h"
 
 namespace database_tests {
@@ -86,45 +87,6 @@ int TestUser::onNotification(Performer* user, KalmoWord query, KalmoWord item, K
 
 int TestUser::onBroadcast(Performer*) { return 0; }
 
-// ---- TestSource ----------------------------------------------------------------------------
-
-TestSource::TestSource(InteractionInstance* passing) : passing_(passing) {
-    table_.openHandler = [](Performer* p, const char* specification, KalmoWord* handle) {
-        auto* self = reinterpret_cast<TestSource*>(p->context);
-        ++self->opens_;
-        if (specification == nullptr || std::strcmp(specification, "positioning:/position") != 0)
-            return -5;
-        *handle = 77;
-        return 0;
-    };
-    table_.closeHandler = [](Performer* p, KalmoWord handle) {
-        auto* self = reinterpret_cast<TestSource*>(p->context);
-        ++self->closes_;
-        return handle == 77 ? self->closeAnswer : -5;
-    };
-    table_.controlHandler = [](Performer*, KalmoWord, const char*) { return 0; };
-    table_.getControlHandler = [](Performer*, KalmoWord, char** text) {
-        *text = nullptr;
-        return 0;
-    };
-    table_.getStatusHandler = [](Performer*, KalmoWord, KalmoWord*) { return 0; };
-    table_.broadcastHandler = [](Performer*) { return 0; };
-    performer_ = generateDataTransportByPassingPerformer(passing, "TestPositionSource",
-                                                         reinterpret_cast<KalmoWord>(this), &table_,
-                                                         nullptr, nullptr);
-    if (performer_ != nullptr) registerPerformer(passing, 1, performer_);
-}
-
-TestSource::~TestSource() {
-    if (performer_ == nullptr) return;
-    unregisterPerformer(passing_, 1, performer_);
-    deleteDataTransportByPassingPerformer(passing_, performer_);
-}
-
-int TestSource::pipe(const void* data, int length) {
-    return table_.pipe(performer_, 0, data, length);
-}
-
 // ---- helpers -------------------------------------------------------------------------------
 
 ReceiverRecord positionRecord(std::uint32_t flags, std::int64_t longitude, std::int64_t latitude) {
@@ -137,37 +99,11 @@ ReceiverRecord positionRecord(std::uint32_t flags, std::int64_t longitude, std::
 }
 
 std::string writeBmp(const std::string& path, int width, int height) {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    const std::uint32_t pixelBytes =
-        static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height);
-    std::vector<unsigned char> file(54 + pixelBytes, 0);
-    const auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, pixelBytes);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            unsigned char* pixel = &file[54 + static_cast<std::size_t>(y) * rowBytes +
-                                         static_cast<std::size_t>(x) * 3];
-            pixel[0] = static_cast<unsigned char>(x);
-            pixel[1] = static_cast<unsigned char>(y);
-            pixel[2] = 0x80;
-        }
-    }
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()),
-              static_cast<std::streamsize>(file.size()));
-    return path;
+    return orvik_test::writeBmp(path, width, height, 0, [](int x, int y, unsigned char* bgr) {
+        bgr[0] = static_cast<unsigned char>(x);
+        bgr[1] = static_cast<unsigned char>(y);
+        bgr[2] = 0x80;
+    });
 }
 
 std::string toUtf8(const char16_t* text) {
@@ -217,7 +153,8 @@ void DatabaseTest::TearDown() {
 }
 
 void DatabaseTest::startDatabase() {
-    source = std::make_unique<TestSource>(standIn->instance(Kind::passing));
+    source = std::make_unique<orvik_standin::PositionSource>(standIn->instance(Kind::passing));
+    ASSERT_TRUE(source->ok());
     ASSERT_EQ(standIn->load("Database", &database), 0);
     ASSERT_NE(database, nullptr);
     ASSERT_NE(standIn->join(database, Kind::events).performer, nullptr);

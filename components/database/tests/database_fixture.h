@@ -13,6 +13,8 @@
 
 #include "database/records.h"
 #include "kalmo.h"
+#include "position_source.h"
+#include "positioning/receiver_record.h"
 #include "standin.h"
 
 namespace database_tests {
@@ -69,36 +71,7 @@ private:
     std::vector<Notification> notifications_;
 };
 
-// The positioning device's place in the shell's passing instance: a source whose open and
-// close succeed, and that pipes receiver records to the Database.
-class TestSource {
-public:
-    explicit TestSource(InteractionInstance* passing);
-    ~TestSource();
-    int pipe(const void* data, int length);
-    int opens() const { return opens_; }
-    int closes() const { return closes_; }
-    int closeAnswer = 0;
-
-private:
-    InteractionInstance* passing_;
-    DataTransportByPassingSourceTable table_{};
-    Performer* performer_ = nullptr;
-    int opens_ = 0;
-    int closes_ = 0;
-};
-
-// The 56-byte receiver record as the positioning device pipes it.
-struct ReceiverRecord {
-    std::int32_t kind;
-    std::uint32_t flags;
-    std::uint16_t time[8];
-    std::int64_t latitude;
-    std::int64_t longitude;
-    std::int64_t altitude;
-    std::int64_t spare;
-};
-static_assert(sizeof(ReceiverRecord) == 56);
+using nimbra::ReceiverRecord;
 
 ReceiverRecord positionRecord(std::uint32_t flags, std::int64_t longitude, std::int64_t latitude);
 
@@ -129,7 +102,7 @@ protected:
     int restoreDirect(const char* text);
 
     std::unique_ptr<orvik_standin::StandIn> standIn;
-    std::unique_ptr<TestSource> source;
+    std::unique_ptr<orvik_standin::PositionSource> source;
     std::vector<std::unique_ptr<TestUser>> users;
     Performer* database = nullptr;
     std::string scratch;

@@ -204,24 +204,10 @@ TEST_F(QuillanMapsTest, LabelsCannotBeEdited) {
 
 TEST_F(QuillanMapsTest, PuttingTheSpecificationAgainClosesTheOldQueries) {
     ASSERT_EQ(openRecords(), 1);
-    const KalmoWord first =
-        reinterpret_cast<SharingOpenRecord*>(
-            listAt(
-                reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord),
-                listCreateIndex(reinterpret_cast<List*>(
-                                    standIn->instance(orvik_standin::Kind::sharing)->stateWord),
-                                1)))
-            ->queryHandle;
+    const KalmoWord first = openQuery(1);
     put("quillanDataSpec", reinterpret_cast<KalmoWord>(&mapsSpec));
     EXPECT_EQ(openRecords(), 1);
-    const KalmoWord second =
-        reinterpret_cast<SharingOpenRecord*>(
-            listAt(
-                reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord),
-                listCreateIndex(reinterpret_cast<List*>(
-                                    standIn->instance(orvik_standin::Kind::sharing)->stateWord),
-                                1)))
-            ->queryHandle;
+    const KalmoWord second = openQuery(1);
     EXPECT_NE(second, first);
     EXPECT_EQ(rows(), (std::vector<std::string>{"harbour", "alps", "coast"}));
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bmp_picture.h"
 #include "database/records.h"
 
 namespace quillan_test {
@@ -19,29 +20,6 @@ const char* const mapsTitles[] = {"Maps"};
 const char* const mapsQueries[] = {"database:/map?select=name:string"};
 
 using Release = void (*)(void*);
-
-void writeBmp(const std::string& path, int width, int height) {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(rowBytes * height);
-    std::vector<unsigned char> file(54 + pixelBytes, 0x40);
-    const auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    std::memset(file.data(), 0, 54);
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, pixelBytes);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
-}
 
 } // namespace
 
@@ -77,14 +55,17 @@ std::vector<KalmoWord> SharingUser::open(const std::string& query, KalmoWord* ha
 
 int SharingUser::close(KalmoWord handle) { return table_.close(performer_, handle, 0); }
 
+bool SharingUser::access(KalmoWord item, void** data, Release* release) {
+    int size = 0;
+    return table_.access(performer_, item, 0, reinterpret_cast<KalmoWord>(data),
+                         reinterpret_cast<KalmoWord>(&size),
+                         reinterpret_cast<KalmoWord>(release)) >= 0;
+}
+
 std::string SharingUser::name(KalmoWord item) {
     void* data = nullptr;
-    int size = 0;
     Release release = nullptr;
-    if (table_.access(performer_, item, 0, reinterpret_cast<KalmoWord>(&data),
-                      reinterpret_cast<KalmoWord>(&size),
-                      reinterpret_cast<KalmoWord>(&release)) < 0)
-        return "<failed>";
+    if (!access(item, &data, &release)) return "<failed>";
     std::string name = bars_test::narrow(static_cast<const char16_t*>(data));
     if (release != nullptr) release(data);
     return name;
@@ -92,12 +73,8 @@ std::string SharingUser::name(KalmoWord item) {
 
 int SharingUser::textCount(KalmoWord item) {
     void* data = nullptr;
-    int size = 0;
     Release release = nullptr;
-    if (table_.access(performer_, item, 0, reinterpret_cast<KalmoWord>(&data),
-                      reinterpret_cast<KalmoWord>(&size),
-                      reinterpret_cast<KalmoWord>(&release)) < 0)
-        return -1;
+    if (!access(item, &data, &release)) return -1;
     int n = 0;
     for (auto** texts = static_cast<char16_t**>(data); texts != nullptr && texts[n] != nullptr;)
         ++n;
@@ -120,22 +97,8 @@ void QuillanTest::SetUp() {
     scratch = folder;
 
     // The position channel the Database opens when it starts.
-    sourceTable_.openHandler = [](Performer*, const char*, KalmoWord* handle) {
-        *handle = 1;
-        return 0;
-    };
-    sourceTable_.closeHandler = [](Performer*, KalmoWord) { return 0; };
-    sourceTable_.controlHandler = [](Performer*, KalmoWord, const char*) { return 0; };
-    sourceTable_.getControlHandler = [](Performer*, KalmoWord, char** text) {
-        *text = nullptr;
-        return 0;
-    };
-    sourceTable_.getStatusHandler = [](Performer*, KalmoWord, KalmoWord*) { return 0; };
-    sourceTable_.broadcastHandler = [](Performer*) { return 0; };
-    source_ = generateDataTransportByPassingPerformer(
-        standIn->instance(Kind::passing), "QuillanTestSource", 0, &sourceTable_, nullptr, nullptr);
-    ASSERT_NE(source_, nullptr);
-    registerPerformer(standIn->instance(Kind::passing), 1, source_);
+    source_ = std::make_unique<orvik_standin::PositionSource>(standIn->instance(Kind::passing));
+    ASSERT_TRUE(source_->ok());
 
     receiverTable_.eventHandler = &QuillanTest::onEvent;
     receiver_ = generateEventDistributionPerformer(
@@ -168,10 +131,7 @@ void QuillanTest::TearDown() {
             unregisterPerformer(standIn->instance(Kind::events), 1, receiver_);
             deleteEventDistributionPerformer(standIn->instance(Kind::events), receiver_);
         }
-        if (source_ != nullptr) {
-            unregisterPerformer(standIn->instance(Kind::passing), 1, source_);
-            deleteDataTransportByPassingPerformer(standIn->instance(Kind::passing), source_);
-        }
+        source_.reset();
         standIn.reset();
     }
     window.reset();
@@ -224,7 +184,7 @@ void QuillanTest::enterMapMode() {
 
 KalmoWord QuillanTest::loadMap(const std::string& name) {
     const std::string path = scratch + "/" + name;
-    writeBmp(path, 8, 6);
+    orvik_test::writeBmp(path, 8, 6);
     const std::string url = "file:" + path;
     KalmoSyncSignal* signal = createSyncSignal(0, 0);
     LoadMapRequest request{"map", url.c_str(), signal, 12345};
@@ -249,6 +209,13 @@ int QuillanTest::openRecords() const {
     auto* records =
         reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord);
     return records != nullptr ? listLen(records) : -1;
+}
+
+KalmoWord QuillanTest::openQuery(int index) const {
+    auto* records =
+        reinterpret_cast<List*>(standIn->instance(orvik_standin::Kind::sharing)->stateWord);
+    return reinterpret_cast<SharingOpenRecord*>(listAt(records, listCreateIndex(records, index)))
+        ->queryHandle;
 }
 
 } // namespace quillan_test

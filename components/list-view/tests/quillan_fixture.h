@@ -12,6 +12,7 @@
 #include "kalmo.h"
 #include "orvik/records.h"
 #include "platform/platform.h"
+#include "position_source.h"
 #include "standin.h"
 #include "test_main_window.h"
 
@@ -35,6 +36,9 @@ public:
     int remove(KalmoWord item);
 
 private:
+    // The item's data through access, with the release it comes with; false when refused.
+    bool access(KalmoWord item, void** data, void (**release)(void*));
+
     InteractionInstance* sharing_;
     DataTransportBySharingUserTable table_{};
     Performer* performer_ = nullptr;
@@ -65,6 +69,8 @@ protected:
     PlatformWindow* list() const { return windowGetChild(window->handle(), 20000); }
     std::vector<std::string> rows() const;
     int openRecords() const;
+    // The query handle of the sharing instance's open record at index.
+    KalmoWord openQuery(int index) const;
     void put(const char* key, KalmoWord value) { standIn->putConfig(quillan, key, value); }
 
     std::unique_ptr<orvik_standin::StandIn> standIn;
@@ -77,8 +83,7 @@ protected:
 
 private:
     static int onEvent(Performer* receiver, const Event* event);
-    DataTransportByPassingSourceTable sourceTable_{};
-    Performer* source_ = nullptr;
+    std::unique_ptr<orvik_standin::PositionSource> source_;
     EventDistributionReceiverTable receiverTable_{};
     Performer* receiver_ = nullptr;
     GeometryPointRecord position_{};

@@ -12,12 +12,6 @@ namespace {
 
 class MapViewCommands : public ViewFixture {
 protected:
-    std::vector<KalmoWord> announced() {
-        std::vector<KalmoWord> scales;
-        for (const auto& e : standIn.eventsWithCode(eventScaleAnnounced))
-            if (e.sender == reinterpret_cast<KalmoWord>(view)) scales.push_back(e.payload);
-        return scales;
-    }
     // The world point under the view's centre pixel.
     void centreWorld(std::int64_t* x, std::int64_t* y) {
         tavlo::ViewLock lock(*state());

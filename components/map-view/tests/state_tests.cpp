@@ -14,12 +14,6 @@ namespace {
 
 class MapViewState : public ViewFixture {
 protected:
-    std::vector<KalmoWord> announced() {
-        std::vector<KalmoWord> scales;
-        for (const auto& e : standIn.eventsWithCode(eventScaleAnnounced))
-            if (e.sender == reinterpret_cast<KalmoWord>(view)) scales.push_back(e.payload);
-        return scales;
-    }
     int restore(const std::string& text) {
         standIn.setSavedSections("profile",
                                  {{"databasePersistence", ""}, {"tavloPersistence", text}});

@@ -57,6 +57,13 @@ protected:
     tavlo::ViewState* state();
     std::vector<tavlo::MapEntry*> maps();
     int scale() { return static_cast<int>(get("tavloScale")); }
+    // The scales the view announced, in order.
+    std::vector<KalmoWord> announced() {
+        std::vector<KalmoWord> scales;
+        for (const auto& e : standIn.eventsWithCode(eventScaleAnnounced))
+            if (e.sender == reinterpret_cast<KalmoWord>(view)) scales.push_back(e.payload);
+        return scales;
+    }
     std::int64_t originX();
     std::int64_t originY();
     // The display pixel of a world point under the current frame.

@@ -106,17 +106,7 @@ protected:
         ASSERT_NE(window->handle(), nullptr);
         standIn = std::make_unique<StandIn>();
         ASSERT_TRUE(standIn->ok());
-        standIn->setApplicationValue("orvikWindowHandle",
-                                     reinterpret_cast<KalmoWord>(window->handle()));
-        const ComponentConfigPair pairs[] = {{"viewerPosition", 0},
-                                             {"viewerSize", 0},
-                                             {"viewerHide", 1},
-                                             {"viewerVisibilityLevel", 1}};
-        ASSERT_EQ(standIn->load("Stiva", &stiva, pairs, 4), 0);
-        ASSERT_NE(standIn->join(stiva, Kind::logging).performer, nullptr);
-        ASSERT_NE(standIn->join(stiva, Kind::drawing).performer, nullptr);
-        ASSERT_NE(standIn->join(stiva, Kind::events).performer, nullptr);
-        ASSERT_EQ(standIn->startComponent(stiva), 0);
+        ASSERT_TRUE(bars_test::startBarComponent(*standIn, *window, "Stiva", {}, &stiva));
         recorder = std::make_unique<AnswerRecorder>(standIn->instance(Kind::events));
         ASSERT_TRUE(recorder->ok());
         hookFileDialog(&answerDialog, &script);

@@ -22,9 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using nimbra::ReceiverRecord;
-using nimbra_test::waitFor;
 using orvik_standin::Kind;
 using orvik_standin::StandIn;
+using orvik_test::waitFor;
 
 const char defaultSettings[] =
     "port=1;baudrate=4800;databits=8;parity=none;stopbits=0;dataflowcontrol=none;";

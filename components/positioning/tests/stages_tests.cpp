@@ -23,7 +23,7 @@
 namespace {
 
 using nimbra::ReceiverRecord;
-using nimbra_test::waitFor;
+using orvik_test::waitFor;
 
 // A consumer that can be held: while closed, every delivery waits at the gate.
 class HeldConsumer {

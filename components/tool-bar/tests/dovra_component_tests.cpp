@@ -58,21 +58,12 @@ protected:
         ASSERT_NE(window->handle(), nullptr);
         standIn = std::make_unique<StandIn>();
         ASSERT_TRUE(standIn->ok());
-        standIn->setApplicationValue("orvikWindowHandle",
-                                     reinterpret_cast<KalmoWord>(window->handle()));
-        const ComponentConfigPair pairs[] = {{"viewerPosition", 0},
-                                             {"viewerSize", 0},
-                                             {"viewerHide", 1},
-                                             {"viewerVisibilityLevel", 1},
-                                             {"dovraMenu", 0},
-                                             {"dovraStatus", 0},
-                                             {"dovraScale", reinterpret_cast<KalmoWord>(&scale)}};
-        ASSERT_EQ(standIn->load("Dovra", &dovra, pairs, 7), 0);
-        ASSERT_NE(dovra, nullptr);
-        ASSERT_NE(standIn->join(dovra, Kind::logging).performer, nullptr);
-        ASSERT_NE(standIn->join(dovra, Kind::drawing).performer, nullptr);
-        ASSERT_NE(standIn->join(dovra, Kind::events).performer, nullptr);
-        ASSERT_EQ(standIn->startComponent(dovra), 0);
+        ASSERT_TRUE(
+            bars_test::startBarComponent(*standIn, *window, "Dovra",
+                                         {{"dovraMenu", 0},
+                                          {"dovraStatus", 0},
+                                          {"dovraScale", reinterpret_cast<KalmoWord>(&scale)}},
+                                         &dovra));
         bar = toolStripGet(window->handle());
         ASSERT_NE(bar, nullptr);
     }

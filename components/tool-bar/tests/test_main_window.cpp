@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "kalmo.h"
 #include "orvik/records.h"
@@ -85,6 +86,27 @@ PlatformRect rectInParent(PlatformWindow* child) {
     windowScreenToClient(windowGetParent(child), &corner);
     return PlatformRect{corner.x, corner.y, corner.x + (outer.right - outer.left),
                         corner.y + (outer.bottom - outer.top)};
+}
+
+::testing::AssertionResult startBarComponent(orvik_standin::StandIn& standIn,
+                                             const TestMainWindow& window, const char* name,
+                                             std::initializer_list<ComponentConfigPair> extra,
+                                             Performer** component) {
+    using orvik_standin::Kind;
+    standIn.setApplicationValue("orvikWindowHandle", reinterpret_cast<KalmoWord>(window.handle()));
+    std::vector<ComponentConfigPair> pairs = {
+        {"viewerPosition", 0}, {"viewerSize", 0}, {"viewerHide", 1}, {"viewerVisibilityLevel", 1}};
+    pairs.insert(pairs.end(), extra);
+    const int loaded = standIn.load(name, component, pairs.data(), static_cast<int>(pairs.size()));
+    if (loaded != 0 || *component == nullptr)
+        return ::testing::AssertionFailure() << name << " not loaded: " << loaded;
+    for (Kind kind : {Kind::logging, Kind::drawing, Kind::events})
+        if (standIn.join(*component, kind).performer == nullptr)
+            return ::testing::AssertionFailure()
+                   << name << " refused interaction " << static_cast<int>(kind);
+    const int started = standIn.startComponent(*component);
+    if (started != 0) return ::testing::AssertionFailure() << name << " not started: " << started;
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace bars_test

@@ -3,6 +3,9 @@
 // components as event 11 the way the shell does, waiting for the answer.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <string>
 
 #include "platform/platform.h"
@@ -39,6 +42,14 @@ private:
     PlatformWindow* window_ = nullptr;
     int unanswered_ = 0;
 };
+
+// Loads the bar plug-in name into standIn as the shell does: over window (its
+// "orvikWindowHandle"), hidden with no position or size, then extra; joined to logging, drawing
+// and events, and started.
+::testing::AssertionResult startBarComponent(orvik_standin::StandIn& standIn,
+                                             const TestMainWindow& window, const char* name,
+                                             std::initializer_list<ComponentConfigPair> extra,
+                                             Performer** component);
 
 // The window's text as UTF-8 (ASCII texts in these tests).
 std::string textOf(PlatformWindow* window);

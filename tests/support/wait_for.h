@@ -1,12 +1,12 @@
-// Waits for a condition that another thread brings about. The bound only keeps a broken
-// build from hanging; nothing is measured.
+// Waits for a condition that another thread brings about. The bound only turns a hang into a
+// failure; nothing is measured.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
-namespace nimbra_test {
+namespace orvik_test {
 
 inline bool waitFor(const std::function<bool()>& condition, int boundMilliseconds = 15000) {
     const auto end =
@@ -18,4 +18,4 @@ inline bool waitFor(const std::function<bool()>& condition, int boundMillisecond
     return true;
 }
 
-} // namespace nimbra_test
+} // namespace orvik_test
