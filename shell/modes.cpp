@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "database/quoted_text.h"
 #include "orvik/text.h"
 #include "shell.h"
 #include "shell_records.h"
@@ -204,7 +205,8 @@ char* calibrationQuery(const CalibrationArgument& argument) {
         query = "database:/map?filter=id=" + std::to_string(static_cast<int>(argument.mapOrUrl));
     } else {
         const auto* url = reinterpret_cast<const char*>(argument.mapOrUrl);
-        query = std::string("database:/map?filter=source=\"") + (url != nullptr ? url : "") + "\"";
+        query =
+            "database:/map?filter=source=" + database::quotedForQuery(url != nullptr ? url : "");
     }
     return strdup(query.c_str());
 }

@@ -160,6 +160,22 @@ TEST_F(Shell, AChosenPictureIsLoadedAndCalibratedBySource) {
     EXPECT_EQ(shell().mode, Mode::map);
 }
 
+TEST_F(Shell, APictureWhoseNameHoldsAQuoteIsCalibratedByItsEscapedSource) {
+    const std::string picture = running().documents + "/a\"b.jpg";
+    std::filesystem::copy_file(std::string(ORVIK_SOURCE_DIR) +
+                                   "/data/demo/maps/baja-california.jpg",
+                               picture, std::filesystem::copy_options::overwrite_existing);
+    DialogAnswer::path = toWide(picture);
+    hookFileDialog(DialogAnswer::answer, nullptr);
+    running().sendAsComponent(eventMenuCommand, commandGetMap);
+    hookFileDialog(nullptr, nullptr);
+    ASSERT_EQ(shell().mode, Mode::calibration);
+    EXPECT_EQ(running().textConfigOf(componentMapView, "tavloMapSpec"),
+              "database:/map?filter=source=\"file:" + running().documents + "/a\\\"b.jpg\"");
+    running().sendAsComponent(eventTitleOk, 0);
+    EXPECT_EQ(shell().mode, Mode::map);
+}
+
 TEST_F(Shell, APictureThatFailsToLoadIsReportedAndTheMapModeReturns) {
     const std::string broken = running().documents + "/broken.jpg";
     std::ofstream(broken) << "not a picture";
