@@ -1,31 +1,15 @@
 #include <cstdlib>
 
+#include "control_roles.h"
 #include "kalmo/control.h"
+
+using namespace kalmo_control;
 
 namespace {
 
-const int controlMaximum[] = {1, -1, 1};
-// Only a load request puts components into role 1.
-const int controlRestricted[] = {0, 1, 0};
-
-ComponentCtrlAndConfPerformerData* dataOf(Performer* performer) {
-    return performer ? static_cast<ComponentCtrlAndConfPerformerData*>(performer->data) : nullptr;
-}
-
-ComponentCtrlAndConfComponentTable* componentTableOf(Performer* performer) {
-    ComponentCtrlAndConfPerformerData* data = dataOf(performer);
-    return data ? data->component : nullptr;
-}
-
-ComponentCtrlAndConfApplicationTable* applicationTableOf(Performer* performer) {
-    ComponentCtrlAndConfPerformerData* data = dataOf(performer);
-    return data ? data->application : nullptr;
-}
-
-ComponentCtrlAndConfLoaderTable* loaderTableOf(Performer* performer) {
-    ComponentCtrlAndConfPerformerData* data = dataOf(performer);
-    return data ? data->loader : nullptr;
-}
+const int controlMaximum[controlRoleCount] = {1, -1, 1};
+// Only a load request puts components into the component role.
+const int controlRestricted[controlRoleCount] = {0, 1, 0};
 
 // Holds the instance mutex for the life of a routed request; handlers run under it.
 class InstanceLock {
@@ -51,7 +35,7 @@ int load(Performer* application, const char* name, const char* directory,
     if (!application || !application->instance) return kalmoInvalid;
     InstanceLock lock(application);
     InteractionInstance* instance = application->instance;
-    Performer* loader = getSomePerformer(instance, 2);
+    Performer* loader = getSomePerformer(instance, loaderRole);
     ComponentCtrlAndConfLoaderTable* loaderTable = loaderTableOf(loader);
     if (!loaderTable || !loaderTable->load) return kalmoUnavailable;
 
@@ -62,7 +46,7 @@ int load(Performer* application, const char* name, const char* directory,
     if (!made) return kalmoFailed;
     if (component) *component = made;
 
-    result = _registerPerformer(instance, 1, made);
+    result = _registerPerformer(instance, componentRole, made);
     if (result != kalmoOk) return result;
     ComponentCtrlAndConfComponentTable* table = componentTableOf(made);
     if (table && table->configure) result = table->configure(made, pairs, pairCount);
@@ -96,7 +80,7 @@ int unload(Performer* application, Performer* component) {
     ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
     if (!table || !table->stop) return kalmoInvalid;
     int result = table->stop(component);
-    unregisterPerformer(component->instance, 1, component);
+    unregisterPerformer(component->instance, componentRole, component);
     return result;
 }
 
@@ -143,7 +127,7 @@ int restoreState(Performer* application, Performer* component) {
 int notifyApplication(Performer* component, KalmoWord word) {
     if (!component || !component->instance) return 0;
     InstanceLock lock(component);
-    Performer* application = getSomePerformer(component->instance, 0);
+    Performer* application = getSomePerformer(component->instance, applicationRole);
     ComponentCtrlAndConfApplicationTable* table = applicationTableOf(application);
     if (!table || !table->componentNotification) return 0;
     return table->componentNotification(application, component, word);
@@ -152,7 +136,7 @@ int notifyApplication(Performer* component, KalmoWord word) {
 KalmoWord applicationConfig(Performer* component, const char* key) {
     if (!component || !component->instance) return 0;
     InstanceLock lock(component);
-    Performer* application = getSomePerformer(component->instance, 0);
+    Performer* application = getSomePerformer(component->instance, applicationRole);
     ComponentCtrlAndConfApplicationTable* table = applicationTableOf(application);
     if (!table || !table->applicationConfig) return 0;
     return table->applicationConfig(application, component, key);
@@ -170,8 +154,8 @@ int dump(InteractionInstance* instance) { return deleteInteractionInstance(insta
 } // namespace
 
 KALMO_API Interaction* componentCtrlAndConfInteractionInit(void) {
-    return createInteraction("componentCtrlAndConf", 3, controlMaximum, controlRestricted, produce,
-                             dump);
+    return createInteraction("componentCtrlAndConf", controlRoleCount, controlMaximum,
+                             controlRestricted, produce, dump);
 }
 
 KALMO_API Performer* generateComponentCtrlAndConfPerformer(
