@@ -1,5 +1,5 @@
 // The Database's records as its users see them through access: the blocks behind the data
-// pointer that access hands out, and the load-map request of event 19. The Database owns
+// pointer that access hands out, and the load-map request of eventLoadMap. The Database owns
 // every block named here; users read them (and change a map's calibration samples in place)
 // but never release them, except through the release routine that access gave.
 #pragma once
@@ -43,7 +43,7 @@ struct LaiPayload {
     void* reserved4;
 };
 
-// The payload of event 19, the shell's request to load a map. The Database stores 0 or the
+// The payload of eventLoadMap, the shell's request to load a map. The Database stores 0 or the
 // failure code in result and then sets the signal.
 struct LoadMapRequest {
     const char* kind;   // "map"
