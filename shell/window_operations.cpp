@@ -36,8 +36,8 @@ void fullScreenOn() {
     geometrySetScalar(&s.windowRectangle.header, 1, rect.top);
     geometrySetScalar(&s.windowRectangle.header, 2, rect.right - 1);
     geometrySetScalar(&s.windowRectangle.header, 3, rect.bottom - 1);
-    putConfig(componentToolBar, "viewerHide", 1);
-    putConfig(componentListView, "viewerHide", 1);
+    putConfig(componentToolBar, config::viewerHide, 1);
+    putConfig(componentListView, config::viewerHide, 1);
     windowSetFullScreen(s.window, 1);
     windowShow(s.window, 1);
     s.fullScreenApplied = true;
@@ -56,8 +56,8 @@ void fullScreenOff() {
                    static_cast<int>(geometryGetScalar(r, 3)) - top + 1);
         s.fullScreenApplied = false;
     }
-    putConfig(componentToolBar, "viewerHide", 0);
-    putConfig(componentListView, "viewerHide", 0);
+    putConfig(componentToolBar, config::viewerHide, 0);
+    putConfig(componentListView, config::viewerHide, 0);
     windowShow(s.window, 1);
     windowBringToFront(s.window, 0);
 }

@@ -2,9 +2,12 @@
 #pragma once
 
 #include "kalmo.h"
+#include "orvik/config_keys.h"
 #include "platform/platform.h"
 
 namespace quillan {
+
+namespace config = orvik::config;
 
 inline constexpr int listControlId = 20000;
 

@@ -1,3 +1,4 @@
+#include "orvik/config_keys.h"
 #include "persisted_text.h"
 
 #include <cstdio>
@@ -8,10 +9,13 @@
 #include "kalmo/text.h"
 
 namespace tavlo {
+
+namespace config = orvik::config;
 namespace {
 
 const char* const keyNames[persistedKeyCount] = {
-    "tavloDecoration", "tavloScale", "tavloScaleMin", "tavloScaleMax", "tavloViewPosition",
+    config::tavloDecoration, config::tavloScale,        config::tavloScaleMin,
+    config::tavloScaleMax,   config::tavloViewPosition,
 };
 
 bool appendLine(std::string& out, const char* key, char* value) {

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "kalmo.h"
+#include "orvik/config_keys.h"
 #include "platform/platform.h"
 #include "scale_text.h"
 
 namespace dovra {
+
+namespace config = orvik::config;
 
 enum ControlId : int {
     menuTitleId = 3001,
