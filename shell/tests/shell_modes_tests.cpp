@@ -162,9 +162,9 @@ TEST_F(Shell, AChosenPictureIsLoadedAndCalibratedBySource) {
 
 TEST_F(Shell, APictureWhoseNameHoldsAQuoteIsCalibratedByItsEscapedSource) {
     const std::string picture = running().documents + "/a\"b.jpg";
-    std::filesystem::copy_file(std::string(ORVIK_SOURCE_DIR) +
-                                   "/data/demo/maps/baja-california.jpg",
-                               picture, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(
+        std::string(ORVIK_SOURCE_DIR) + "/data/demo/maps/baja-california.jpg", picture,
+        std::filesystem::copy_options::overwrite_existing);
     DialogAnswer::path = toWide(picture);
     hookFileDialog(DialogAnswer::answer, nullptr);
     running().sendAsComponent(eventMenuCommand, commandGetMap);

@@ -39,13 +39,14 @@ std::string describe(const SelectList& list) {
     return out;
 }
 
-struct SelectCase {
+// A text and what it should become.
+struct TextCase {
     const char* text;
     const char* expected;
 };
 
 TEST(SelectList, ParsesItemsAndCutsAtTheFirstThatDoesNot) {
-    const SelectCase cases[] = {
+    const TextCase cases[] = {
         {"name:string", "f(name:string)"},
         {"name:string&id:int32&x:int64&d:double&m:mime&b:bool",
          "f(name:string)&f(id:int32)&f(x:int64)&f(d:double)&f(m:mime)&f(b:bool)"},
@@ -65,7 +66,7 @@ TEST(SelectList, ParsesItemsAndCutsAtTheFirstThatDoesNot) {
         {"a:string)ignored", "f(a:string)"},
         {"", ""},
     };
-    for (const SelectCase& c : cases) {
+    for (const TextCase& c : cases) {
         EXPECT_EQ(describe(database::parseSelectList(c.text)), c.expected) << c.text;
     }
 }
@@ -199,13 +200,8 @@ TEST(QueryText, TheLastOfARepeatedKeyCounts) {
     EXPECT_EQ(query.filter.right.number, 2);
 }
 
-struct QuotingCase {
-    const char* text;
-    const char* quoted;
-};
-
 TEST(QuotedText, EveryTextReadsBackAsItselfInAFilterAndAmongOtherItems) {
-    const QuotingCase cases[] = {
+    const TextCase cases[] = {
         {"file:/maps/a.png", "\"file:/maps/a.png\""},
         {"", "\"\""},
         {"a\"b.png", "\"a\\\"b.png\""},
@@ -215,9 +211,9 @@ TEST(QuotedText, EveryTextReadsBackAsItselfInAFilterAndAmongOtherItems) {
         {"x\",select=id:int32,y=\"", "\"x\\\",select=id:int32,y=\\\"\""},
         {"a=b,c", "\"a=b,c\""},
     };
-    for (const QuotingCase& c : cases) {
+    for (const TextCase& c : cases) {
         const std::string quoted = database::quotedForQuery(c.text);
-        EXPECT_EQ(quoted, c.quoted) << c.text;
+        EXPECT_EQ(quoted, c.expected) << c.text;
         Filter filter;
         ASSERT_TRUE(database::parseFilter(("source=" + quoted).c_str(), filter)) << quoted;
         EXPECT_EQ(filter.right.text, c.text) << quoted;

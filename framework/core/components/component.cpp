@@ -1,12 +1,15 @@
 #include <cstdlib>
 
 #include "component_join.h"
-#include "control_roles.h"
 #include "kalmo/component.h"
 
 namespace {
 
-using kalmo_control::componentTableOf;
+ComponentCtrlAndConfComponentTable* tableOf(Performer* component) {
+    auto* data =
+        component ? static_cast<ComponentCtrlAndConfPerformerData*>(component->data) : nullptr;
+    return data ? data->component : nullptr;
+}
 
 int configureDefault(Performer* component, const ComponentConfigPair* pairs, int pairCount) {
     for (int i = 0; pairs && i < pairCount; ++i)
@@ -29,7 +32,7 @@ KalmoWord returnComponent(Performer* component) { return reinterpret_cast<KalmoW
 // Everything createComponent made, without asking the plug-in.
 int releaseComponent(Performer* component) {
     ComponentRecord* record = componentRecordOf(component);
-    std::free(componentTableOf(component));
+    std::free(tableOf(component));
     if (record) {
         hashTableDelete(record->configuration);
         std::free(record);
@@ -100,7 +103,7 @@ KALMO_API int componentPutConfig(Performer* component, const char* key, KalmoWor
 
 KALMO_API KalmoWord componentGetConfig(Performer* component, int scope, const char* key) {
     if (scope != 0) {
-        ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
+        ComponentCtrlAndConfComponentTable* table = tableOf(component);
         return table && table->applicationConfig ? table->applicationConfig(component, key) : 0;
     }
     ComponentRecord* record = componentRecordOf(component);

@@ -11,6 +11,25 @@ const int controlMaximum[controlRoleCount] = {1, -1, 1};
 // Only a load request puts components into the component role.
 const int controlRestricted[controlRoleCount] = {0, 1, 0};
 
+ComponentCtrlAndConfPerformerData* dataOf(Performer* performer) {
+    return performer ? static_cast<ComponentCtrlAndConfPerformerData*>(performer->data) : nullptr;
+}
+
+ComponentCtrlAndConfComponentTable* componentTableOf(Performer* performer) {
+    ComponentCtrlAndConfPerformerData* data = dataOf(performer);
+    return data ? data->component : nullptr;
+}
+
+ComponentCtrlAndConfApplicationTable* applicationTableOf(Performer* performer) {
+    ComponentCtrlAndConfPerformerData* data = dataOf(performer);
+    return data ? data->application : nullptr;
+}
+
+ComponentCtrlAndConfLoaderTable* loaderTableOf(Performer* performer) {
+    ComponentCtrlAndConfPerformerData* data = dataOf(performer);
+    return data ? data->loader : nullptr;
+}
+
 // Holds the instance mutex for the life of a routed request; handlers run under it.
 class InstanceLock {
 public:

@@ -5,14 +5,14 @@
 namespace orvik {
 
 enum MenuCommand : int {
-    commandGetMap = 2000,
-    commandExit = 2002,
-    commandIntroduction = 2003,
-    commandHelp = 2004,
-    commandJumpTo = 2100,
-    commandListCalibrate = 2101,
-    commandMapCalibrate = 2201,
-    commandEditSample = 2213,
+    commandGetMap = 2000,        // tool bar, "Mode" menu: "Get Map"
+    commandExit = 2002,          // tool bar: "Exit"
+    commandIntroduction = 2003,  // tool bar: "Introduction"
+    commandHelp = 2004,          // tool bar: "Help"
+    commandJumpTo = 2100,        // list view: "Jump To"
+    commandListCalibrate = 2101, // list view: "Calibrate"
+    commandMapCalibrate = 2201,  // map view in the map mode: "Calibrate"
+    commandEditSample = 2213,    // map view while calibrating: "Edit Sample"
 };
 
 } // namespace orvik

@@ -20,13 +20,13 @@ enum AllowedActionBit : int {
 
 // "tavloDisableMenuItems": the popup menu's own entries, greyed when their bit is set.
 enum MapMenuEntryBit : int {
-    menuEntryFullView = 1,
-    menuEntryShowAll = 2,
-    menuEntryFullScreen = 4,
-    menuEntryBackground = 8,
-    menuEntryForeground = 16,
-    menuEntryJumpToAvatar = 32,
-    menuEntryFollowAvatar = 64,
+    menuEntryFullView = 1,      // "Full View of Map"
+    menuEntryShowAll = 2,       // "Show All Maps"
+    menuEntryFullScreen = 4,    // "Full Screen"
+    menuEntryBackground = 8,    // "Visibility" > "Background"
+    menuEntryForeground = 16,   // "Visibility" > "Foreground"
+    menuEntryJumpToAvatar = 32, // "Jump To Avatar"
+    menuEntryFollowAvatar = 64, // "Follow Avatar"
 };
 
 } // namespace orvik
