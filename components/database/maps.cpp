@@ -11,6 +11,7 @@
 namespace database {
 
 namespace config = orvik::config;
+
 namespace {
 
 constexpr std::int64_t defaultScale = 100000;

@@ -1,4 +1,3 @@
-#include "orvik/config_keys.h"
 #include "persisted_text.h"
 
 #include <cstdio>
@@ -7,10 +6,12 @@
 
 #include "kalmo/geometry.h"
 #include "kalmo/text.h"
+#include "orvik/config_keys.h"
 
 namespace tavlo {
 
 namespace config = orvik::config;
+
 namespace {
 
 const char* const keyNames[persistedKeyCount] = {

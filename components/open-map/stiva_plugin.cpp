@@ -10,6 +10,7 @@
 namespace stiva {
 
 namespace config = orvik::config;
+
 namespace {
 
 StivaState* stateOf(Performer* component) {
