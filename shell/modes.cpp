@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "database/quoted_text.h"
+#include "orvik/map_view_bits.h"
 #include "orvik/text.h"
 #include "shell.h"
 #include "shell_records.h"
@@ -35,32 +37,32 @@ void enterExit(KalmoWord) { messageSend(shell().window, messageClose, 0, 0); }
 // ---- map ----
 
 void enterMap(KalmoWord) {
-    putConfig(componentMapView, "viewerHide", 0);
+    putConfig(componentMapView, config::viewerHide, 0);
     applyFullScreen();
-    putConfig(componentMapView, "tavloDecoration", 7);
-    putConfig(componentMapView, "tavloAllowedActions", 7);
-    putConfig(componentMapView, "tavloMapSpec", word("database:/map"));
-    putConfig(componentMapView, "tavloLAISpec", word("database:/lai"));
-    putConfig(componentMapView, "tavloMenu", word(&mapModeMapViewMenu));
-    putConfig(componentMapView, "tavloDisableMenuItems", 0);
-    putConfig(componentMapView, "tavloDisplayCalibration", 0);
-    putConfig(componentMapView, "tavloUseDefaultScale", 0);
-    putConfig(componentMapView, "tavloSelectionWithoutMap", 0);
-    putConfig(componentToolBar, "dovraMenu", word(&mapModeToolBarMenu));
-    putConfig(componentToolBar, "dovraStatus", 0);
-    putConfig(componentToolBar, "dovraEnableInput", 0);
-    putConfig(componentListView, "quillanMenu", word(&listViewMenu));
-    putConfig(componentListView, "quillanListData", 0);
-    putConfig(componentListView, "quillanDataSpec", word(&listDataSpecification));
-    putConfig(componentListView, "quillanDisableDelete", 0);
+    putConfig(componentMapView, config::tavloDecoration, decorationAll);
+    putConfig(componentMapView, config::tavloAllowedActions, allowAllActions);
+    putConfig(componentMapView, config::tavloMapSpec, word("database:/map"));
+    putConfig(componentMapView, config::tavloLAISpec, word("database:/lai"));
+    putConfig(componentMapView, config::tavloMenu, word(&mapModeMapViewMenu));
+    putConfig(componentMapView, config::tavloDisableMenuItems, 0);
+    putConfig(componentMapView, config::tavloDisplayCalibration, 0);
+    putConfig(componentMapView, config::tavloUseDefaultScale, 0);
+    putConfig(componentMapView, config::tavloSelectionWithoutMap, 0);
+    putConfig(componentToolBar, config::dovraMenu, word(&mapModeToolBarMenu));
+    putConfig(componentToolBar, config::dovraStatus, 0);
+    putConfig(componentToolBar, config::dovraEnableInput, 0);
+    putConfig(componentListView, config::quillanMenu, word(&listViewMenu));
+    putConfig(componentListView, config::quillanListData, 0);
+    putConfig(componentListView, config::quillanDataSpec, word(&listDataSpecification));
+    putConfig(componentListView, config::quillanDisableDelete, 0);
     redrawWindow();
 }
 
 void leaveMap(KalmoWord argument) {
-    if (argument != 0) putConfig(componentMapView, "viewerHide", 1);
+    if (argument != 0) putConfig(componentMapView, config::viewerHide, 1);
     fullScreenOff();
-    putConfig(componentToolBar, "viewerHide", 1);
-    putConfig(componentListView, "viewerHide", 1);
+    putConfig(componentToolBar, config::viewerHide, 1);
+    putConfig(componentListView, config::viewerHide, 1);
 }
 
 // Accepted from the shell too: the window procedure is their only sender.
@@ -102,7 +104,7 @@ void mapEvent(const Event* event) {
         break;
     }
     case eventHelpRequest: showHelp("mainView"); break;
-    case 27: switchMode(Mode::exit, 0, 0); break;
+    case eventExitRequest: switchMode(Mode::exit, 0, 0); break;
     default: break;
     }
 }
@@ -111,12 +113,12 @@ void mapEvent(const Event* event) {
 
 void enterIntroduction(KalmoWord) {
     ShellState& s = shell();
-    putConfig(componentToolBar, "viewerHide", 0);
-    putConfig(componentToolBar, "dovraMenu", 0);
-    putConfig(componentToolBar, "dovraStatus", 0);
-    s.keptScaleIntroduction = getConfig(componentToolBar, "dovraScale");
-    putConfig(componentToolBar, "dovraScale", 0);
-    putConfig(componentToolBar, "dovraEnableInput", 0);
+    putConfig(componentToolBar, config::viewerHide, 0);
+    putConfig(componentToolBar, config::dovraMenu, 0);
+    putConfig(componentToolBar, config::dovraStatus, 0);
+    s.keptScaleIntroduction = getConfig(componentToolBar, config::dovraScale);
+    putConfig(componentToolBar, config::dovraScale, 0);
+    putConfig(componentToolBar, config::dovraEnableInput, 0);
     s.newProfile = false;
     // The map view hides the main window until the map mode shows it; the page needs it now.
     windowShow(s.window, 1);
@@ -125,7 +127,7 @@ void enterIntroduction(KalmoWord) {
 }
 
 void leaveIntroduction(KalmoWord) {
-    putConfig(componentToolBar, "dovraScale", shell().keptScaleIntroduction);
+    putConfig(componentToolBar, config::dovraScale, shell().keptScaleIntroduction);
     showOkButton(false);
     toggleIntroduction();
 }
@@ -139,17 +141,19 @@ void introductionEvent(const Event* event) {
 
 void enterGetMap(KalmoWord) {
     ShellState& s = shell();
-    putConfig(componentToolBar, "dovraMenu", 0);
-    putConfig(componentToolBar, "dovraStatus", 0);
-    s.keptScaleGetMap = getConfig(componentToolBar, "dovraScale");
-    putConfig(componentToolBar, "dovraScale", 0);
-    putConfig(componentToolBar, "dovraEnableInput", 0);
+    putConfig(componentToolBar, config::dovraMenu, 0);
+    putConfig(componentToolBar, config::dovraStatus, 0);
+    s.keptScaleGetMap = getConfig(componentToolBar, config::dovraScale);
+    putConfig(componentToolBar, config::dovraScale, 0);
+    putConfig(componentToolBar, config::dovraEnableInput, 0);
     // The dialog answers from inside this event, so the next mode is entered before it
     // returns: nothing may follow it.
     sendEvent(eventOpenMapDialog, 0);
 }
 
-void leaveGetMap(KalmoWord) { putConfig(componentToolBar, "dovraScale", shell().keptScaleGetMap); }
+void leaveGetMap(KalmoWord) {
+    putConfig(componentToolBar, config::dovraScale, shell().keptScaleGetMap);
+}
 
 std::string fileUrl(const char16_t* path) {
     std::string url = "file:" + orvik::text::toUtf8(path);
@@ -202,13 +206,19 @@ void getMapEvent(const Event* event) {
 
 // ---- calibration ----
 
+// Of the popup menu's own entries only "Full View of Map" stays usable while calibrating.
+constexpr int calibrationGreyedEntries = menuEntryShowAll | menuEntryFullScreen |
+                                         menuEntryBackground | menuEntryForeground |
+                                         menuEntryJumpToAvatar | menuEntryFollowAvatar;
+
 char* calibrationQuery(const CalibrationArgument& argument) {
     std::string query;
     if (argument.byItem != 0) {
         query = "database:/map?filter=id=" + std::to_string(static_cast<int>(argument.mapOrUrl));
     } else {
         const auto* url = reinterpret_cast<const char*>(argument.mapOrUrl);
-        query = std::string("database:/map?filter=source=\"") + (url != nullptr ? url : "") + "\"";
+        query =
+            "database:/map?filter=source=" + database::quotedForQuery(url != nullptr ? url : "");
     }
     return strdup(query.c_str());
 }
@@ -219,26 +229,26 @@ void enterCalibration(KalmoWord argumentWord) {
     if (argument == nullptr) return;
     if (tables().application.saveState != nullptr && s.components[componentMapView] != nullptr)
         tables().application.saveState(s.controlPerformer, s.components[componentMapView]);
-    putConfig(componentMapView, "viewerHide", 0);
-    putConfig(componentToolBar, "viewerHide", 0);
-    putConfig(componentMapView, "tavloDecoration", 4);
-    putConfig(componentMapView, "tavloAllowedActions", 7);
+    putConfig(componentMapView, config::viewerHide, 0);
+    putConfig(componentToolBar, config::viewerHide, 0);
+    putConfig(componentMapView, config::tavloDecoration, decorationNorth);
+    putConfig(componentMapView, config::tavloAllowedActions, allowAllActions);
     char* query = calibrationQuery(*argument);
     if (query == nullptr) return;
-    putConfig(componentMapView, "tavloMapSpec", word(query));
+    putConfig(componentMapView, config::tavloMapSpec, word(query));
     // The map view keeps the address, so the text lives until the next one replaces it.
     std::free(s.calibrationQuery);
     s.calibrationQuery = query;
-    putConfig(componentMapView, "tavloLAISpec", 0);
-    putConfig(componentMapView, "tavloMenu", word(&calibrationMapViewMenu));
-    putConfig(componentMapView, "tavloDisableMenuItems", 126);
-    putConfig(componentMapView, "tavloDisplayCalibration", 1);
-    putConfig(componentMapView, "tavloUseDefaultScale", 1);
-    putConfig(componentMapView, "tavloSelectionWithoutMap", 1);
+    putConfig(componentMapView, config::tavloLAISpec, 0);
+    putConfig(componentMapView, config::tavloMenu, word(&calibrationMapViewMenu));
+    putConfig(componentMapView, config::tavloDisableMenuItems, calibrationGreyedEntries);
+    putConfig(componentMapView, config::tavloDisplayCalibration, 1);
+    putConfig(componentMapView, config::tavloUseDefaultScale, 1);
+    putConfig(componentMapView, config::tavloSelectionWithoutMap, 1);
     if (argument->byItem != 0) sendEvent(eventJumpToMap, argument->mapOrUrl);
-    putConfig(componentToolBar, "dovraMenu", word(&calibrationToolBarMenu));
-    putConfig(componentToolBar, "dovraStatus", 0);
-    putConfig(componentToolBar, "dovraEnableInput", 1);
+    putConfig(componentToolBar, config::dovraMenu, word(&calibrationToolBarMenu));
+    putConfig(componentToolBar, config::dovraStatus, 0);
+    putConfig(componentToolBar, config::dovraEnableInput, 1);
     showOkButton(true);
     redrawWindow();
 }

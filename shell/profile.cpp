@@ -42,8 +42,8 @@ char* profileUrlIn(const std::string& directory) {
 // Maps whose pictures were not there cost only themselves: one message names them all, and
 // the Database keeps their entries for when the files return.
 void reportUnavailableMaps() {
-    const auto* files =
-        reinterpret_cast<const char*>(getConfig(componentDatabase, databaseUnavailableMapsKey));
+    const auto* files = reinterpret_cast<const char*>(
+        getConfig(componentDatabase, config::databaseUnavailableMaps));
     if (files == nullptr || *files == '\0') return;
     std::string message =
         "These maps' pictures are missing or unreadable. They are kept in the "

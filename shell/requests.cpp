@@ -5,13 +5,13 @@
 
 namespace orvik {
 
-void putConfig(ComponentIndex which, const char* key, KalmoWord value) {
+void putConfig(ComponentIndex which, ConfigKey key, KalmoWord value) {
     ShellState& s = shell();
     if (s.components[which] == nullptr || tables().application.putConfig == nullptr) return;
     tables().application.putConfig(s.controlPerformer, s.components[which], key, value);
 }
 
-KalmoWord getConfig(ComponentIndex which, const char* key) {
+KalmoWord getConfig(ComponentIndex which, ConfigKey key) {
     ShellState& s = shell();
     if (s.components[which] == nullptr || tables().application.getConfig == nullptr) return 0;
     return tables().application.getConfig(s.controlPerformer, s.components[which], key);
@@ -29,9 +29,9 @@ KalmoWord applicationConfiguration(Performer*, Performer*, const char* key) {
     if (key == nullptr) return 0;
     const std::string_view name(key);
     ShellState& s = shell();
-    if (name == "orvikWindowHandle") return reinterpret_cast<KalmoWord>(s.window);
-    if (name == "orvikDegPerPxl") return reinterpret_cast<KalmoWord>(&s.degreesPerPixel);
-    if (name == "orvikProfileName") return reinterpret_cast<KalmoWord>(s.profileUrl);
+    if (name == config::orvikWindowHandle.text) return reinterpret_cast<KalmoWord>(s.window);
+    if (name == config::orvikDegPerPxl.text) return reinterpret_cast<KalmoWord>(&s.degreesPerPixel);
+    if (name == config::orvikProfileName.text) return reinterpret_cast<KalmoWord>(s.profileUrl);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kalmo.h"
+#include "orvik/config_keys.h"
 #include "platform/platform.h"
 #include "shell_state.h"
 
@@ -28,8 +29,8 @@ int restoreProfile();
 int saveProfile();
 
 // ---- requests to components (requests.cpp) ----
-void putConfig(ComponentIndex which, const char* key, KalmoWord value);
-KalmoWord getConfig(ComponentIndex which, const char* key);
+void putConfig(ComponentIndex which, ConfigKey key, KalmoWord value);
+KalmoWord getConfig(ComponentIndex which, ConfigKey key);
 int sendEvent(KalmoWord code, KalmoWord payload);
 
 // ---- window procedure and operations (window_*.cpp) ----

@@ -4,6 +4,7 @@
 
 #include "database/records.h"
 #include "kalmo.h"
+#include "orvik/commands.h"
 #include "orvik/records.h"
 
 namespace orvik {
@@ -14,18 +15,11 @@ struct CalibrationArgument {
     KalmoWord mapOrUrl; // the item handle, or the map's URL text
 };
 
-// Command identifiers.
-enum Command : int {
+// The main window's own command identifiers: the title area's OK button and the quit
+// accelerator. The menus' identifiers are shared with the plug-ins (orvik/commands.h).
+enum WindowCommand : int {
     commandTitleOk = 1,
     commandQuit = 100,
-    commandGetMap = 2000,
-    commandExit = 2002,
-    commandIntroduction = 2003,
-    commandHelp = 2004,
-    commandJumpTo = 2100,
-    commandListCalibrate = 2101,
-    commandMapCalibrate = 2201,
-    commandEditSample = 2213,
 };
 
 // The constant data the modes hand out.

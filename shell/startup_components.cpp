@@ -89,29 +89,37 @@ int startComponents() {
     setScreenObject(v.listViewSize, geometryKindSize, 60, 80);
 
     static ComponentConfigPair mapViewPairs[] = {
-        {"viewerPosition", 0},        {"viewerSize", 0},          {"viewerHide", 1},
-        {"viewerVisibilityLevel", 1}, {"tavloDecoration", 0},     {"tavloScaleMin", 1000},
-        {"tavloScaleMax", 800000000}, {"tavloAllowedActions", 0}, {"tavloMapSpec", 0},
-        {"tavloLAISpec", 0},
+        {config::viewerPosition, 0},
+        {config::viewerSize, 0},
+        {config::viewerHide, 1},
+        {config::viewerVisibilityLevel, 1},
+        {config::tavloDecoration, 0},
+        {config::tavloScaleMin, 1000},
+        {config::tavloScaleMax, 800000000},
+        {config::tavloAllowedActions, 0},
+        {config::tavloMapSpec, 0},
+        {config::tavloLAISpec, 0},
     };
     mapViewPairs[0].value = address(&v.mapViewPosition);
     mapViewPairs[1].value = address(&v.mapViewSize);
     static ComponentConfigPair toolBarPairs[] = {
-        {"viewerPosition", 0}, {"viewerSize", 0},  {"viewerHide", 1}, {"viewerVisibilityLevel", 1},
-        {"dovraMenu", 0},      {"dovraStatus", 0}, {"dovraScale", 0},
+        {config::viewerPosition, 0}, {config::viewerSize, 0},
+        {config::viewerHide, 1},     {config::viewerVisibilityLevel, 1},
+        {config::dovraMenu, 0},      {config::dovraStatus, 0},
+        {config::dovraScale, 0},
     };
     toolBarPairs[6].value = address(&v.scale);
     static ComponentConfigPair listViewPairs[] = {
-        {"viewerPosition", 0},        {"viewerSize", 0},  {"viewerHide", 1},
-        {"viewerVisibilityLevel", 1}, {"quillanMenu", 0}, {"quillanDataSpec", 0},
+        {config::viewerPosition, 0},        {config::viewerSize, 0},  {config::viewerHide, 1},
+        {config::viewerVisibilityLevel, 1}, {config::quillanMenu, 0}, {config::quillanDataSpec, 0},
     };
     listViewPairs[0].value = address(&v.listViewPosition);
     listViewPairs[1].value = address(&v.listViewSize);
     static const ComponentConfigPair openMapPairs[] = {
-        {"viewerPosition", 0},
-        {"viewerSize", 0},
-        {"viewerHide", 1},
-        {"viewerVisibilityLevel", 1},
+        {config::viewerPosition, 0},
+        {config::viewerSize, 0},
+        {config::viewerHide, 1},
+        {config::viewerVisibilityLevel, 1},
     };
 
     const ComponentPlan plans[componentCount] = {

@@ -40,8 +40,8 @@ void storeWindowRectangle(ShellState& s) {
 void fullScreenOn() {
     ShellState& s = shell();
     storeWindowRectangle(s);
-    putConfig(componentToolBar, "viewerHide", 1);
-    putConfig(componentListView, "viewerHide", 1);
+    putConfig(componentToolBar, config::viewerHide, 1);
+    putConfig(componentListView, config::viewerHide, 1);
     windowSetFullScreen(s.window, 1);
     windowShow(s.window, 1);
     s.fullScreenApplied = true;
@@ -60,8 +60,8 @@ void fullScreenOff() {
                    static_cast<int>(geometryGetScalar(r, 3)) - top + 1);
         s.fullScreenApplied = false;
     }
-    putConfig(componentToolBar, "viewerHide", 0);
-    putConfig(componentListView, "viewerHide", 0);
+    putConfig(componentToolBar, config::viewerHide, 0);
+    putConfig(componentListView, config::viewerHide, 0);
     windowShow(s.window, 1);
     windowBringToFront(s.window, 0);
 }

@@ -13,13 +13,13 @@ constexpr int htmlViewId = 10;
 PlatformWord onSize() {
     ShellState& s = shell();
     if (s.components[componentMapView] == nullptr) return 0;
-    auto* size = reinterpret_cast<GeometryObject*>(getConfig(componentMapView, "viewerSize"));
+    auto* size = reinterpret_cast<GeometryObject*>(getConfig(componentMapView, config::viewerSize));
     if (size == nullptr || size->type == nullptr) return 1;
     PlatformRect client{};
     windowGetClientRect(s.window, &client);
     geometrySetScalar(size, 0, client.right - client.left);
     geometrySetScalar(size, 1, client.bottom - client.top);
-    putConfig(componentMapView, "viewerSize", reinterpret_cast<KalmoWord>(size));
+    putConfig(componentMapView, config::viewerSize, reinterpret_cast<KalmoWord>(size));
     return 0;
 }
 

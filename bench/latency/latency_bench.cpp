@@ -310,16 +310,16 @@ int main(int argc, char** argv) {
         size.scalars.screen[0] = viewWidth;
         size.scalars.screen[1] = viewHeight;
         const ComponentConfigPair pairs[] = {
-            {"viewerPosition", reinterpret_cast<KalmoWord>(&position.header)},
-            {"viewerSize", reinterpret_cast<KalmoWord>(&size.header)},
-            {"viewerHide", 0},
-            {"viewerVisibilityLevel", 1},
-            {"tavloDecoration", 1},
-            {"tavloScaleMin", 1000},
-            {"tavloScaleMax", 800000000},
-            {"tavloAllowedActions", 3},
-            {"tavloMapSpec", reinterpret_cast<KalmoWord>("database:/map?filter=id=0")},
-            {"tavloLAISpec", reinterpret_cast<KalmoWord>("database:/lai")},
+            {orvik::config::viewerPosition, reinterpret_cast<KalmoWord>(&position.header)},
+            {orvik::config::viewerSize, reinterpret_cast<KalmoWord>(&size.header)},
+            {orvik::config::viewerHide, 0},
+            {orvik::config::viewerVisibilityLevel, 1},
+            {orvik::config::tavloDecoration, 1},
+            {orvik::config::tavloScaleMin, 1000},
+            {orvik::config::tavloScaleMax, 800000000},
+            {orvik::config::tavloAllowedActions, 3},
+            {orvik::config::tavloMapSpec, reinterpret_cast<KalmoWord>("database:/map?filter=id=0")},
+            {orvik::config::tavloLAISpec, reinterpret_cast<KalmoWord>("database:/lai")},
         };
         if (standIn.load("Tavlo", &view, pairs, static_cast<int>(sizeof pairs / sizeof pairs[0])) !=
             0) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "database_lock.h"
+#include "orvik/config_keys.h"
 #include "orvik/interactions.h"
 #include "database_operations.h"
 #include "persisted_text.h"
@@ -110,7 +111,7 @@ int stop(Performer* component) {
 }
 
 KalmoWord getConfig(Performer* component, const char* key) {
-    if (key != nullptr && std::strcmp(key, databaseUnavailableMapsKey) == 0) {
+    if (key != nullptr && std::strcmp(key, orvik::config::databaseUnavailableMaps) == 0) {
         DatabaseState* state = stateOfComponent(component);
         if (state == nullptr) return 0;
         StateLock hold(*state);

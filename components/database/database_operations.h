@@ -28,8 +28,8 @@ bool recordAccepted(DatabaseState& state, const Query& query, Record* record);
 Record* findRecordLocked(DatabaseState& state, int kind, KalmoWord identity);
 
 // Recomputes the map transformation from the first two samples into the picture's scale
-// factor and picture rectangle. 0, or -5 (fewer than two samples, equal map x or map y), the
-// transformation then left as it was.
+// factor and picture rectangle. kalmoOk, or kalmoInvalid (fewer than two samples, equal map x
+// or map y), the transformation then left as it was.
 int calculateTransformation(MapPayload* map);
 
 // Sets the initial transformation of a freshly loaded picture: scale factor (100000, 100000)
@@ -50,14 +50,17 @@ ApplicationValues readApplicationValues(Performer* component);
 // the filtered queries, so that users never see a map half made. The samples, when given,
 // are taken over on success (the list is left empty) and stay the caller's on failure; with
 // defaultCalibration the two default samples are added (see below). The transformation is
-// then calculated when there are samples. 0, -8, -2 or -1; the new record through *added.
-// When the picture itself did not load (-2), the file tried goes to *unloadedPicture.
+// then calculated when there are samples. kalmoOk, kalmoNotHandled (not a map of a "file:"
+// URL, or a source that cannot be one line of the profile), kalmoNotFound (no picture there)
+// or kalmoFailed; the new record through *added. When the picture itself did not load
+// (kalmoNotFound), the file tried goes to *unloadedPicture.
 int addMap(DatabaseState& state, const ApplicationValues& values, const char* kind,
            const char* source, List* samples, bool defaultCalibration, Record** added,
            std::string* unloadedPicture = nullptr);
 
 // The default calibration of a w x h picture: map (0, 0) at world (0, 0) and map
-// (w - 1, h - 1) at world ((w - 1) * 100000 * D, (h - 1) * 100000 * D). 0 or -1.
+// (w - 1, h - 1) at world ((w - 1) * 100000 * D, (h - 1) * 100000 * D). kalmoOk or
+// kalmoFailed.
 int appendDefaultSamples(MapPayload* map, std::int64_t degreesPerPixel);
 
 // Wrapping 64-bit arithmetic: persisted calibrations are outside input.

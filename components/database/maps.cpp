@@ -6,9 +6,13 @@
 
 #include "database_lock.h"
 #include "database_operations.h"
+#include "orvik/config_keys.h"
 #include "persisted_text.h"
 
 namespace database {
+
+namespace config = orvik::config;
+
 namespace {
 
 constexpr std::int64_t defaultScale = 100000;
@@ -51,11 +55,11 @@ int resolvePath(const ApplicationValues& values, const char* path, std::string& 
 
 ApplicationValues readApplicationValues(Performer* component) {
     ApplicationValues values;
-    values.window = componentGetConfig(component, 1, "orvikWindowHandle");
+    values.window = componentGetConfig(component, 1, config::orvikWindowHandle);
     values.profileName =
-        reinterpret_cast<const char*>(componentGetConfig(component, 1, "orvikProfileName"));
-    const auto* degrees =
-        reinterpret_cast<const std::int64_t*>(componentGetConfig(component, 1, "orvikDegPerPxl"));
+        reinterpret_cast<const char*>(componentGetConfig(component, 1, config::orvikProfileName));
+    const auto* degrees = reinterpret_cast<const std::int64_t*>(
+        componentGetConfig(component, 1, config::orvikDegPerPxl));
     values.degreesPerPixel = degrees != nullptr ? *degrees : 0;
     return values;
 }

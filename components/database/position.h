@@ -5,7 +5,8 @@
 
 namespace database {
 
-// data is a 56-byte receiver record. 0, or -6 when there is no LAI record.
+// data is a 56-byte receiver record. kalmoOk, or kalmoUnavailable when there is no LAI
+// record.
 int pipeHandler(Performer* sink, KalmoWord channel, const void* data, int length);
 
 } // namespace database

@@ -1,7 +1,6 @@
 // Parsing and evaluating the query language.
 #include "query_language.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -27,6 +26,53 @@ bool isValueType(const std::string& type) {
 
 const char* parseList(const char* text, SelectList& list, int depth);
 
+// The closing quote of the quoted text that opens at quote, or null when it is never closed.
+// Inside, a backslash takes the next character along, so \" and \\ do not close the text.
+const char* closingQuoteOf(const char* quote) {
+    for (const char* at = quote + 1; *at != '\0'; ++at) {
+        if (*at == '"') return at;
+        if (*at == '\\' && at[1] != '\0') ++at;
+    }
+    return nullptr;
+}
+
+// The content between quote and its closing quote: \" and \\ stand for " and \; a backslash
+// before anything else stays as it is.
+std::string unquoted(const char* quote, const char* closing) {
+    std::string content;
+    for (const char* at = quote + 1; at < closing; ++at) {
+        if (*at == '\\' && (at[1] == '"' || at[1] == '\\')) ++at;
+        content += *at;
+    }
+    return content;
+}
+
+// The first c outside quoted texts, or null.
+const char* findOutsideQuotes(const char* text, char c) {
+    for (const char* at = text; *at != '\0'; ++at) {
+        if (*at == c) return at;
+        if (*at == '"') {
+            const char* closing = closingQuoteOf(at);
+            if (closing == nullptr) return nullptr;
+            at = closing;
+        }
+    }
+    return nullptr;
+}
+
+// One name=value item of a query's list, where "=" and "," count outside quoted texts only.
+// Gives the position after the item's "," (or at the end); null when no "=" is left.
+const char* nextItem(const char* text, std::string& name, std::string& value) {
+    const char* equals = findOutsideQuotes(text, '=');
+    if (equals == nullptr) return nullptr;
+    const char* valueStart = equals + 1;
+    const char* comma = findOutsideQuotes(valueStart, ',');
+    const char* valueEnd = comma != nullptr ? comma : valueStart + std::strlen(valueStart);
+    name.assign(text, equals);
+    value.assign(valueStart, valueEnd);
+    return comma != nullptr ? comma + 1 : valueEnd;
+}
+
 // One item from text into item; the position after it, or null when it does not parse.
 const char* parseItem(const char* text, SelectItem& item, int depth) {
     if (*text == '[' || *text == '{') {
@@ -47,8 +93,8 @@ const char* parseItem(const char* text, SelectItem& item, int depth) {
     std::string type(colon + 1, typeEnd);
     if (*typeEnd == '/') {
         if (type != "string" || typeEnd[1] != '"') return nullptr;
-        const char* literal = typeEnd + 2;
-        const char* closingQuote = std::strchr(literal, '"');
+        const char* quote = typeEnd + 1;
+        const char* closingQuote = closingQuoteOf(quote);
         if (closingQuote == nullptr) return nullptr;
         item.kind = SelectItemKind::joined;
         std::size_t start = 0;
@@ -59,7 +105,7 @@ const char* parseItem(const char* text, SelectItem& item, int depth) {
             start = ampersand + 1;
         }
         item.valueType = std::move(type);
-        item.literal.assign(literal, closingQuote);
+        item.literal = unquoted(quote, closingQuote);
         return closingQuote + 1;
     }
     if (!isValueType(type)) return nullptr;
@@ -85,10 +131,10 @@ const char* parseList(const char* text, SelectList& list, int depth) {
 // One operand; the position after it, or null.
 const char* parseOperand(const char* text, Operand& operand) {
     if (*text == '"') {
-        const char* closing = std::strchr(text + 1, '"');
+        const char* closing = closingQuoteOf(text);
         if (closing == nullptr) return nullptr;
         operand.kind = Operand::Kind::text;
-        operand.text.assign(text + 1, closing);
+        operand.text = unquoted(text, closing);
         return closing + 1;
     }
     if (isDigit(*text)) {
@@ -151,14 +197,12 @@ bool identityMatches(std::int64_t number, const FilterSubject& subject) {
            (subject.isItemOfRecord != nullptr && subject.isItemOfRecord(subject.context, number));
 }
 
+// parseURL's own code for memory that ran out.
+constexpr int urlOutOfMemory = -2;
+
 struct UrlHolder {
     ParsedURL* url;
     ~UrlHolder() { deleteParsedURL(url); }
-};
-
-struct TextHolder {
-    char* text = nullptr;
-    ~TextHolder() { std::free(text); }
 };
 
 } // namespace
@@ -192,49 +236,36 @@ ParsedQuery parseQuery(const char* text) {
     int error = 0;
     UrlHolder url{text != nullptr ? parseURL(text, &error, nullptr) : nullptr};
     if (url.url == nullptr) {
-        query.status = error == -2 ? -1 : -5;
+        query.status = error == urlOutOfMemory ? kalmoFailed : kalmoInvalid;
         return query;
     }
     if (url.url->kind != urlKindDatabase) {
-        query.status = -5;
+        query.status = kalmoInvalid;
         return query;
     }
     const char* items = url.url->second;
     bool selectGiven = false;
-    TextHolder selectText;
+    std::string selectText;
     bool filterGiven = false;
-    TextHolder filterText;
+    std::string filterText;
+    std::string name;
+    std::string value;
+    // Without an "=" the rest is ignored.
     while (items != nullptr && *items != '\0') {
-        char* name = nullptr;
-        char* value = nullptr;
-        const char* next = parseAttributeValueItem(items, "\"", ",", &name, &value);
-        TextHolder nameHolder{name};
-        TextHolder valueHolder{value};
-        if (next == nullptr) {
-            if (name == nullptr) {
-                // Either no "=" is left and the rest is ignored, or memory ran out; only the
-                // latter leaves no copy of the rest.
-                query.status = -1;
-                return query;
-            }
-            break;
-        }
-        if (name != nullptr && std::strcmp(name, "select") == 0) {
+        const char* next = nextItem(items, name, value);
+        if (next == nullptr) break;
+        if (name == "select") {
             selectGiven = true;
-            std::free(selectText.text);
-            selectText.text = valueHolder.text;
-            valueHolder.text = nullptr;
-        } else if (name != nullptr && std::strcmp(name, "filter") == 0) {
+            selectText = value;
+        } else if (name == "filter") {
             filterGiven = true;
-            std::free(filterText.text);
-            filterText.text = valueHolder.text;
-            valueHolder.text = nullptr;
+            filterText = value;
         }
         items = next;
     }
     if (filterGiven) {
-        if (!parseFilter(filterText.text, query.filter)) {
-            query.status = -2;
+        if (!parseFilter(filterText.c_str(), query.filter)) {
+            query.status = kalmoNotFound;
             return query;
         }
         query.hasFilter = true;
@@ -245,12 +276,12 @@ ParsedQuery parseQuery(const char* text) {
     } else if (table != nullptr && std::strcmp(table, "lai") == 0) {
         query.table = TableKind::lai;
     } else {
-        query.status = -9;
+        query.status = kalmoNoSuchTable;
         return query;
     }
     if (selectGiven) {
         query.hasSelect = true;
-        query.select = parseSelectList(selectText.text);
+        query.select = parseSelectList(selectText.c_str());
     }
     return query;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kalmo/base.h"
+
 namespace database {
 
 struct SelectItem;
@@ -38,7 +40,7 @@ SelectList parseSelectList(const char* text);
 struct Operand {
     enum class Kind { text, number, field };
     Kind kind = Kind::text;
-    std::string text;        // a text's content, without its quotes, or a field name
+    std::string text;        // a text's content, unquoted (quoted_text.h), or a field name
     std::int64_t number = 0; // saturated at the 64-bit bounds
 };
 
@@ -64,7 +66,9 @@ bool evaluateFilter(const Filter& filter, const FilterSubject& subject);
 enum class TableKind { none, map, lai };
 
 struct ParsedQuery {
-    int status = 0; // 0, or -5 (not a database URL), -2 (bad filter), -9 (unknown table)
+    // kalmoOk; kalmoInvalid (not a database URL), kalmoNotFound (a filter that does not parse),
+    // kalmoNoSuchTable (unknown table), kalmoFailed (memory ran out while splitting the URL).
+    int status = kalmoOk;
     TableKind table = TableKind::none;
     bool hasSelect = false;
     SelectList select;
@@ -72,8 +76,8 @@ struct ParsedQuery {
     Filter filter;
 };
 
-// Reads a whole query text: "database:/" table ["?" key=value{,key=value}]. Throws only
-// std::bad_alloc.
+// Reads a whole query text: "database:/" table ["?" key=value{,key=value}], where "=" and ","
+// inside quoted texts belong to the text. Throws only std::bad_alloc.
 ParsedQuery parseQuery(const char* text);
 
 // What access serves for a map record of a query with this select list.

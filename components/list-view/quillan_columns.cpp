@@ -150,9 +150,9 @@ void removeItem(QuillanState& state, KalmoWord query, KalmoWord item) {
 
 int openSpecification(QuillanState& state) {
     const auto* spec = reinterpret_cast<const orvik::DataSpecification*>(
-        componentGetConfig(state.component, 0, "quillanDataSpec"));
+        componentGetConfig(state.component, 0, config::quillanDataSpec));
     if (spec == nullptr || spec->count <= 0 || spec->queries == nullptr) return 0;
-    const bool listData = componentGetConfig(state.component, 0, "quillanListData") != 0;
+    const bool listData = componentGetConfig(state.component, 0, config::quillanListData) != 0;
     const int n = spec->count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(spec->count);
     const int share = 100 / n;
     PlatformRect client{};

@@ -63,7 +63,7 @@ int trackRowMenu(QuillanState& state, const PlatformPoint& at) {
     PlatformMenu* menu = menuCreatePopup();
     if (menu == nullptr) return 0;
     const auto* configured = reinterpret_cast<const orvik::MenuDescription*>(
-        componentGetConfig(state.component, 0, "quillanMenu"));
+        componentGetConfig(state.component, 0, config::quillanMenu));
     const int count = orvik::usableItemCount(configured);
     for (int i = 0; i < count; ++i) {
         char16_t* label =
@@ -72,7 +72,7 @@ int trackRowMenu(QuillanState& state, const PlatformPoint& at) {
         menuAppendItem(menu, 0, configured->commands[i] + configuredCommandBase, label);
         std::free(label);
     }
-    if (componentGetConfig(state.component, 0, "quillanDisableDelete") == 0)
+    if (componentGetConfig(state.component, 0, config::quillanDisableDelete) == 0)
         menuAppendItem(menu, 0, deleteCommand, u"Delete");
     int command = 0;
     // An empty menu offers nothing to choose.

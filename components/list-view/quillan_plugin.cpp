@@ -21,7 +21,7 @@ bool sameKey(const char* key, const char* name) {
 }
 
 void applyHide(QuillanState& state) {
-    windowShow(state.list, componentGetConfig(state.component, 0, "viewerHide") != 0 ? 0 : 1);
+    windowShow(state.list, componentGetConfig(state.component, 0, config::viewerHide) != 0 ? 0 : 1);
 }
 
 int start(Performer* component) {
@@ -36,10 +36,10 @@ int start(Performer* component) {
     }
     componentSetPrivateData(component, reinterpret_cast<KalmoWord>(state));
 
-    const auto* position =
-        reinterpret_cast<const GeometryObject*>(componentGetConfig(component, 0, "viewerPosition"));
-    const auto* size =
-        reinterpret_cast<const GeometryObject*>(componentGetConfig(component, 0, "viewerSize"));
+    const auto* position = reinterpret_cast<const GeometryObject*>(
+        componentGetConfig(component, 0, config::viewerPosition));
+    const auto* size = reinterpret_cast<const GeometryObject*>(
+        componentGetConfig(component, 0, config::viewerSize));
     if (position == nullptr || size == nullptr || position->type == nullptr ||
         size->type == nullptr)
         return kalmoNotFound;
@@ -48,8 +48,8 @@ int start(Performer* component) {
     const int width = static_cast<int>(geometryGetScalar(size, 0));
     const int height = static_cast<int>(geometryGetScalar(size, 1));
     const PlatformRect rect{x, y, x + width, y + height};
-    auto* parent =
-        reinterpret_cast<PlatformWindow*>(componentGetConfig(component, 1, "orvikWindowHandle"));
+    auto* parent = reinterpret_cast<PlatformWindow*>(
+        componentGetConfig(component, 1, config::orvikWindowHandle));
     state->list = listViewCreate(
         parent, listControlId, &rect,
         listSingleSelection | listShowSelectionAlways | listBorder | listVerticalScroll);
@@ -81,13 +81,13 @@ int putConfig(Performer* component, const char* key, KalmoWord value) {
     componentPutConfig(component, key, value);
     QuillanState* state = stateOf(component);
     if (!running(state)) return 0;
-    if (sameKey(key, "quillanDataSpec")) {
+    if (sameKey(key, config::quillanDataSpec)) {
         clearList(*state);
         openSpecification(*state);
-    } else if (sameKey(key, "quillanListData")) {
+    } else if (sameKey(key, config::quillanListData)) {
         // Each column remembers the mode it was filled in, so the clear releases what it holds.
         clearList(*state);
-    } else if (sameKey(key, "viewerHide")) {
+    } else if (sameKey(key, config::viewerHide)) {
         applyHide(*state);
     }
     return 0;

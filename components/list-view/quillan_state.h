@@ -2,9 +2,12 @@
 #pragma once
 
 #include "kalmo.h"
+#include "orvik/config_keys.h"
 #include "platform/platform.h"
 
 namespace quillan {
+
+namespace config = orvik::config;
 
 inline constexpr int listControlId = 20000;
 
@@ -35,8 +38,8 @@ struct QuillanState {
 
 QuillanState* stateOf(Performer* component);
 
-// Opens the specification's queries and shows their items. 0; -2 when a query could not be
-// opened (the columns before it stay); -1 when memory ran out.
+// Opens the specification's queries and shows their items. kalmoOk; kalmoNotFound when a query
+// could not be opened (the columns before it stay); kalmoFailed when memory ran out.
 int openSpecification(QuillanState& state);
 // Removes every column and row, closing the queries.
 void clearList(QuillanState& state);

@@ -270,7 +270,7 @@ int openCalibrationDialog(ViewState& state, KalmoWord item, int x, int y) {
     {
         ViewLock lock(state);
         MapEntry* under =
-            mapUnderPoint(state, x, y, readInt(state, "tavloSelectionWithoutMap") != 0);
+            mapUnderPoint(state, x, y, readInt(state, config::tavloSelectionWithoutMap) != 0);
         if (under == nullptr) return 0;
         WorldRect rect;
         std::int64_t fx = 0, fy = 0, wx = 0, wy = 0;

@@ -14,7 +14,7 @@ ViewState* viewOf(Performer* component) {
     return reinterpret_cast<ViewState*>(componentGetPrivateData(component));
 }
 
-KalmoWord readKey(ViewState& state, const char* key) {
+KalmoWord readKey(ViewState& state, orvik::ConfigKey key) {
     ViewLock lock(state);
     return componentGetConfig(state.component, 0, key);
 }
@@ -24,22 +24,24 @@ int storeKey(ViewState& state, const char* key, KalmoWord value) {
     return componentPutConfig(state.component, key, value);
 }
 
-int readInt(ViewState& state, const char* key) { return static_cast<int>(readKey(state, key)); }
+int readInt(ViewState& state, orvik::ConfigKey key) {
+    return static_cast<int>(readKey(state, key));
+}
 
 ScaleLimits scaleLimits(ViewState& state) {
     ScaleLimits limits;
     limits.degreesPerPixel = state.degreesPerPixel;
-    limits.scaleMin = readInt(state, "tavloScaleMin");
-    limits.scaleMax = readInt(state, "tavloScaleMax");
+    limits.scaleMin = readInt(state, config::tavloScaleMin);
+    limits.scaleMax = readInt(state, config::tavloScaleMax);
     return limits;
 }
 
 bool refreshViewRectangle(ViewState& state) {
     ViewLock lock(state);
     const auto* position = reinterpret_cast<const GeometryObject*>(
-        componentGetConfig(state.component, 0, "viewerPosition"));
+        componentGetConfig(state.component, 0, config::viewerPosition));
     const auto* size = reinterpret_cast<const GeometryObject*>(
-        componentGetConfig(state.component, 0, "viewerSize"));
+        componentGetConfig(state.component, 0, config::viewerSize));
     if (position == nullptr || size == nullptr || position->type == nullptr ||
         size->type == nullptr)
         return false;
@@ -70,7 +72,7 @@ struct SavedView {
 
 void applyHide(ViewState& state) {
     if (state.window == nullptr) return;
-    windowShow(state.window, readInt(state, "viewerHide") != 0 ? 0 : 1);
+    windowShow(state.window, readInt(state, config::viewerHide) != 0 ? 0 : 1);
 }
 
 void releaseSaved(ViewState& state) {
@@ -136,10 +138,10 @@ int onStart(Performer* component) {
         delete state;
         return kalmoFailed;
     }
-    state->window =
-        reinterpret_cast<PlatformWindow*>(componentGetConfig(component, 1, "orvikWindowHandle"));
-    const auto* degrees =
-        reinterpret_cast<const std::int64_t*>(componentGetConfig(component, 1, "orvikDegPerPxl"));
+    state->window = reinterpret_cast<PlatformWindow*>(
+        componentGetConfig(component, 1, config::orvikWindowHandle));
+    const auto* degrees = reinterpret_cast<const std::int64_t*>(
+        componentGetConfig(component, 1, config::orvikDegPerPxl));
     state->degreesPerPixel = degrees != nullptr ? *degrees : 0;
     componentSetPrivateData(component, reinterpret_cast<KalmoWord>(state));
 
@@ -157,7 +159,7 @@ int onStart(Performer* component) {
     }
     componentSetDrawingArea(component, &state->viewArea.header);
     componentSetEventArea(component, &state->viewArea.header);
-    const int level = readInt(*state, "viewerVisibilityLevel");
+    const int level = readInt(*state, config::viewerVisibilityLevel);
     componentSetDrawingLevel(component, level);
     componentSetEventLevel(component, level);
     if (startWorker(*state) != 0) {
@@ -184,7 +186,7 @@ int onPutConfig(Performer* component, const char* key, KalmoWord value) {
     ViewState* state = viewOf(component);
     if (key == nullptr) return 0;
     if (state == nullptr) return componentPutConfig(component, key, value);
-    if (std::strcmp(key, "tavloScale") == 0) {
+    if (std::strcmp(key, config::tavloScale) == 0) {
         bool changed = false;
         {
             ViewLock lock(*state);
@@ -194,7 +196,7 @@ int onPutConfig(Performer* component, const char* key, KalmoWord value) {
         if (changed) requestRedraw(*state);
         return 1;
     }
-    if (std::strcmp(key, "tavloViewPosition") == 0) {
+    if (std::strcmp(key, config::tavloViewPosition) == 0) {
         const auto* point = reinterpret_cast<const GeometryObject*>(value);
         if (point != nullptr && point->type != nullptr && point->kind == geometryKindPoint) {
             {
@@ -208,14 +210,14 @@ int onPutConfig(Performer* component, const char* key, KalmoWord value) {
         return 1;
     }
     const int stored = storeKey(*state, key, value);
-    if (std::strcmp(key, "viewerSize") == 0) {
+    if (std::strcmp(key, config::viewerSize) == 0) {
         if (refreshViewRectangle(*state)) {
             componentSetDrawingArea(component, &state->viewArea.header);
             componentSetEventArea(component, &state->viewArea.header);
         }
-    } else if (std::strcmp(key, "viewerHide") == 0) {
+    } else if (std::strcmp(key, config::viewerHide) == 0) {
         applyHide(*state);
-    } else if (std::strcmp(key, "tavloMapSpec") == 0) {
+    } else if (std::strcmp(key, config::tavloMapSpec) == 0) {
         closeQueries(*state, true, false);
         {
             ViewLock lock(*state);
@@ -223,7 +225,7 @@ int onPutConfig(Performer* component, const char* key, KalmoWord value) {
         }
         requestRedraw(*state);
         openMapQuery(*state);
-    } else if (std::strcmp(key, "tavloLAISpec") == 0) {
+    } else if (std::strcmp(key, config::tavloLAISpec) == 0) {
         closeQueries(*state, false, true);
         {
             ViewLock lock(*state);
@@ -238,19 +240,20 @@ KalmoWord onGetConfig(Performer* component, const char* key) {
     ViewState* state = viewOf(component);
     if (key == nullptr) return 0;
     if (state == nullptr) return componentGetConfig(component, 0, key);
-    if (std::strcmp(key, "tavloScale") == 0) {
+    if (std::strcmp(key, config::tavloScale) == 0) {
         ViewLock lock(*state);
         return static_cast<KalmoWord>(
             static_cast<std::int32_t>(scaleDenominator(state->frame.zoom, state->degreesPerPixel)));
     }
-    if (std::strcmp(key, "tavloViewPosition") == 0) {
+    if (std::strcmp(key, config::tavloViewPosition) == 0) {
         ViewLock lock(*state);
         geometryInitObject(&state->originAnswer.header, geometryKindPoint, geometryTypeMap);
         state->originAnswer.scalars.wide[0] = state->frame.originX;
         state->originAnswer.scalars.wide[1] = state->frame.originY;
         return reinterpret_cast<KalmoWord>(&state->originAnswer.header);
     }
-    return readKey(*state, key);
+    ViewLock lock(*state);
+    return componentGetConfig(state->component, 0, key);
 }
 
 KalmoWord onSaveState(Performer* component) {
@@ -260,7 +263,7 @@ KalmoWord onSaveState(Performer* component) {
     if (saved == nullptr) return reinterpret_cast<KalmoWord>(component);
     emptyQueue(*state);
     stopAutoScroll(*state);
-    const int decoration = readInt(*state, "tavloDecoration");
+    const int decoration = readInt(*state, config::tavloDecoration);
     {
         ViewLock lock(*state);
         lockMutex(state->queueLock);
@@ -328,9 +331,9 @@ int onSaveText(Performer* performer, char** text) {
     ViewState* state = viewOf(component);
     PersistedValues values;
     if (state != nullptr) {
-        values.decoration = readInt(*state, "tavloDecoration");
-        values.scaleMin = readInt(*state, "tavloScaleMin");
-        values.scaleMax = readInt(*state, "tavloScaleMax");
+        values.decoration = readInt(*state, config::tavloDecoration);
+        values.scaleMin = readInt(*state, config::tavloScaleMin);
+        values.scaleMax = readInt(*state, config::tavloScaleMax);
         ViewLock lock(*state);
         // A view pushed over the user's own (calibration's) is not the one to come back to:
         // the profile keeps the view beneath every saved state.
@@ -347,9 +350,10 @@ int onSaveText(Performer* performer, char** text) {
         values.originX = frame.originX;
         values.originY = frame.originY;
     } else {
-        values.decoration = static_cast<int>(componentGetConfig(component, 0, "tavloDecoration"));
-        values.scaleMin = static_cast<int>(componentGetConfig(component, 0, "tavloScaleMin"));
-        values.scaleMax = static_cast<int>(componentGetConfig(component, 0, "tavloScaleMax"));
+        values.decoration =
+            static_cast<int>(componentGetConfig(component, 0, config::tavloDecoration));
+        values.scaleMin = static_cast<int>(componentGetConfig(component, 0, config::tavloScaleMin));
+        values.scaleMax = static_cast<int>(componentGetConfig(component, 0, config::tavloScaleMax));
     }
     *text = buildPersistedText(values);
     return *text != nullptr ? 0 : kalmoFailed;
@@ -360,7 +364,7 @@ int onRestoreText(Performer* performer, const char* text) {
     for (const PersistedItem& item : readPersistedText(text)) {
         switch (item.key) {
         case persistedDecoration:
-            onPutConfig(component, "tavloDecoration", std::atoi(item.value.c_str()));
+            onPutConfig(component, config::tavloDecoration, std::atoi(item.value.c_str()));
             break;
         case persistedScale:
         case persistedScaleMin:
@@ -377,7 +381,8 @@ int onRestoreText(Performer* performer, const char* text) {
         case persistedViewPosition: {
             GeometryObject* point = geometryDecodeObject(item.value.c_str());
             if (point != nullptr) {
-                onPutConfig(component, "tavloViewPosition", reinterpret_cast<KalmoWord>(point));
+                onPutConfig(component, config::tavloViewPosition,
+                            reinterpret_cast<KalmoWord>(point));
                 std::free(point);
             }
             break;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "decoration_text.h"
+#include "orvik/map_view_bits.h"
 #include "orvik/text.h"
 #include "platform/draw.h"
 #include "view_state.h"
@@ -15,7 +16,9 @@ constexpr PlatformColour white = platformRgb(255, 255, 255);
 constexpr PlatformColour black = platformRgb(0, 0, 0);
 constexpr PlatformColour lightGrey = platformRgb(160, 160, 160);
 
-enum DecorationBit : int { decorationLabel = 1, decorationRulers = 2, decorationNorth = 4 };
+using orvik::decorationLabel;
+using orvik::decorationNorth;
+using orvik::decorationRulers;
 
 void fill(PlatformDc* dc, int x, int y, int w, int h, PlatformColour colour) {
     const PlatformRect r{x, y, x + w, y + h};
@@ -114,7 +117,7 @@ void drawNorthArrow(ViewState& state, int a, int b) {
 } // namespace
 
 void drawDecoration(ViewState& state, const ScreenRect& area) {
-    const int bits = readInt(state, "tavloDecoration");
+    const int bits = readInt(state, config::tavloDecoration);
     if (bits == 0 || state.frame.zoom <= 0) return;
     PlatformDc* dc = state.draw.surface;
     dcSetTextColour(dc, black);

@@ -62,7 +62,7 @@ std::vector<Entry*> entriesOf(GeometryList* list) {
     return entries;
 }
 
-int openQuery(ViewState& state, const char* key, bool map) {
+int openQuery(ViewState& state, orvik::ConfigKey key, bool map) {
     const char* specification = reinterpret_cast<const char*>(readKey(state, key));
     if (specification == nullptr) return 0;
     KalmoWord handle = -1;
@@ -98,9 +98,9 @@ int openQuery(ViewState& state, const char* key, bool map) {
 
 GeometryList* newLevels() { return geometryListCreate(2); }
 
-int openMapQuery(ViewState& state) { return openQuery(state, "tavloMapSpec", true); }
+int openMapQuery(ViewState& state) { return openQuery(state, config::tavloMapSpec, true); }
 
-int openLaiQuery(ViewState& state) { return openQuery(state, "tavloLAISpec", false); }
+int openLaiQuery(ViewState& state) { return openQuery(state, config::tavloLAISpec, false); }
 
 void closeQueries(ViewState& state, bool map, bool lai) {
     KalmoWord mapQuery = -1, laiQuery = -1;

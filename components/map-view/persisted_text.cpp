@@ -7,12 +7,17 @@
 
 #include "kalmo/geometry.h"
 #include "kalmo/text.h"
+#include "orvik/config_keys.h"
 
 namespace tavlo {
+
+namespace config = orvik::config;
+
 namespace {
 
 const char* const keyNames[persistedKeyCount] = {
-    "tavloDecoration", "tavloScale", "tavloScaleMin", "tavloScaleMax", "tavloViewPosition",
+    config::tavloDecoration, config::tavloScale,        config::tavloScaleMin,
+    config::tavloScaleMax,   config::tavloViewPosition,
 };
 
 bool appendLine(std::string& out, const char* key, char* value) {

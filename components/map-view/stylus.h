@@ -6,12 +6,14 @@
 #include <cstdint>
 
 #include "navigation.h"
+#include "orvik/map_view_bits.h"
 
 namespace tavlo {
 
 enum PenState : int { penUp = 0, penDownOrMoved = 1, penDoubleTap = 2 };
 
-enum AllowedAction : int { allowScrolling = 1, allowZoomAndSelect = 2 };
+using orvik::allowScrolling;
+using orvik::allowZoomAndSelect;
 
 inline constexpr int edgeZonePixels = 30;
 inline constexpr std::uint32_t longPressMilliseconds = 100;
@@ -28,7 +30,7 @@ struct StylusInput {
     int x = 0, y = 0;
     int pen = penUp;
     std::uint32_t now = 0; // the same clock; differences wrap as unsigned
-    int allowed = 0;       // AllowedAction bits
+    int allowed = 0;       // AllowedActionBit set
     bool autoScrollRunning = false;
     ScreenRect view;
 };

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "orvik/map_view_bits.h"
 #include "orvik/records.h"
 #include "decoration_text.h"
 #include "orvik/text.h"
@@ -17,11 +18,24 @@ using orvik::ItemCommandRecord;
 using orvik::MenuDescription;
 using orvik::StylusRecord;
 
-// The seven entries in the order of the bits of "tavloDisableMenuItems".
-constexpr int menuEntries[7] = {100, 101, 102, 105, 106, 108, 109};
 constexpr int commandFullView = 100, commandShowAll = 101, commandFullScreen = 102,
               commandBackground = 105, commandForeground = 106, commandJump = 108,
               commandFollow = 109, commandExtraBase = 1000;
+
+// The menu's own entries and their bits in "tavloDisableMenuItems".
+struct MenuEntry {
+    int command;
+    int disableBit;
+};
+constexpr MenuEntry menuEntries[] = {
+    {commandFullView, orvik::menuEntryFullView},
+    {commandShowAll, orvik::menuEntryShowAll},
+    {commandFullScreen, orvik::menuEntryFullScreen},
+    {commandBackground, orvik::menuEntryBackground},
+    {commandForeground, orvik::menuEntryForeground},
+    {commandJump, orvik::menuEntryJumpToAvatar},
+    {commandFollow, orvik::menuEntryFollowAvatar},
+};
 
 void sendEvent(ViewState& state, KalmoWord code, KalmoWord payload) {
     const Event event{reinterpret_cast<KalmoWord>(state.component), eventClassOrvik, code, payload};
@@ -54,7 +68,7 @@ void setVisibility(ViewState& state, int x, int y, bool foreground) {
 void fullViewAt(ViewState& state, int x, int y) {
     {
         ViewLock lock(state);
-        if (readInt(state, "tavloSelectionWithoutMap") == 0) {
+        if (readInt(state, config::tavloSelectionWithoutMap) == 0) {
             MapEntry* entry = mapUnderPoint(state, x, y, false);
             WorldRect rect{};
             if (entry != nullptr) {
@@ -98,7 +112,7 @@ void runCommand(ViewState& state, int command, int x, int y) {
     {
         ViewLock lock(state);
         MapEntry* entry =
-            mapUnderPoint(state, x, y, readInt(state, "tavloSelectionWithoutMap") != 0);
+            mapUnderPoint(state, x, y, readInt(state, config::tavloSelectionWithoutMap) != 0);
         if (entry == nullptr) return;
         record.item = entry->item;
     }
@@ -112,7 +126,7 @@ void runCommand(ViewState& state, int command, int x, int y) {
 void popupMenu(ViewState& state, int x, int y) {
     PlatformMenu* popup = state.draw.popup;
     if (popup == nullptr) return;
-    const auto* extra = reinterpret_cast<const MenuDescription*>(readKey(state, "tavloMenu"));
+    const auto* extra = reinterpret_cast<const MenuDescription*>(readKey(state, config::tavloMenu));
     std::vector<int> added;
     bool complete = true;
     const int extraCount = orvik::usableItemCount(extra);
@@ -128,9 +142,9 @@ void popupMenu(ViewState& state, int x, int y) {
     }
     int choice = 0;
     if (complete) {
-        const int disabled = readInt(state, "tavloDisableMenuItems");
-        for (int bit = 0; bit < 7; ++bit)
-            menuEnableItem(popup, menuEntries[bit], (disabled & (1 << bit)) == 0);
+        const int disabled = readInt(state, config::tavloDisableMenuItems);
+        for (const MenuEntry& entry : menuEntries)
+            menuEnableItem(popup, entry.command, (disabled & entry.disableBit) == 0);
         bool following = false;
         {
             ViewLock lock(state);
@@ -163,7 +177,7 @@ void stylusEvent(ViewState& state, const StylusRecord* record) {
         in.y = y;
         in.pen = static_cast<int>(record->action);
         in.now = systemTickCount();
-        in.allowed = readInt(state, "tavloAllowedActions");
+        in.allowed = readInt(state, config::tavloAllowedActions);
         in.autoScrollRunning = state.scrollThread != nullptr;
         in.view = state.view;
         out = stylusStep(state.stylus, in);
@@ -182,7 +196,7 @@ void stylusEvent(ViewState& state, const StylusRecord* record) {
 }
 
 void scrollEvent(ViewState& state, KalmoWord payload, int dx, int dy) {
-    if ((readInt(state, "tavloAllowedActions") & allowScrolling) == 0) return;
+    if ((readInt(state, config::tavloAllowedActions) & allowScrolling) == 0) return;
     if (payload == 0) startAutoScroll(state, dx, dy);
     else stopAutoScroll(state);
 }
@@ -195,7 +209,8 @@ int onEvent(Performer* performer, const Event* event) {
     if (state == nullptr || event == nullptr || event->eventClass != eventClassOrvik ||
         event->sender == reinterpret_cast<KalmoWord>(component))
         return 0;
-    const bool zoomAllowed = (readInt(*state, "tavloAllowedActions") & allowZoomAndSelect) != 0;
+    const bool zoomAllowed =
+        (readInt(*state, config::tavloAllowedActions) & allowZoomAndSelect) != 0;
     switch (event->code) {
     case eventScrollUp: scrollEvent(*state, event->payload, 0, -1); break;
     case eventScrollDown: scrollEvent(*state, event->payload, 0, 1); break;

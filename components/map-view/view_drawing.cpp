@@ -130,7 +130,7 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area) {
         drawn = composeFromPicture(surface, d, picture, placement, f);
     }
     if (!drawn) mapNotAvailable(state, d);
-    if (readInt(state, "tavloDisplayCalibration") != 0)
+    if (readInt(state, config::tavloDisplayCalibration) != 0)
         drawCalibrationSamples(state, entry, m, fx, fy);
 }
 
@@ -195,7 +195,7 @@ void releaseScaledPicture(MapEntry& entry) {
 
 int onDraw(Performer* performer, const GeometryObject* area) {
     ViewState* state = viewOf(componentGetComponent(performer));
-    if (state == nullptr || readInt(*state, "viewerHide") != 0) return 0;
+    if (state == nullptr || readInt(*state, config::viewerHide) != 0) return 0;
     DrawingResources& r = state->draw;
     if (r.surface == nullptr || r.surfaceBitmap == nullptr) return 0;
     ScreenRect a;

@@ -87,7 +87,7 @@ bool mapGeometry(ViewState& state, const MapEntry& entry, WorldRect* rect,
     *rect = WorldRect{r[0], r[1], r[2], r[3]};
     *resolutionX = picture->scaleFactor.scalars.wide[0];
     *resolutionY = picture->scaleFactor.scalars.wide[1];
-    if (readInt(state, "tavloUseDefaultScale") != 0) {
+    if (readInt(state, config::tavloUseDefaultScale) != 0) {
         const std::int64_t f = state.degreesPerPixel * 100000;
         const std::int64_t w = picture->size.scalars.wide[0];
         const std::int64_t h = picture->size.scalars.wide[1];

@@ -14,10 +14,13 @@
 #include "database/records.h"
 #include "kalmo.h"
 #include "navigation.h"
+#include "orvik/config_keys.h"
 #include "platform/types.h"
 #include "stylus.h"
 
 namespace tavlo {
+
+namespace config = orvik::config;
 
 struct MapEntry {
     KalmoWord item = 0;
@@ -113,9 +116,9 @@ private:
 ViewState* viewOf(Performer* component);
 
 // The configuration store, under viewLock.
-KalmoWord readKey(ViewState& state, const char* key);
+KalmoWord readKey(ViewState& state, orvik::ConfigKey key);
 int storeKey(ViewState& state, const char* key, KalmoWord value);
-int readInt(ViewState& state, const char* key);
+int readInt(ViewState& state, orvik::ConfigKey key);
 
 ScaleLimits scaleLimits(ViewState& state);
 

@@ -20,7 +20,8 @@ extern const char16_t dialogFilter[];
 // the path has no folder. *failed is set when memory ran out.
 char16_t* folderOf(const char16_t* path, bool* failed);
 
-// Shows the dialog and answers with event 17 or 18; nothing when memory ran out first.
+// Shows the dialog and answers with eventFileChosen or eventDialogCancelled; nothing when memory
+// ran out first.
 void request(Performer* component, StivaState& state);
 
 } // namespace stiva

@@ -1,4 +1,5 @@
 // Stiva's two exports, its handlers in each interaction, start and stop.
+#include "orvik/config_keys.h"
 #include "orvik/interactions.h"
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,9 @@
 #include "stiva_dialog.h"
 
 namespace stiva {
+
+namespace config = orvik::config;
+
 namespace {
 
 StivaState* stateOf(Performer* component) {
@@ -23,8 +27,8 @@ int start(Performer* component) {
         return kalmoFailed;
     }
     PlatformOpenFile& r = state->request;
-    r.owner =
-        reinterpret_cast<PlatformWindow*>(componentGetConfig(component, 1, "orvikWindowHandle"));
+    r.owner = reinterpret_cast<PlatformWindow*>(
+        componentGetConfig(component, 1, config::orvikWindowHandle));
     r.filter = dialogFilter;
     r.filterIndex = 1;
     r.file = state->file;
@@ -57,7 +61,7 @@ int onEvent(Performer* receiver, const Event* event) {
 
 int onDraw(Performer* drawer, const GeometryObject*) {
     Performer* component = componentGetComponent(drawer);
-    if (component != nullptr) componentGetConfig(component, 0, "viewerHide");
+    if (component != nullptr) componentGetConfig(component, 0, config::viewerHide);
     return 0;
 }
 

@@ -14,7 +14,8 @@ public:
     ~LayerThread();
 
     bool create();
-    // -6 when it runs already, -1 when it cannot be started, else 0.
+    // kalmoUnavailable when it runs already, kalmoFailed when it cannot be started, else
+    // kalmoOk.
     int start(KalmoThreadFunction function, KalmoWord argument);
     // Sets the stop signal, calls wake so that a waiting thread sees it, and awaits the end.
     void stop(void (*wake)(void* context), void* context);

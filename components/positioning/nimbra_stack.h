@@ -40,8 +40,8 @@ struct NimbraState {
     Performer* topSink = nullptr; // "NimbraDataSinkPerformer"
 };
 
-// Builds the stack for the component: instances, layers, performers, registrations. 0, or -1
-// when anything could not be made (what was made is torn down again).
+// Builds the stack for the component: instances, layers, performers, registrations. kalmoOk,
+// or kalmoFailed when anything could not be made (what was made is torn down again).
 int buildStack(NimbraState* state);
 // Stops the layers bottom up, then releases performers and instances.
 void tearDownStack(NimbraState* state);

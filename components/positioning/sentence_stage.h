@@ -17,7 +17,8 @@ public:
     // The serial reader's side: returns once every byte is in the ring, or when giveUp (may
     // be null) is set while it waits for room that no running parser will make.
     void storeBytes(const void* data, int length, KalmoSyncSignal* giveUp = nullptr);
-    // Starts the parser with an all-zero working record; -6 when it runs already.
+    // Starts the parser with an all-zero working record; kalmoUnavailable when it runs
+    // already.
     int start();
     // Ends the parser; the bytes in the ring stay there for the next start.
     void stop();

@@ -15,8 +15,8 @@ struct SerialSettings {
 
 // Applies every item it knows; unknown keys and values are left out. 0.
 int applySettingsText(SerialSettings* settings, const char* text);
-// A new (malloc) text of all six items. 0; -5 when parity or flow control is outside 0 to 2;
-// -1 when memory ran out.
+// A new (malloc) text of all six items. kalmoOk; kalmoInvalid when parity or flow control is
+// outside 0 to 2; kalmoFailed when memory ran out.
 int formatSettingsText(const SerialSettings& settings, char** text);
 
 } // namespace nimbra

@@ -20,8 +20,8 @@ public:
     ~SerialStage();
 
     bool create(Deliver deliver, void* context);
-    // -6 when running; otherwise 0, also when the port could not be opened (then no reader
-    // runs until the next start).
+    // kalmoUnavailable when running; otherwise kalmoOk, also when the port could not be opened
+    // (then no reader runs until the next start).
     int start();
     void stop();
     // Stops, applies the settings text, starts. 0.

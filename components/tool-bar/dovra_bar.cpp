@@ -13,13 +13,15 @@ using orvik::MenuDescription;
 using orvik::ScaleRecord;
 
 const MenuDescription* menuOf(Performer* component) {
-    return reinterpret_cast<const MenuDescription*>(componentGetConfig(component, 0, "dovraMenu"));
+    return reinterpret_cast<const MenuDescription*>(
+        componentGetConfig(component, 0, config::dovraMenu));
 }
 const ScaleRecord* scaleOf(Performer* component) {
-    return reinterpret_cast<const ScaleRecord*>(componentGetConfig(component, 0, "dovraScale"));
+    return reinterpret_cast<const ScaleRecord*>(
+        componentGetConfig(component, 0, config::dovraScale));
 }
 const char* statusOf(Performer* component) {
-    return reinterpret_cast<const char*>(componentGetConfig(component, 0, "dovraStatus"));
+    return reinterpret_cast<const char*>(componentGetConfig(component, 0, config::dovraStatus));
 }
 
 // Copies the description's texts; false when memory ran out (what was copied stays).
@@ -118,11 +120,11 @@ void showStatus(DovraState& state) {
 }
 
 void applyInputButton(DovraState& state) {
-    state.inputButtonShown = componentGetConfig(state.component, 0, "dovraEnableInput") != 0;
+    state.inputButtonShown = componentGetConfig(state.component, 0, config::dovraEnableInput) != 0;
 }
 
 void applyHide(DovraState& state) {
-    if (componentGetConfig(state.component, 0, "viewerHide") != 0) {
+    if (componentGetConfig(state.component, 0, config::viewerHide) != 0) {
         windowShow(state.bar, 0);
         state.inputButtonShown = false;
     } else {

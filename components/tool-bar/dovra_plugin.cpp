@@ -31,8 +31,8 @@ int start(Performer* component) {
     state->component = component;
     componentSetPrivateData(component, reinterpret_cast<KalmoWord>(state));
 
-    auto* mainWindow =
-        reinterpret_cast<PlatformWindow*>(componentGetConfig(component, 1, "orvikWindowHandle"));
+    auto* mainWindow = reinterpret_cast<PlatformWindow*>(
+        componentGetConfig(component, 1, config::orvikWindowHandle));
     state->bar = mainWindow != nullptr ? toolStripCreate(mainWindow) : nullptr;
     if (state->bar == nullptr) return kalmoFailed;
     windowSetUserData(state->bar, reinterpret_cast<PlatformWord>(component));
@@ -63,19 +63,19 @@ int putConfig(Performer* component, const char* key, KalmoWord value) {
     DovraState* state = stateOf(component);
     if (state == nullptr || state->bar == nullptr || !windowIsValid(state->bar)) return 0;
 
-    if (sameKey(key, "dovraMenu")) {
+    if (sameKey(key, config::dovraMenu)) {
         buildControls(*state);
-    } else if (sameKey(key, "dovraStatus")) {
+    } else if (sameKey(key, config::dovraStatus)) {
         if ((before != 0) != (value != 0) || (value != 0 && state->statusText == nullptr))
             buildControls(*state);
         else if (value != 0) showStatus(*state);
-    } else if (sameKey(key, "dovraScale")) {
+    } else if (sameKey(key, config::dovraScale)) {
         if ((before != 0) != (value != 0) || (value != 0 && state->scaleText == nullptr))
             buildControls(*state);
         else if (value != 0) showScale(*state);
-    } else if (sameKey(key, "dovraEnableInput")) {
+    } else if (sameKey(key, config::dovraEnableInput)) {
         applyInputButton(*state);
-    } else if (sameKey(key, "viewerHide")) {
+    } else if (sameKey(key, config::viewerHide)) {
         applyHide(*state);
     }
     return 0;
@@ -88,7 +88,7 @@ int onEvent(Performer* receiver, const Event* event) {
     Performer* component = componentGetComponent(receiver);
     if (component == nullptr || event->sender == reinterpret_cast<KalmoWord>(component)) return 0;
     auto* scale =
-        reinterpret_cast<orvik::ScaleRecord*>(componentGetConfig(component, 0, "dovraScale"));
+        reinterpret_cast<orvik::ScaleRecord*>(componentGetConfig(component, 0, config::dovraScale));
     if (scale == nullptr) return 0;
     scale->values[orvik::scaleDenominatorIndex] = static_cast<int>(event->payload);
     if (DovraState* state = stateOf(component)) showScale(*state);
@@ -97,7 +97,7 @@ int onEvent(Performer* receiver, const Event* event) {
 
 int onDraw(Performer* drawer, const GeometryObject* area) {
     Performer* component = componentGetComponent(drawer);
-    if (component == nullptr || componentGetConfig(component, 0, "viewerHide") != 0) return 0;
+    if (component == nullptr || componentGetConfig(component, 0, config::viewerHide) != 0) return 0;
     // The strip paints itself; the area is only taken note of.
     GeometryRecord copy{};
     geometryInitObject(&copy.header, geometryKindRectangle, geometryTypeScreen);

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "kalmo.h"
+#include "orvik/config_keys.h"
 #include "platform/platform.h"
 #include "scale_text.h"
 
 namespace dovra {
+
+namespace config = orvik::config;
 
 enum ControlId : int {
     menuTitleId = 3001,
@@ -39,8 +42,8 @@ struct DovraState {
 DovraState* stateOf(Performer* component);
 
 // Destroys the bar's controls, releases the texts, and makes the controls anew from the
-// configuration. 0; -1 when memory or a control could not be had (the controls made so far
-// stay); -2 when the menu title could not be measured.
+// configuration. kalmoOk; kalmoFailed when memory or a control could not be had (the controls
+// made so far stay); kalmoNotFound when the menu title could not be measured.
 int buildControls(DovraState& state);
 // Releases the wide texts and forgets the controls (which go with their windows).
 void releaseTexts(DovraState& state);

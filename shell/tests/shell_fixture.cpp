@@ -90,7 +90,8 @@ void RunningShell::clearEvents() {
 }
 
 KalmoWord RunningShell::configOf(orvik::ComponentIndex which, const char* key) const {
-    return orvik::getConfig(which, key);
+    // The cases name keys by their texts, as the specified configuration does.
+    return orvik::getConfig(which, orvik::ConfigKey{key});
 }
 
 std::string RunningShell::textConfigOf(orvik::ComponentIndex which, const char* key) const {

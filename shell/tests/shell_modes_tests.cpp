@@ -160,6 +160,22 @@ TEST_F(Shell, AChosenPictureIsLoadedAndCalibratedBySource) {
     EXPECT_EQ(shell().mode, Mode::map);
 }
 
+TEST_F(Shell, APictureWhoseNameHoldsAQuoteIsCalibratedByItsEscapedSource) {
+    const std::string picture = running().documents + "/a\"b.jpg";
+    std::filesystem::copy_file(
+        std::string(ORVIK_SOURCE_DIR) + "/data/demo/maps/baja-california.jpg", picture,
+        std::filesystem::copy_options::overwrite_existing);
+    DialogAnswer::path = toWide(picture);
+    hookFileDialog(DialogAnswer::answer, nullptr);
+    running().sendAsComponent(eventMenuCommand, commandGetMap);
+    hookFileDialog(nullptr, nullptr);
+    ASSERT_EQ(shell().mode, Mode::calibration);
+    EXPECT_EQ(running().textConfigOf(componentMapView, "tavloMapSpec"),
+              "database:/map?filter=source=\"file:" + running().documents + "/a\\\"b.jpg\"");
+    running().sendAsComponent(eventTitleOk, 0);
+    EXPECT_EQ(shell().mode, Mode::map);
+}
+
 TEST_F(Shell, APictureThatFailsToLoadIsReportedAndTheMapModeReturns) {
     const std::string broken = running().documents + "/broken.jpg";
     std::ofstream(broken) << "not a picture";
@@ -283,13 +299,19 @@ TEST_F(Shell, AStylusDragIsCapturedFromPressToRelease) {
 
 TEST_F(Shell, ExitAsksTheWindowToCloseWhichEndsTheLoop) {
     ShellState& s = shell();
-    s.quit = false;
-    running().sendAsComponent(eventMenuCommand, commandExit);
-    EXPECT_EQ(s.mode, Mode::exit);
-    EXPECT_TRUE(s.quit);
-    EXPECT_EQ(windowIsValid(s.window), 1); // closing does not destroy it
-    EXPECT_EQ(runMessageLoop(), 0);
-    s.quit = false;
+    // The tool bar's "Exit", and the exit request that a part outside this system may send.
+    const KalmoWord triggers[][2] = {{eventMenuCommand, commandExit}, {eventExitRequest, 0}};
+    for (const auto& trigger : triggers) {
+        running().backToMapMode();
+        s.quit = false;
+        running().sendAsComponent(trigger[0], trigger[1]);
+        EXPECT_EQ(s.mode, Mode::exit) << trigger[0];
+        // Without the close request the loop below would never end.
+        ASSERT_TRUE(s.quit) << trigger[0];
+        EXPECT_EQ(windowIsValid(s.window), 1); // closing does not destroy it
+        EXPECT_EQ(runMessageLoop(), 0);
+        s.quit = false;
+    }
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 //   drawing area from its "viewerPosition" and "viewerSize" (screen point and size), takes
 //   level 1 and notifies the application with the word 7;
 // - draw handler: counts the draws in "drawCount";
-// - event 16 (open the map dialog): answers with event 18 (cancelled); event 6: asks for a
+// - eventOpenMapDialog: answers with eventDialogCancelled; eventScaleStepUp: asks for a
 //   redraw of its area; other events are only counted in "eventCount";
 // - stop: counts in "stopCount"; persistence: saves "testPluginState" and restores it into
 //   "restored".

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "database_fixture.h"
+#include "orvik/config_keys.h"
 
 namespace database_tests {
 namespace {
@@ -147,8 +148,8 @@ TEST_F(DatabaseTest, MapsWhosePicturesAreGoneAreNamedAndSavedBackAsTheyWereRead)
     const auto* here = static_cast<const MapPayload*>(user.access(maps.items[0]).data);
     ASSERT_NE(here, nullptr);
     EXPECT_EQ(std::string(here->source), fileUrl("here.bmp"));
-    const auto* named =
-        reinterpret_cast<const char*>(standIn->getConfig(database, databaseUnavailableMapsKey));
+    const auto* named = reinterpret_cast<const char*>(
+        standIn->getConfig(database, orvik::config::databaseUnavailableMaps));
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(std::string(named), gone + "\n" + unreadable + "\n");
 

@@ -1,6 +1,7 @@
 // Queries, access and compare through the sharing interaction, on the real plug-in.
 #include <string>
 
+#include "database/quoted_text.h"
 #include "database_fixture.h"
 
 namespace database_tests {
@@ -250,6 +251,23 @@ TEST_F(DatabaseTest, ASourceFilterComparesTheWholeQuotedTextCommasIncluded) {
               "north,south");
     // The LAI record has no source: no source filter holds for it.
     EXPECT_EQ(user.open("database:/lai?filter=source=\"\"").count, 0);
+}
+
+TEST_F(DatabaseTest, AMapWhoseNameHoldsQuotesAndBackslashesIsFoundByItsQuotedSource) {
+    startDatabase();
+    TestUser& user = addUser();
+    const std::string odd = "say \"hi\", \\o\\.bmp";
+    picture(odd, 4, 4);
+    picture("say .bmp", 4, 4);
+    ASSERT_EQ(loadMap(fileUrl(odd)), 0);
+    ASSERT_EQ(loadMap(fileUrl("say .bmp")), 0);
+    const Opened opened =
+        user.open("database:/map?filter=source=" + database::quotedForQuery(fileUrl(odd)) +
+                  ",select=name:string");
+    ASSERT_EQ(opened.status, 0);
+    ASSERT_EQ(opened.count, 1);
+    EXPECT_EQ(toUtf8(static_cast<const char16_t*>(user.access(opened.items[0]).data)),
+              "say \"hi\", \\o\\");
 }
 
 TEST_F(DatabaseTest, ADatabaseJoinedToAnInteractionItDoesNotKnowIsRefused) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "database/quoted_text.h"
 #include "query_language.h"
 
 namespace {
@@ -38,13 +39,14 @@ std::string describe(const SelectList& list) {
     return out;
 }
 
-struct SelectCase {
+// A text and what it should become.
+struct TextCase {
     const char* text;
     const char* expected;
 };
 
 TEST(SelectList, ParsesItemsAndCutsAtTheFirstThatDoesNot) {
-    const SelectCase cases[] = {
+    const TextCase cases[] = {
         {"name:string", "f(name:string)"},
         {"name:string&id:int32&x:int64&d:double&m:mime&b:bool",
          "f(name:string)&f(id:int32)&f(x:int64)&f(d:double)&f(m:mime)&f(b:bool)"},
@@ -64,7 +66,7 @@ TEST(SelectList, ParsesItemsAndCutsAtTheFirstThatDoesNot) {
         {"a:string)ignored", "f(a:string)"},
         {"", ""},
     };
-    for (const SelectCase& c : cases) {
+    for (const TextCase& c : cases) {
         EXPECT_EQ(describe(database::parseSelectList(c.text)), c.expected) << c.text;
     }
 }
@@ -196,6 +198,58 @@ TEST(QueryText, TheLastOfARepeatedKeyCounts) {
     ASSERT_EQ(query.status, 0);
     EXPECT_EQ(describe(query.select), "[f(calibration.map.x:string)]");
     EXPECT_EQ(query.filter.right.number, 2);
+}
+
+TEST(QuotedText, EveryTextReadsBackAsItselfInAFilterAndAmongOtherItems) {
+    const TextCase cases[] = {
+        {"file:/maps/a.png", "\"file:/maps/a.png\""},
+        {"", "\"\""},
+        {"a\"b.png", "\"a\\\"b.png\""},
+        {"C:\\maps\\", "\"C:\\\\maps\\\\\""},
+        {"\"", "\"\\\"\""},
+        {"\\\"", "\"\\\\\\\"\""},
+        {"x\",select=id:int32,y=\"", "\"x\\\",select=id:int32,y=\\\"\""},
+        {"a=b,c", "\"a=b,c\""},
+    };
+    for (const TextCase& c : cases) {
+        const std::string quoted = database::quotedForQuery(c.text);
+        EXPECT_EQ(quoted, c.expected) << c.text;
+        Filter filter;
+        ASSERT_TRUE(database::parseFilter(("source=" + quoted).c_str(), filter)) << quoted;
+        EXPECT_EQ(filter.right.text, c.text) << quoted;
+        const ParsedQuery query = database::parseQuery(
+            ("database:/map?filter=source=" + quoted + ",select=name:string").c_str());
+        ASSERT_EQ(query.status, kalmoOk) << quoted;
+        EXPECT_EQ(query.filter.right.text, c.text) << quoted;
+        EXPECT_EQ(describe(query.select), "f(name:string)") << quoted;
+    }
+}
+
+struct UnquotingCase {
+    const char* filter;
+    bool parses;
+    const char* text; // the right operand's text when it parses
+};
+
+TEST(QuotedText, ABackslashEscapesOnlyAQuoteOrABackslash) {
+    const UnquotingCase cases[] = {
+        {"id=\"a\\\"b\"", true, "a\"b"},
+        {"id=\"a\\\\b\"", true, "a\\b"},
+        {"id=\"a\\nb\"", true, "a\\nb"},     // any other character keeps its backslash
+        {"id=\"C:\\dir\"", true, "C:\\dir"}, // so paths written before read the same
+        {"id=\"a\\\\\"x", true, "a\\"},      // an escaped backslash does not hide the quote
+        {"id=\"a\\\"", false, ""},           // the only quote after "a" is escaped
+        {"id=\"a\\", false, ""},
+    };
+    for (const UnquotingCase& c : cases) {
+        Filter filter;
+        ASSERT_EQ(database::parseFilter(c.filter, filter), c.parses) << c.filter;
+        if (c.parses) {
+            EXPECT_EQ(filter.right.text, c.text) << c.filter;
+        }
+    }
+    EXPECT_EQ(describe(database::parseSelectList("a&b:string/\"\\\"-\\\\\"")),
+              "j(a|b:string/\"\"-\\\")");
 }
 
 struct SelectionCase {

@@ -1,13 +1,16 @@
 // The control interaction: the application's requests routed to components, and their answers.
 #include <cstdlib>
 
+#include "control_roles.h"
 #include "kalmo/control.h"
+
+using namespace kalmo_control;
 
 namespace {
 
-const int controlMaximum[] = {1, -1, 1};
-// Only a load request puts components into role 1.
-const int controlRestricted[] = {0, 1, 0};
+const int controlMaximum[controlRoleCount] = {1, -1, 1};
+// Only a load request puts components into the component role.
+const int controlRestricted[controlRoleCount] = {0, 1, 0};
 
 ComponentCtrlAndConfPerformerData* dataOf(Performer* performer) {
     return performer ? static_cast<ComponentCtrlAndConfPerformerData*>(performer->data) : nullptr;
@@ -52,7 +55,7 @@ int load(Performer* application, const char* name, const char* directory,
     if (!application || !application->instance) return kalmoInvalid;
     InstanceLock lock(application);
     InteractionInstance* instance = application->instance;
-    Performer* loader = getSomePerformer(instance, 2);
+    Performer* loader = getSomePerformer(instance, loaderRole);
     ComponentCtrlAndConfLoaderTable* loaderTable = loaderTableOf(loader);
     if (!loaderTable || !loaderTable->load) return kalmoUnavailable;
 
@@ -63,7 +66,7 @@ int load(Performer* application, const char* name, const char* directory,
     if (!made) return kalmoFailed;
     if (component) *component = made;
 
-    result = _registerPerformer(instance, 1, made);
+    result = _registerPerformer(instance, componentRole, made);
     if (result != kalmoOk) return result;
     ComponentCtrlAndConfComponentTable* table = componentTableOf(made);
     if (table && table->configure) result = table->configure(made, pairs, pairCount);
@@ -97,7 +100,7 @@ int unload(Performer* application, Performer* component) {
     ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
     if (!table || !table->stop) return kalmoInvalid;
     int result = table->stop(component);
-    unregisterPerformer(component->instance, 1, component);
+    unregisterPerformer(component->instance, componentRole, component);
     return result;
 }
 
@@ -144,7 +147,7 @@ int restoreState(Performer* application, Performer* component) {
 int notifyApplication(Performer* component, KalmoWord word) {
     if (!component || !component->instance) return 0;
     InstanceLock lock(component);
-    Performer* application = getSomePerformer(component->instance, 0);
+    Performer* application = getSomePerformer(component->instance, applicationRole);
     ComponentCtrlAndConfApplicationTable* table = applicationTableOf(application);
     if (!table || !table->componentNotification) return 0;
     return table->componentNotification(application, component, word);
@@ -153,7 +156,7 @@ int notifyApplication(Performer* component, KalmoWord word) {
 KalmoWord applicationConfig(Performer* component, const char* key) {
     if (!component || !component->instance) return 0;
     InstanceLock lock(component);
-    Performer* application = getSomePerformer(component->instance, 0);
+    Performer* application = getSomePerformer(component->instance, applicationRole);
     ComponentCtrlAndConfApplicationTable* table = applicationTableOf(application);
     if (!table || !table->applicationConfig) return 0;
     return table->applicationConfig(application, component, key);
@@ -171,8 +174,8 @@ int dump(InteractionInstance* instance) { return deleteInteractionInstance(insta
 } // namespace
 
 KALMO_API Interaction* componentCtrlAndConfInteractionInit(void) {
-    return createInteraction("componentCtrlAndConf", 3, controlMaximum, controlRestricted, produce,
-                             dump);
+    return createInteraction("componentCtrlAndConf", controlRoleCount, controlMaximum,
+                             controlRestricted, produce, dump);
 }
 
 KALMO_API Performer* generateComponentCtrlAndConfPerformer(

@@ -14,7 +14,8 @@ struct ComponentConfigPair {
     KalmoWord value;
 };
 
-// Role 0, the application. The framework writes every entry but 6 and 9.
+// Role 0, the application. The framework writes every entry but componentNotification and
+// applicationConfig.
 struct ComponentCtrlAndConfApplicationTable {
     int (*load)(Performer* application, const char* name, const char* directory,
                 const ComponentConfigPair* pairs, int pairCount, Performer** component);
@@ -34,7 +35,8 @@ struct ComponentCtrlAndConfApplicationTable {
 };
 
 // Role 1, a component; every entry takes the component handle first. The framework writes
-// entries 6 and 8; createComponent fills the rest with its defaults (component.h).
+// notifyApplication and applicationConfig; createComponent fills the rest with its defaults
+// (component.h).
 struct ComponentCtrlAndConfComponentTable {
     int (*configure)(Performer* component, const ComponentConfigPair* pairs, int pairCount);
     Performer* (*join)(Performer* component, InteractionInstance* instance, const int** roles,

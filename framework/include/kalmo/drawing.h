@@ -12,7 +12,7 @@
 #include "kalmo/geometry_list.h"
 #include "kalmo/interaction.h"
 
-// Role 0, the host. The framework writes entry 2; the owner writes 0, 1 and 3.
+// Role 0, the host. The framework writes draw; the owner writes the three handlers.
 struct DrawingHostTable {
     // Told which drawer's area could not be stored.
     int (*areaRefusalHandler)(Performer* host, Performer* drawer);
@@ -24,7 +24,7 @@ struct DrawingHostTable {
     int (*redrawRequestHandler)(Performer* host, const GeometryObject* area);
 };
 
-// Role 1, a drawer. The framework writes entries 0, 1 and 3; the owner writes 2.
+// Role 1, a drawer. The framework writes every entry but drawHandler, which the owner writes.
 struct DrawingDrawerTable {
     // 0; -1 when memory ran out (the host is told). The area stays the caller's and must live
     // while it is set; the caller may change it in place.

@@ -40,6 +40,7 @@ enum EventCode : int {
     eventHelpRequest = 24,
     eventScaleStepUp100 = 25, // base 100
     eventScaleStepDown100 = 26,
+    eventExitRequest = 27, // the map mode exits on it; for senders outside this system
 };
 
 // An event: owned by the sender and valid only during the distribution. Some codes carry
@@ -61,7 +62,7 @@ struct EventDistributionSenderTable {
     int (*distributePerArea)(Performer* sender, const Event* event, const GeometryObject* area);
 };
 
-// Role 1, a receiver. The framework writes entries 0 and 1; the owner writes 2.
+// Role 1, a receiver. The framework writes setArea and setLevel; the owner writes eventHandler.
 struct EventDistributionReceiverTable {
     // 0; -1 when memory ran out. The area stays the caller's and must live while it is set.
     int (*setArea)(Performer* receiver, const GeometryObject* area);

@@ -13,7 +13,8 @@
 #include "kalmo/base.h"
 #include "kalmo/interaction.h"
 
-// Role 0, the sink. The framework writes entries 0 to 4 and 6; the owner writes 5 and 7.
+// Role 0, the sink. The framework writes every entry but pipeHandler and broadcastHandler,
+// which the owner writes.
 struct DataTransportByPassingSinkTable {
     int (*open)(Performer* sink, const char* sourceSpecification, KalmoWord* handle);
     int (*close)(Performer* sink, KalmoWord handle, KalmoWord ignored);
@@ -26,7 +27,7 @@ struct DataTransportByPassingSinkTable {
     int (*broadcastHandler)(Performer* sink);
 };
 
-// Role 1, the source. The framework writes entries 5 and 6; the owner writes the rest.
+// Role 1, the source. The framework writes pipe and signal; the owner writes the rest.
 struct DataTransportByPassingSourceTable {
     int (*openHandler)(Performer* source, const char* sourceSpecification, KalmoWord* handle);
     int (*closeHandler)(Performer* source, KalmoWord handle);
@@ -38,7 +39,7 @@ struct DataTransportByPassingSourceTable {
     int (*broadcastHandler)(Performer* source);
 };
 
-// Role 2, the controller. The framework writes entry 0; the owner writes entry 1.
+// Role 2, the controller. The framework writes broadcast; the owner writes signalHandler.
 struct DataTransportByPassingControllerTable {
     int (*broadcast)(Performer* controller);
     int (*signalHandler)(Performer* controller, KalmoWord signal);

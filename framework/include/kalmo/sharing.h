@@ -12,7 +12,8 @@
 #include "kalmo/base.h"
 #include "kalmo/interaction.h"
 
-// Role 0, a user. The framework writes entries 0 to 6 and 9; the owner writes 7 and 8.
+// Role 0, a user. The framework writes every entry but notificationHandler and
+// broadcastHandler, which the owner writes.
 // The words of access, get status, modify, delete and compare are the provider's business and
 // pass through unchanged.
 struct DataTransportBySharingUserTable {
@@ -34,7 +35,7 @@ struct DataTransportBySharingUserTable {
     int (*signal)(Performer* user, KalmoWord signal, KalmoWord sameSignal);
 };
 
-// Role 1, the provider. The framework writes entries 7 and 9; the owner writes the rest.
+// Role 1, the provider. The framework writes notify and signal; the owner writes the rest.
 struct DataTransportBySharingProviderTable {
     int (*openHandler)(Performer* provider, Performer* user, const char* querySpecification,
                        KalmoWord* queryHandle, KalmoWord** items, int* count);
@@ -53,7 +54,7 @@ struct DataTransportBySharingProviderTable {
     int (*signal)(Performer* provider, KalmoWord signal);
 };
 
-// Role 2, the controller. The framework writes entry 0; the owner writes entry 1.
+// Role 2, the controller. The framework writes broadcast; the owner writes signalHandler.
 struct DataTransportBySharingControllerTable {
     int (*broadcast)(Performer* controller);
     int (*signalHandler)(Performer* controller, KalmoWord signal);

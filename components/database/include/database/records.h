@@ -1,5 +1,5 @@
 // The Database's records as its users see them through access: the blocks behind the data
-// pointer that access hands out, and the load-map request of event 19. The Database owns
+// pointer that access hands out, and the load-map request of eventLoadMap. The Database owns
 // every block named here; users read them (and change a map's calibration samples in place)
 // but never release them, except through the release routine that access gave.
 #pragma once
@@ -43,7 +43,7 @@ struct LaiPayload {
     void* reserved4;
 };
 
-// The payload of event 19, the shell's request to load a map. The Database stores 0 or the
+// The payload of eventLoadMap, the shell's request to load a map. The Database stores 0 or the
 // failure code in result and then sets the signal.
 struct LoadMapRequest {
     const char* kind;   // "map"
@@ -51,10 +51,3 @@ struct LoadMapRequest {
     KalmoSyncSignal* signal;
     KalmoWord result;
 };
-
-// The Database's configuration value "databaseUnavailableMaps", read by the application after
-// a restore: the files of the profile's maps whose pictures did not load (missing or
-// unreadable), one per line, each ended by a line feed; null when every picture loaded. The
-// Database keeps those maps' entries and saves them back unchanged. The text is the
-// Database's and stays valid until its next restore or its stop.
-inline constexpr char databaseUnavailableMapsKey[] = "databaseUnavailableMaps";

@@ -1,6 +1,6 @@
 // The records that the shell and the plug-ins exchange as configuration values and event
 // payloads. Each is a plain run of words, laid out once here for every party that fills or
-// reads it. The load-map request of event 19 is the Database's and lives with its records.
+// reads it. The load-map request of eventLoadMap is the Database's and lives with its records.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +43,7 @@ struct ScaleRecord {
 };
 inline constexpr int scaleDenominatorIndex = 1;
 
-// Event 5, built by the shell's window procedure for the map view and valid during the
+// eventStylus, built by the shell's window procedure for the map view and valid during the
 // distribution: a point with screen scalars (the position word's low and high 16 bits, taken
 // unsigned), then the action.
 enum StylusAction : int { stylusUp = 0, stylusDownOrMoving = 1, stylusDoubleTap = 2 };
@@ -54,9 +54,9 @@ struct StylusRecord {
     KalmoWord action; // StylusAction
 };
 
-// Event 11, built by the shell for the component that owns a notifying child control: the
-// window message and its two parameters. The owner stores the answer in result and then sets
-// the signal, on which the shell waits; the shell owns record and signal.
+// eventControlNotification, built by the shell for the component that owns a notifying child
+// control: the window message and its two parameters. The owner stores the answer in result
+// and then sets the signal, on which the shell waits; the shell owns record and signal.
 struct NotificationRequest {
     KalmoWord message;
     KalmoWord first;
@@ -65,9 +65,10 @@ struct NotificationRequest {
     KalmoSyncSignal* signal;
 };
 
-// Events 14 and 22: the map's item handle, the command (entry) number and the screen point it
-// was chosen at. The sender (map view or list view) fills every field and owns the record for
-// the distribution; the shell passes the same record on with event 22.
+// eventItemMenuEntry and eventOpenCalibration: the map's item handle, the command identifier
+// and the screen point it was chosen at. The sender (map view or list view) fills every field
+// and owns the record for the distribution; the shell passes the same record on with
+// eventOpenCalibration.
 struct ItemCommandRecord {
     KalmoWord item;
     KalmoWord command;

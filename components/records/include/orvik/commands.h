@@ -1,0 +1,18 @@
+// The command identifiers of the shell's menus: the tool bar sends them back with a menu
+// command event, the list view and the map view with an item command event.
+#pragma once
+
+namespace orvik {
+
+enum MenuCommand : int {
+    commandGetMap = 2000,        // tool bar, "Mode" menu: "Get Map"
+    commandExit = 2002,          // tool bar: "Exit"
+    commandIntroduction = 2003,  // tool bar: "Introduction"
+    commandHelp = 2004,          // tool bar: "Help"
+    commandJumpTo = 2100,        // list view: "Jump To"
+    commandListCalibrate = 2101, // list view: "Calibrate"
+    commandMapCalibrate = 2201,  // map view in the map mode: "Calibrate"
+    commandEditSample = 2213,    // map view while calibrating: "Edit Sample"
+};
+
+} // namespace orvik

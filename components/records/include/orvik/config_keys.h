@@ -1,0 +1,63 @@
+// The configuration keys the shell and the plug-ins exchange through the control interaction:
+// one constant per key, so that a mistyped key does not compile.
+#pragma once
+
+namespace orvik {
+
+// A configuration key: the shell's put and get and the map view's reads take this type, not a
+// text, and the program makes none but the constants below. It passes as its text wherever
+// Kalmo takes a key.
+struct ConfigKey {
+    const char* text;
+    constexpr operator const char*() const { return text; }
+};
+
+namespace config {
+
+// Every viewer plug-in's, read with componentGetConfig(component, 0, key).
+inline constexpr ConfigKey viewerPosition{"viewerPosition"};               // screen point
+inline constexpr ConfigKey viewerSize{"viewerSize"};                       // screen size
+inline constexpr ConfigKey viewerHide{"viewerHide"};                       // int
+inline constexpr ConfigKey viewerVisibilityLevel{"viewerVisibilityLevel"}; // int
+
+// The map view's.
+inline constexpr ConfigKey tavloDecoration{"tavloDecoration"}; // DecorationBit set
+inline constexpr ConfigKey tavloDisplayCalibration{"tavloDisplayCalibration"};
+inline constexpr ConfigKey tavloUseDefaultScale{"tavloUseDefaultScale"};
+inline constexpr ConfigKey tavloScale{"tavloScale"}; // not stored: the view's scale
+inline constexpr ConfigKey tavloScaleMin{"tavloScaleMin"};
+inline constexpr ConfigKey tavloScaleMax{"tavloScaleMax"};
+inline constexpr ConfigKey tavloViewPosition{"tavloViewPosition"};     // not stored: the origin
+inline constexpr ConfigKey tavloMapSpec{"tavloMapSpec"};               // query text
+inline constexpr ConfigKey tavloLAISpec{"tavloLAISpec"};               // query text
+inline constexpr ConfigKey tavloAllowedActions{"tavloAllowedActions"}; // AllowedActionBit set
+inline constexpr ConfigKey tavloSelectionWithoutMap{"tavloSelectionWithoutMap"};
+inline constexpr ConfigKey tavloMenu{"tavloMenu"};                         // MenuDescription*
+inline constexpr ConfigKey tavloDisableMenuItems{"tavloDisableMenuItems"}; // MapMenuEntryBit set
+
+// The tool bar's.
+inline constexpr ConfigKey dovraMenu{"dovraMenu"};     // MenuDescription*
+inline constexpr ConfigKey dovraStatus{"dovraStatus"}; // narrow text
+inline constexpr ConfigKey dovraScale{"dovraScale"};   // ScaleRecord*
+inline constexpr ConfigKey dovraEnableInput{"dovraEnableInput"};
+
+// The list view's.
+inline constexpr ConfigKey quillanMenu{"quillanMenu"};         // MenuDescription*
+inline constexpr ConfigKey quillanDataSpec{"quillanDataSpec"}; // DataSpecification*
+inline constexpr ConfigKey quillanListData{"quillanListData"};
+inline constexpr ConfigKey quillanDisableDelete{"quillanDisableDelete"};
+
+// The Database's, read by the application after a restore: the files of the profile's maps
+// whose pictures did not load (missing or unreadable), one per line, each ended by a line feed;
+// null when every picture loaded. The Database keeps those maps' entries and saves them back
+// unchanged. The text is the Database's and stays valid until its next restore or its stop.
+inline constexpr ConfigKey databaseUnavailableMaps{"databaseUnavailableMaps"};
+
+// The application's values, read with componentGetConfig(component, 1, key) and answered by
+// the shell.
+inline constexpr ConfigKey orvikWindowHandle{"orvikWindowHandle"}; // PlatformWindow*
+inline constexpr ConfigKey orvikDegPerPxl{"orvikDegPerPxl"};       // const std::int64_t*
+inline constexpr ConfigKey orvikProfileName{"orvikProfileName"};   // the profile's "file:" URL
+
+} // namespace config
+} // namespace orvik
