@@ -1,12 +1,11 @@
 // The framework entries of "dataTransportByPassing": the sink's requests go to the one source,
 // the source's blocks to the one sink, signals to the controller.
+#include "../../core/model/controller_entries.h"
 #include "../../core/model/instance_lock.h"
-#include "../../core/model/performer_walk.h"
 #include "kalmo/interaction.h"
 #include "kalmo/passing.h"
 #include "passing_roles.h"
 
-using kalmo_model::broadcastToOthers;
 using kalmo_model::callFirstOfRole;
 using kalmo_model::InstanceLock;
 using namespace kalmo_passing;
@@ -58,20 +57,9 @@ int sourcePipe(Performer* source, KalmoWord channel, const void* data, int lengt
                                       channel, data, length);
 }
 
-int signalController(Performer* sender, KalmoWord signal) {
-    if (!sender) return kalmoInvalid;
-    InstanceLock lock(sender->instance);
-    callFirstOfRole<controllerField>(
-        sender, controllerRole, &DataTransportByPassingControllerTable::signalHandler, 0, signal);
-    return kalmoOk;
-}
-
-int controllerBroadcast(Performer* controller) {
-    if (!controller) return kalmoInvalid;
-    InstanceLock lock(controller->instance);
-    int status = broadcastToOthers<sourceField>(controller, sourceRole);
-    return status == kalmoOk ? broadcastToOthers<sinkField>(controller, sinkRole) : status;
-}
+constexpr auto signalController = kalmo_model::signalController<controllerField, controllerRole>;
+constexpr auto controllerBroadcast =
+    kalmo_model::broadcastFromController<sourceField, sourceRole, sinkField, sinkRole>;
 
 } // namespace
 

@@ -1,12 +1,11 @@
 // The framework entries of "dataTransportBySharing": the users' requests go to the one
 // provider, its notifications to the user that opened the query, signals to the controller.
+#include "../../core/model/controller_entries.h"
 #include "../../core/model/instance_lock.h"
-#include "../../core/model/performer_walk.h"
 #include "kalmo/interaction.h"
 #include "kalmo/sharing.h"
 #include "sharing_roles.h"
 
-using kalmo_model::broadcastToOthers;
 using kalmo_model::callFirstOfRole;
 using kalmo_model::InstanceLock;
 using namespace kalmo_sharing;
@@ -86,23 +85,12 @@ int providerNotify(Performer* provider, Performer* target, KalmoWord queryHandle
     return kalmoOk;
 }
 
-int signalController(Performer* sender, KalmoWord signal) {
-    if (!sender) return kalmoInvalid;
-    InstanceLock lock(sender->instance);
-    callFirstOfRole<controllerField>(
-        sender, controllerRole, &DataTransportBySharingControllerTable::signalHandler, 0, signal);
-    return kalmoOk;
-}
+constexpr auto signalController = kalmo_model::signalController<controllerField, controllerRole>;
+constexpr auto controllerBroadcast =
+    kalmo_model::broadcastFromController<providerField, providerRole, userField, userRole>;
 
 int userSignal(Performer* user, KalmoWord signal, KalmoWord) {
     return signalController(user, signal);
-}
-
-int controllerBroadcast(Performer* controller) {
-    if (!controller) return kalmoInvalid;
-    InstanceLock lock(controller->instance);
-    int status = broadcastToOthers<providerField>(controller, providerRole);
-    return status == kalmoOk ? broadcastToOthers<userField>(controller, userRole) : status;
 }
 
 } // namespace
