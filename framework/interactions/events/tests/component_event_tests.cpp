@@ -1,26 +1,18 @@
 // The component API's event calls, on a component record built here by hand so that only
 // the event distribution interaction is under test.
 #include "event_fixture.h"
+#include "instance_probe.h"
 #include "kalmo/component.h"
 
 namespace event_test {
 namespace {
 
+// A component handle whose record the test fills in by hand.
 class EventsComponentTest : public EventsTest {
 protected:
-    void SetUp() override {
-        EventsTest::SetUp();
-        component =
-            generatePerformer(nullptr, "Component", nullptr, reinterpret_cast<KalmoWord>(&record));
-        ASSERT_NE(component, nullptr);
-    }
-    void TearDown() override {
-        deletePerformer(nullptr, component);
-        EventsTest::TearDown();
-    }
-
-    ComponentRecord record{};
-    Performer* component = nullptr;
+    interaction_tests::FakeComponent fake;
+    ComponentRecord& record = fake.record;
+    Performer* component = &fake.handle;
 };
 
 TEST_F(EventsComponentTest, WithoutAnEventPerformerNothingHappens) {

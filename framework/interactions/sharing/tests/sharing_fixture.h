@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../passing/tests/instance_probe.h"
+#include "instance_probe.h"
 #include "instance_fixture.h"
 #include "kalmo/sharing.h"
 

@@ -1,4 +1,5 @@
-// Test helpers shared by the data transport and persistence tests.
+// Test helpers shared by the interactions' tests: who holds the mutex, handler logs, fake
+// components.
 #pragma once
 
 #include <initializer_list>
