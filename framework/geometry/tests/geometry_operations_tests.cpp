@@ -10,10 +10,6 @@ using namespace geometry_test;
 
 namespace {
 
-constexpr std::int64_t min64 = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t max64 = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t min32 = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t max32 = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t degree = geometryWorldUnitsPerDegree;
 
 using Values = std::vector<std::int64_t>;

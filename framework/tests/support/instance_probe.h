@@ -59,6 +59,15 @@ struct FakeComponent {
     FakeComponent() { handle.context = reinterpret_cast<KalmoWord>(&record); }
 };
 
+// A fixture with a component handle whose record the test fills in by hand.
+template <typename Fixture>
+class WithFakeComponent : public Fixture {
+protected:
+    FakeComponent fake;
+    ComponentRecord& record = fake.record;
+    Performer* component = &fake.handle;
+};
+
 // Produces an instance straight from the interaction record, without the registry.
 inline InteractionInstance* produceFrom(Interaction* interaction) {
     return interaction ? interaction->produce(interaction, 0) : nullptr;

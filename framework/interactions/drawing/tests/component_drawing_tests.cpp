@@ -7,13 +7,7 @@
 namespace drawing_test {
 namespace {
 
-// A component handle whose record the test fills in by hand.
-class DrawingComponentTest : public DrawingTest {
-protected:
-    interaction_tests::FakeComponent fake;
-    ComponentRecord& record = fake.record;
-    Performer* component = &fake.handle;
-};
+using DrawingComponentTest = interaction_tests::WithFakeComponent<DrawingTest>;
 
 TEST_F(DrawingComponentTest, WithoutADrawingPerformerNothingHappens) {
     GeometryRecord area = screenRectangle(0, 0, 1, 1);

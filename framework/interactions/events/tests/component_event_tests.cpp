@@ -7,13 +7,7 @@
 namespace event_test {
 namespace {
 
-// A component handle whose record the test fills in by hand.
-class EventsComponentTest : public EventsTest {
-protected:
-    interaction_tests::FakeComponent fake;
-    ComponentRecord& record = fake.record;
-    Performer* component = &fake.handle;
-};
+using EventsComponentTest = interaction_tests::WithFakeComponent<EventsTest>;
 
 TEST_F(EventsComponentTest, WithoutAnEventPerformerNothingHappens) {
     addParticipant("receiver");
