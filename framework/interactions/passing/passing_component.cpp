@@ -5,7 +5,6 @@
 #include "passing_roles.h"
 
 using kalmo_components::callComponentEntry;
-using kalmo_components::componentPerformerOf;
 using namespace kalmo_passing;
 
 namespace {

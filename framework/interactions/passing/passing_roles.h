@@ -6,8 +6,6 @@
 
 namespace kalmo_passing {
 
-using kalmo_model::roleTableOf;
-
 enum PassingRole : int { sinkRole = 0, sourceRole = 1, controllerRole = 2, passingRoleCount = 3 };
 
 inline constexpr auto sinkField = &DataTransportByPassingPerformerData::sink;
