@@ -15,14 +15,14 @@ const PlatformAccelerator quitAccelerator[] = {{acceleratorControl, 'Q', command
 
 // The lock makes "is one running? if not, publish mine" one step across processes, so two
 // programs started together end with exactly one running.
-class InstanceLock {
+class StartupLock {
 public:
-    InstanceLock() : lock_(userLockAcquire(windowClassName)) {}
-    ~InstanceLock() {
+    StartupLock() : lock_(userLockAcquire(windowClassName)) {}
+    ~StartupLock() {
         if (lock_ != nullptr) userLockRelease(lock_);
     }
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
+    StartupLock(const StartupLock&) = delete;
+    StartupLock& operator=(const StartupLock&) = delete;
 
 private:
     PlatformUserLock* lock_;
@@ -57,7 +57,7 @@ std::int64_t computeDegreesPerPixel(PlatformWindow* window) {
 int startMainWindow() {
     ShellState& s = shell();
     {
-        InstanceLock lock;
+        StartupLock lock;
         if (remoteWindowExists(windowClassName)) {
             remoteWindowBringToFront(windowClassName);
             return kalmoAnotherInstance;

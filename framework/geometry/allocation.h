@@ -1,19 +1,16 @@
-// Every allocation of the geometry area goes through here, so that tests can make the heap
-// run out at a chosen moment and check that nothing is lost or leaked.
+// Every allocation of the geometry area goes through the containers' allocation hook, so that
+// one failing heap in a test reaches the geometry and the lists it keeps alike.
 #pragma once
 
 #include <cstddef>
 
+#include "../util/containers/allocation.h"
+
 namespace kalmo::geometry {
 
-using Allocator = void* (*)(std::size_t size);
+using kalmo::containers::allocate;
 
-// std::malloc unless a test installed another.
-void* allocate(std::size_t size);
 // allocate() followed by clearing the block.
 void* allocateZeroed(std::size_t size);
-
-// Installs an allocator (null restores std::malloc) and gives the previous one.
-Allocator setAllocator(Allocator allocator);
 
 } // namespace kalmo::geometry

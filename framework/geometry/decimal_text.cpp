@@ -1,4 +1,4 @@
-// Signed decimal numbers read from and written into the geometry text forms, at any width.
+// Reading and writing the signed decimal numbers of the geometry text forms.
 #include "decimal_text.h"
 
 #include <cstdio>
@@ -9,6 +9,20 @@ namespace {
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A scalar is reached through an untyped address, so it is copied, never dereferenced.
+template <typename Integer>
+void storeAs(void* address, std::int64_t value) {
+    const auto narrow = static_cast<Integer>(value);
+    std::memcpy(address, &narrow, sizeof narrow);
+}
+
+template <typename Integer>
+long long loadAs(const void* address) {
+    Integer value;
+    std::memcpy(&value, address, sizeof value);
+    return value;
 }
 
 } // namespace
@@ -42,22 +56,10 @@ bool readLeadingInteger(const char* begin, const char* end, std::int64_t& value)
 
 void storeTruncated(void* address, int width, std::int64_t value) {
     switch (width) {
-    case 1: {
-        const auto narrow = static_cast<std::int8_t>(value);
-        std::memcpy(address, &narrow, sizeof narrow);
-        break;
-    }
-    case 2: {
-        const auto narrow = static_cast<std::int16_t>(value);
-        std::memcpy(address, &narrow, sizeof narrow);
-        break;
-    }
-    case 4: {
-        const auto narrow = static_cast<std::int32_t>(value);
-        std::memcpy(address, &narrow, sizeof narrow);
-        break;
-    }
-    case 8: std::memcpy(address, &value, sizeof value); break;
+    case 1: storeAs<std::int8_t>(address, value); break;
+    case 2: storeAs<std::int16_t>(address, value); break;
+    case 4: storeAs<std::int32_t>(address, value); break;
+    case 8: storeAs<std::int64_t>(address, value); break;
     default: break;
     }
 }
@@ -65,30 +67,10 @@ void storeTruncated(void* address, int width, std::int64_t value) {
 int writeDecimal(int width, const void* address, char* out, std::size_t room) {
     long long value;
     switch (width) {
-    case 1: {
-        std::int8_t v;
-        std::memcpy(&v, address, sizeof v);
-        value = v;
-        break;
-    }
-    case 2: {
-        std::int16_t v;
-        std::memcpy(&v, address, sizeof v);
-        value = v;
-        break;
-    }
-    case 4: {
-        std::int32_t v;
-        std::memcpy(&v, address, sizeof v);
-        value = v;
-        break;
-    }
-    case 8: {
-        std::int64_t v;
-        std::memcpy(&v, address, sizeof v);
-        value = v;
-        break;
-    }
+    case 1: value = loadAs<std::int8_t>(address); break;
+    case 2: value = loadAs<std::int16_t>(address); break;
+    case 4: value = loadAs<std::int32_t>(address); break;
+    case 8: value = loadAs<std::int64_t>(address); break;
     default: return -1;
     }
     return std::snprintf(out, room, "%lld", value);

@@ -1,9 +1,12 @@
 // The control interaction: the application's requests routed to components, and their answers.
 #include <cstdlib>
 
+#include "../model/instance_lock.h"
+#include "../model/performer_tables.h"
 #include "control_roles.h"
 #include "kalmo/control.h"
 
+using kalmo_model::InstanceLock;
 using namespace kalmo_control;
 
 namespace {
@@ -30,23 +33,6 @@ ComponentCtrlAndConfLoaderTable* loaderTableOf(Performer* performer) {
     ComponentCtrlAndConfPerformerData* data = dataOf(performer);
     return data ? data->loader : nullptr;
 }
-
-// Holds the instance mutex for the life of a routed request; handlers run under it.
-class InstanceLock {
-public:
-    explicit InstanceLock(Performer* performer)
-        : mutex_(performer && performer->instance ? performer->instance->mutex : nullptr) {
-        if (mutex_) lockMutex(mutex_);
-    }
-    ~InstanceLock() {
-        if (mutex_) unlockMutex(mutex_);
-    }
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
-
-private:
-    KalmoMutex* mutex_;
-};
 
 // ---- Role 0: the application's requests ----------------------------------------------------
 
@@ -183,37 +169,29 @@ KALMO_API Performer* generateComponentCtrlAndConfPerformer(
     ComponentCtrlAndConfApplicationTable* applicationTable,
     ComponentCtrlAndConfComponentTable* componentTable,
     ComponentCtrlAndConfLoaderTable* loaderTable) {
-    auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(
-        std::malloc(sizeof(ComponentCtrlAndConfPerformerData)));
-    if (!data) return nullptr;
-    *data = ComponentCtrlAndConfPerformerData{applicationTable, componentTable, loaderTable};
-    Performer* performer = generatePerformer(instance, name, data, context);
-    if (!performer) {
-        std::free(data);
-        return nullptr;
-    }
-    if (applicationTable) {
-        applicationTable->load = load;
-        applicationTable->join = join;
-        applicationTable->leave = leave;
-        applicationTable->start = start;
-        applicationTable->unload = unload;
-        applicationTable->spare = spare;
-        applicationTable->putConfig = putConfig;
-        applicationTable->getConfig = getConfig;
-        applicationTable->saveState = saveState;
-        applicationTable->restoreState = restoreState;
-    }
-    if (componentTable) {
-        componentTable->notifyApplication = notifyApplication;
-        componentTable->applicationConfig = applicationConfig;
-    }
-    return performer;
+    return kalmo_model::generateTablePerformer(
+        instance, name, context,
+        ComponentCtrlAndConfPerformerData{applicationTable, componentTable, loaderTable}, [&] {
+            if (applicationTable) {
+                applicationTable->load = load;
+                applicationTable->join = join;
+                applicationTable->leave = leave;
+                applicationTable->start = start;
+                applicationTable->unload = unload;
+                applicationTable->spare = spare;
+                applicationTable->putConfig = putConfig;
+                applicationTable->getConfig = getConfig;
+                applicationTable->saveState = saveState;
+                applicationTable->restoreState = restoreState;
+            }
+            if (componentTable) {
+                componentTable->notifyApplication = notifyApplication;
+                componentTable->applicationConfig = applicationConfig;
+            }
+        });
 }
 
 KALMO_API int deleteComponentCtrlAndConfPerformer(InteractionInstance* instance,
                                                   Performer* performer) {
-    if (!performer) return kalmoInvalid;
-    std::free(performer->data);
-    return deletePerformer(instance, performer);
+    return kalmo_model::deleteTablePerformer(instance, performer);
 }

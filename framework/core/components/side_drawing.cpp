@@ -1,4 +1,4 @@
-// A component's side in drawing: a drawer whose handler draws nothing until given its own.
+// A component's side in "drawing": a drawer that draws nothing yet.
 #include "kalmo/drawing.h"
 #include "side_list.h"
 #include "side_tables.h"
@@ -12,20 +12,16 @@ const int offered[] = {1};
 int drawNothing(Performer*, const GeometryObject*) { return 0; }
 
 Performer* make(InteractionInstance* instance, const char* name) {
-    auto* drawer = allocateTable<DrawingDrawerTable>();
-    if (!drawer) return nullptr;
+    OwnedTables<DrawingDrawerTable> tables;
+    if (!tables.allMade()) return nullptr;
+    auto* drawer = tables.get<DrawingDrawerTable>();
     drawer->drawHandler = drawNothing;
-    Performer* performer = generateDrawingPerformer(instance, name, 0, nullptr, drawer);
-    if (!performer) std::free(drawer);
-    return performer;
+    return tables.keptBy(generateDrawingPerformer(instance, name, 0, nullptr, drawer));
 }
 
 int release(InteractionInstance* instance, Performer* performer) {
-    auto* data = static_cast<DrawingPerformerData*>(performer->data);
-    DrawingDrawerTable* drawer = data ? data->drawer : nullptr;
-    int result = deleteDrawingPerformer(instance, performer);
-    std::free(drawer);
-    return result;
+    return releaseWithTables<&DrawingPerformerData::drawer>(instance, performer,
+                                                            deleteDrawingPerformer);
 }
 
 } // namespace

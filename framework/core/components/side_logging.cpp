@@ -1,4 +1,4 @@
-// A component's side in logging: a writer.
+// A component's side in "logging": a writer with no handlers of its own.
 #include "kalmo/logging.h"
 #include "side_list.h"
 #include "side_tables.h"
@@ -10,19 +10,15 @@ namespace {
 const int offered[] = {2};
 
 Performer* make(InteractionInstance* instance, const char* name) {
-    auto* writer = allocateTable<LoggingWriterTable>();
-    if (!writer) return nullptr;
-    Performer* performer = generateLoggingPerformer(instance, name, 0, nullptr, nullptr, writer);
-    if (!performer) std::free(writer);
-    return performer;
+    OwnedTables<LoggingWriterTable> tables;
+    if (!tables.allMade()) return nullptr;
+    return tables.keptBy(generateLoggingPerformer(instance, name, 0, nullptr, nullptr,
+                                                  tables.get<LoggingWriterTable>()));
 }
 
 int release(InteractionInstance* instance, Performer* performer) {
-    auto* data = static_cast<LoggingPerformerData*>(performer->data);
-    LoggingWriterTable* writer = data ? data->writer : nullptr;
-    int result = deleteLoggingPerformer(instance, performer);
-    std::free(writer);
-    return result;
+    return releaseWithTables<&LoggingPerformerData::writer>(instance, performer,
+                                                            deleteLoggingPerformer);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// A component's side in passing: a sink and a source that open and carry nothing.
+// A component's side in "dataTransportByPassing": a sink and a source that do nothing yet.
 #include "kalmo/passing.h"
 #include "side_list.h"
 #include "side_tables.h"
@@ -28,36 +28,26 @@ int dropBlock(Performer*, KalmoWord, const void*, int) { return 0; }
 int ignoreBroadcast(Performer*) { return 0; }
 
 Performer* make(InteractionInstance* instance, const char* name) {
-    auto* sink = allocateTable<DataTransportByPassingSinkTable>();
-    auto* source = allocateTable<DataTransportByPassingSourceTable>();
-    Performer* performer = nullptr;
-    if (sink && source) {
-        source->openHandler = openNothing;
-        source->closeHandler = closeNothing;
-        source->controlHandler = controlNothing;
-        source->getControlHandler = getControlNothing;
-        source->getStatusHandler = statusNothing;
-        source->broadcastHandler = ignoreBroadcast;
-        sink->pipeHandler = dropBlock;
-        sink->broadcastHandler = ignoreBroadcast;
-        performer =
-            generateDataTransportByPassingPerformer(instance, name, 0, source, sink, nullptr);
-    }
-    if (!performer) {
-        std::free(sink);
-        std::free(source);
-    }
-    return performer;
+    OwnedTables<DataTransportByPassingSinkTable, DataTransportByPassingSourceTable> tables;
+    if (!tables.allMade()) return nullptr;
+    auto* sink = tables.get<DataTransportByPassingSinkTable>();
+    auto* source = tables.get<DataTransportByPassingSourceTable>();
+    source->openHandler = openNothing;
+    source->closeHandler = closeNothing;
+    source->controlHandler = controlNothing;
+    source->getControlHandler = getControlNothing;
+    source->getStatusHandler = statusNothing;
+    source->broadcastHandler = ignoreBroadcast;
+    sink->pipeHandler = dropBlock;
+    sink->broadcastHandler = ignoreBroadcast;
+    return tables.keptBy(
+        generateDataTransportByPassingPerformer(instance, name, 0, source, sink, nullptr));
 }
 
 int release(InteractionInstance* instance, Performer* performer) {
-    auto* data = static_cast<DataTransportByPassingPerformerData*>(performer->data);
-    DataTransportByPassingSinkTable* sink = data ? data->sink : nullptr;
-    DataTransportByPassingSourceTable* source = data ? data->source : nullptr;
-    int result = deleteDataTransportByPassingPerformer(instance, performer);
-    std::free(sink);
-    std::free(source);
-    return result;
+    return releaseWithTables<&DataTransportByPassingPerformerData::sink,
+                             &DataTransportByPassingPerformerData::source>(
+        instance, performer, deleteDataTransportByPassingPerformer);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// A component's side in persistence: a participant and a device that save and read nothing.
+// A component's side in "persistence": a device and a participant that do nothing yet.
 #include "kalmo/persistence.h"
 #include "side_list.h"
 #include "side_tables.h"
@@ -25,31 +25,22 @@ int saveNothing(Performer*, char** text) {
 int restoreNothing(Performer*, const char*) { return 0; }
 
 Performer* make(InteractionInstance* instance, const char* name) {
-    auto* device = allocateTable<PersistenceDeviceTable>();
-    auto* participant = allocateTable<PersistenceParticipantTable>();
-    Performer* performer = nullptr;
-    if (device && participant) {
-        device->write = writeNothing;
-        device->read = readNothing;
-        participant->saveHandler = saveNothing;
-        participant->restoreHandler = restoreNothing;
-        performer = generatePersistencePerformer(instance, name, 0, nullptr, device, participant);
-    }
-    if (!performer) {
-        std::free(device);
-        std::free(participant);
-    }
-    return performer;
+    OwnedTables<PersistenceDeviceTable, PersistenceParticipantTable> tables;
+    if (!tables.allMade()) return nullptr;
+    auto* device = tables.get<PersistenceDeviceTable>();
+    auto* participant = tables.get<PersistenceParticipantTable>();
+    device->write = writeNothing;
+    device->read = readNothing;
+    participant->saveHandler = saveNothing;
+    participant->restoreHandler = restoreNothing;
+    return tables.keptBy(
+        generatePersistencePerformer(instance, name, 0, nullptr, device, participant));
 }
 
 int release(InteractionInstance* instance, Performer* performer) {
-    auto* data = static_cast<PersistencePerformerData*>(performer->data);
-    PersistenceDeviceTable* device = data ? data->device : nullptr;
-    PersistenceParticipantTable* participant = data ? data->participant : nullptr;
-    int result = deletePersistencePerformer(instance, performer);
-    std::free(device);
-    std::free(participant);
-    return result;
+    return releaseWithTables<&PersistencePerformerData::device,
+                             &PersistencePerformerData::participant>(instance, performer,
+                                                                     deletePersistencePerformer);
 }
 
 } // namespace

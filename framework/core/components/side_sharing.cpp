@@ -1,4 +1,4 @@
-// A component's side in sharing: a user and a provider that find and change nothing.
+// A component's side in "dataTransportBySharing": a user and a provider that do nothing yet.
 #include "kalmo/sharing.h"
 #include "side_list.h"
 #include "side_tables.h"
@@ -27,38 +27,28 @@ int ignoreBroadcast(Performer*) { return 0; }
 int ignoreNotification(Performer*, KalmoWord, KalmoWord, KalmoWord, KalmoWord) { return 0; }
 
 Performer* make(InteractionInstance* instance, const char* name) {
-    auto* user = allocateTable<DataTransportBySharingUserTable>();
-    auto* provider = allocateTable<DataTransportBySharingProviderTable>();
-    Performer* performer = nullptr;
-    if (user && provider) {
-        provider->openHandler = openNothing;
-        provider->closeHandler = closeNothing;
-        provider->accessHandler = accessNothing;
-        provider->getStatusHandler = statusNothing;
-        provider->modifyHandler = modifyNothing;
-        provider->deleteHandler = deleteNothing;
-        provider->compareHandler = compareNothing;
-        provider->broadcastHandler = ignoreBroadcast;
-        user->notificationHandler = ignoreNotification;
-        user->broadcastHandler = ignoreBroadcast;
-        performer =
-            generateDataTransportBySharingPerformer(instance, name, 0, provider, user, nullptr);
-    }
-    if (!performer) {
-        std::free(user);
-        std::free(provider);
-    }
-    return performer;
+    OwnedTables<DataTransportBySharingUserTable, DataTransportBySharingProviderTable> tables;
+    if (!tables.allMade()) return nullptr;
+    auto* user = tables.get<DataTransportBySharingUserTable>();
+    auto* provider = tables.get<DataTransportBySharingProviderTable>();
+    provider->openHandler = openNothing;
+    provider->closeHandler = closeNothing;
+    provider->accessHandler = accessNothing;
+    provider->getStatusHandler = statusNothing;
+    provider->modifyHandler = modifyNothing;
+    provider->deleteHandler = deleteNothing;
+    provider->compareHandler = compareNothing;
+    provider->broadcastHandler = ignoreBroadcast;
+    user->notificationHandler = ignoreNotification;
+    user->broadcastHandler = ignoreBroadcast;
+    return tables.keptBy(
+        generateDataTransportBySharingPerformer(instance, name, 0, provider, user, nullptr));
 }
 
 int release(InteractionInstance* instance, Performer* performer) {
-    auto* data = static_cast<DataTransportBySharingPerformerData*>(performer->data);
-    DataTransportBySharingUserTable* user = data ? data->user : nullptr;
-    DataTransportBySharingProviderTable* provider = data ? data->provider : nullptr;
-    int result = deleteDataTransportBySharingPerformer(instance, performer);
-    std::free(user);
-    std::free(provider);
-    return result;
+    return releaseWithTables<&DataTransportBySharingPerformerData::user,
+                             &DataTransportBySharingPerformerData::provider>(
+        instance, performer, deleteDataTransportBySharingPerformer);
 }
 
 } // namespace

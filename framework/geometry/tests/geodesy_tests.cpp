@@ -91,8 +91,6 @@ struct SplitCase {
 };
 
 TEST(GeometryGeodesy, SexagesimalSplit) {
-    constexpr std::int64_t min64 = std::numeric_limits<std::int64_t>::min();
-    constexpr std::int64_t max64 = std::numeric_limits<std::int64_t>::max();
     // 153198698324282865 is the smallest world value at or above 8°30'15.25", and
     // 54543595487043 the same for 10.9 seconds; 300239975158033 lies just below one minute.
     const SplitCase cases[] = {

@@ -4,12 +4,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "kalmo/geometry.h"
 
 namespace geometry_test {
+
+// The ends of the ranges the scalar widths hold.
+inline constexpr std::int64_t min64 = std::numeric_limits<std::int64_t>::min();
+inline constexpr std::int64_t max64 = std::numeric_limits<std::int64_t>::max();
+inline constexpr std::int64_t min32 = std::numeric_limits<std::int32_t>::min();
+inline constexpr std::int64_t max32 = std::numeric_limits<std::int32_t>::max();
 
 inline GeometryRecord make(int kind, int type, std::initializer_list<std::int64_t> values) {
     GeometryRecord record{};

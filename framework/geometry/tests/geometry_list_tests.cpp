@@ -1,11 +1,11 @@
 // Geometry lists: levels, orders, area filters, item names and changes when memory runs out.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "../../util/containers/allocation.h"
-#include "../allocation.h"
+#include "failing_heap.h"
 #include "geometry_fixtures.h"
 #include "kalmo/geometry_list.h"
 
@@ -175,23 +175,14 @@ TEST_F(GeometryListOfThree, NameBeforeAnyStepIsZero) {
 
 // Fails every allocation after the first `allowed` ones, in this area and in the containers
 // the list is built from.
-int allowedAllocations = 0;
-void* countedAllocate(std::size_t size) {
-    if (allowedAllocations <= 0) return nullptr;
-    --allowedAllocations;
-    return std::malloc(size);
-}
+std::optional<failing_heap::FailingHeap> heap;
 
 void failAfter(int allowed) {
-    allowedAllocations = allowed;
-    kalmo::geometry::setAllocator(countedAllocate);
-    kalmo::containers::setAllocator(countedAllocate);
+    heap.reset();
+    heap.emplace(allowed);
 }
 
-void allocateFreely() {
-    kalmo::geometry::setAllocator(nullptr);
-    kalmo::containers::setAllocator(nullptr);
-}
+void allocateFreely() { heap.reset(); }
 
 class GeometryListOutOfMemory : public GeometryListOfThree {
 protected:

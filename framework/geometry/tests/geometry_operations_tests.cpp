@@ -4,17 +4,13 @@
 #include <limits>
 #include <optional>
 
-#include "../allocation.h"
+#include "failing_heap.h"
 #include "geometry_fixtures.h"
 
 using namespace geometry_test;
 
 namespace {
 
-constexpr std::int64_t min64 = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t max64 = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t min32 = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t max32 = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t degree = geometryWorldUnitsPerDegree;
 
 using Values = std::vector<std::int64_t>;
@@ -236,16 +232,17 @@ TEST(GeometryOperations, ConvertRectangleThroughMapAndRejectsKindMismatch) {
     EXPECT_EQ(geometryConvert(&point.header, &screen.header), 0);
 }
 
-void* refuse(std::size_t) { return nullptr; }
-
 TEST(GeometryOperations, ConvertThroughMapFailsWhenMemoryRunsOut) {
     GeometryRecord screen = make(P, geometryTypeScreen, {-1, 2});
     GeometryRecord world = make(P, geometryTypeWorld, {7, 7});
     GeometryRecord map = make(P, geometryTypeMap, {7, 7});
-    kalmo::geometry::setAllocator(refuse);
-    const int viaMap = geometryConvert(&world.header, &screen.header);
-    const int direct = geometryConvert(&map.header, &screen.header);
-    kalmo::geometry::setAllocator(nullptr);
+    int viaMap = -1;
+    int direct = -1;
+    {
+        failing_heap::FailingHeap heap(0);
+        viaMap = geometryConvert(&world.header, &screen.header);
+        direct = geometryConvert(&map.header, &screen.header);
+    }
     EXPECT_EQ(viaMap, 0);
     EXPECT_EQ(direct, 1); // needs no temporary
     EXPECT_EQ(scalarsOf(&map.header), (Values{-1, 2}));

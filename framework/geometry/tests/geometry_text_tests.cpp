@@ -6,17 +6,12 @@
 #include <limits>
 #include <memory>
 
-#include "../allocation.h"
+#include "failing_heap.h"
 #include "geometry_fixtures.h"
 
 using namespace geometry_test;
 
 namespace {
-
-constexpr std::int64_t min64 = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t max64 = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t min32 = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t max32 = std::numeric_limits<std::int32_t>::max();
 
 struct DecodedDeleter {
     void operator()(GeometryObject* object) const { std::free(object); }
@@ -221,17 +216,20 @@ TEST(GeometryText, ScalarRoundTripsAtEveryWidth) {
     }
 }
 
-void* refuse(std::size_t) { return nullptr; }
-
 TEST(GeometryText, GivesNullWhenMemoryRunsOut) {
     GeometryRecord point = make(geometryKindPoint, geometryTypeWorld, {1, 2});
     std::int64_t value = 5;
-    kalmo::geometry::setAllocator(refuse);
-    char* object = geometryEncodeObject(&point.header);
-    char* scalar = geometryEncodeScalar(8, &value);
-    char* empty = geometryEncodeScalar(3, &value);
-    GeometryObject* decoded = geometryDecodeObject("1/1(1,2)");
-    kalmo::geometry::setAllocator(nullptr);
+    char* object = nullptr;
+    char* scalar = nullptr;
+    char* empty = nullptr;
+    GeometryObject* decoded = nullptr;
+    {
+        failing_heap::FailingHeap heap(0);
+        object = geometryEncodeObject(&point.header);
+        scalar = geometryEncodeScalar(8, &value);
+        empty = geometryEncodeScalar(3, &value);
+        decoded = geometryDecodeObject("1/1(1,2)");
+    }
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(scalar, nullptr);
     EXPECT_EQ(empty, nullptr);

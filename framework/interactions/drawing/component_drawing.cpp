@@ -1,35 +1,29 @@
 // The drawing operations of the component API.
+#include "../../core/components/component_entry.h"
 #include "drawing_internal.h"
 #include "kalmo/component.h"
 
+using kalmo_components::callComponentEntry;
+
 namespace {
 
-DrawingDrawerTable* drawerTableOf(Performer* performer) {
-    DrawingPerformerData* data = kalmo_drawing::dataOf(performer);
-    return data ? data->drawer : nullptr;
-}
-
-Performer* drawingPerformerOf(Performer* component) {
-    ComponentRecord* record = componentRecordOf(component);
-    return record ? record->drawingPerformer : nullptr;
-}
+using DrawerTable = DrawingDrawerTable;
+constexpr auto drawing = &ComponentRecord::drawingPerformer;
+constexpr auto drawerField = &DrawingPerformerData::drawer;
 
 } // namespace
 
 KALMO_API int componentSetDrawingArea(Performer* component, const GeometryObject* area) {
-    Performer* performer = drawingPerformerOf(component);
-    DrawingDrawerTable* table = drawerTableOf(performer);
-    return table && table->setArea ? table->setArea(performer, area) : kalmoFailed;
+    return callComponentEntry<drawing, drawerField>(component, &DrawerTable::setArea, kalmoFailed,
+                                                    area);
 }
 
 KALMO_API int componentSetDrawingLevel(Performer* component, int level) {
-    Performer* performer = drawingPerformerOf(component);
-    DrawingDrawerTable* table = drawerTableOf(performer);
-    return table && table->setLevel ? table->setLevel(performer, level) : kalmoFailed;
+    return callComponentEntry<drawing, drawerField>(component, &DrawerTable::setLevel, kalmoFailed,
+                                                    level);
 }
 
 KALMO_API int componentRedrawRequest(Performer* component, const GeometryObject* area) {
-    Performer* performer = drawingPerformerOf(component);
-    DrawingDrawerTable* table = drawerTableOf(performer);
-    return table && table->redrawRequest ? table->redrawRequest(performer, area) : 0;
+    return callComponentEntry<drawing, drawerField>(component, &DrawerTable::redrawRequest, 0,
+                                                    area);
 }

@@ -50,18 +50,15 @@ KALMO_API Interaction* drawingInteractionInit(void) {
 KALMO_API Performer* generateDrawingPerformer(InteractionInstance* instance, const char* name,
                                               KalmoWord context, DrawingHostTable* hostTable,
                                               DrawingDrawerTable* drawerTable) {
-    if (hostTable) hostTable->draw = drawArea;
-    if (drawerTable) {
-        drawerTable->setArea = setDrawerArea;
-        drawerTable->setLevel = setDrawerLevel;
-        drawerTable->redrawRequest = requestRedraw;
-    }
-    auto* data = static_cast<DrawingPerformerData*>(std::malloc(sizeof(DrawingPerformerData)));
-    if (!data) return nullptr;
-    *data = DrawingPerformerData{hostTable, drawerTable};
-    Performer* performer = generatePerformer(instance, name, data, context);
-    if (!performer) std::free(data);
-    return performer;
+    return kalmo_model::generateTablePerformer(instance, name, context,
+                                               DrawingPerformerData{hostTable, drawerTable}, [&] {
+                                                   if (hostTable) hostTable->draw = drawArea;
+                                                   if (drawerTable) {
+                                                       drawerTable->setArea = setDrawerArea;
+                                                       drawerTable->setLevel = setDrawerLevel;
+                                                       drawerTable->redrawRequest = requestRedraw;
+                                                   }
+                                               });
 }
 
 KALMO_API int deleteDrawingPerformer(InteractionInstance* instance, Performer* performer) {
@@ -72,6 +69,5 @@ KALMO_API int deleteDrawingPerformer(InteractionInstance* instance, Performer* p
         InstanceLock lock(own);
         geometryListRemove(areasOf(own), nameOf(performer));
     }
-    std::free(performer->data);
-    return deletePerformer(instance, performer);
+    return kalmo_model::deleteTablePerformer(instance, performer);
 }

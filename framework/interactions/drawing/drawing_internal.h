@@ -1,12 +1,13 @@
 // What the drawing interaction's files share; nothing here leaves libkalmo.
 #pragma once
 
-#include "../common/instance_lock.h"
+#include "../../core/model/instance_lock.h"
+#include "../../core/model/performer_tables.h"
 #include "kalmo/drawing.h"
 
 namespace kalmo_drawing {
 
-using kalmo_interactions::InstanceLock;
+using kalmo_model::InstanceLock;
 
 inline DrawingPerformerData* dataOf(const Performer* performer) {
     return performer ? static_cast<DrawingPerformerData*>(performer->data) : nullptr;

@@ -1,47 +1,36 @@
 // The event distribution operations of the component API.
+#include "../../core/components/component_entry.h"
 #include "events_internal.h"
 #include "kalmo/component.h"
 
+using kalmo_components::callComponentEntry;
+
 namespace {
 
-Performer* eventPerformerOf(Performer* component) {
-    ComponentRecord* record = componentRecordOf(component);
-    return record ? record->eventDistributionPerformer : nullptr;
-}
-
-EventDistributionSenderTable* senderTableOf(Performer* performer) {
-    EventDistributionPerformerData* data = kalmo_events::dataOf(performer);
-    return data ? data->sender : nullptr;
-}
-
-EventDistributionReceiverTable* receiverTableOf(Performer* performer) {
-    EventDistributionPerformerData* data = kalmo_events::dataOf(performer);
-    return data ? data->receiver : nullptr;
-}
+using SenderTable = EventDistributionSenderTable;
+using ReceiverTable = EventDistributionReceiverTable;
+constexpr auto events = &ComponentRecord::eventDistributionPerformer;
+constexpr auto senderField = &EventDistributionPerformerData::sender;
+constexpr auto receiverField = &EventDistributionPerformerData::receiver;
 
 } // namespace
 
 KALMO_API int componentDistribute(Performer* component, const Event* event) {
-    Performer* performer = eventPerformerOf(component);
-    EventDistributionSenderTable* table = senderTableOf(performer);
-    return table && table->distribute ? table->distribute(performer, event) : 0;
+    return callComponentEntry<events, senderField>(component, &SenderTable::distribute, 0, event);
 }
 
 KALMO_API int componentDistributePerArea(Performer* component, const Event* event,
                                          const GeometryObject* area) {
-    Performer* performer = eventPerformerOf(component);
-    EventDistributionSenderTable* table = senderTableOf(performer);
-    return table && table->distributePerArea ? table->distributePerArea(performer, event, area) : 0;
+    return callComponentEntry<events, senderField>(component, &SenderTable::distributePerArea, 0,
+                                                   event, area);
 }
 
 KALMO_API int componentSetEventArea(Performer* component, const GeometryObject* area) {
-    Performer* performer = eventPerformerOf(component);
-    EventDistributionReceiverTable* table = receiverTableOf(performer);
-    return table && table->setArea ? table->setArea(performer, area) : kalmoInvalid;
+    return callComponentEntry<events, receiverField>(component, &ReceiverTable::setArea,
+                                                     kalmoInvalid, area);
 }
 
 KALMO_API int componentSetEventLevel(Performer* component, int level) {
-    Performer* performer = eventPerformerOf(component);
-    EventDistributionReceiverTable* table = receiverTableOf(performer);
-    return table && table->setLevel ? table->setLevel(performer, level) : kalmoInvalid;
+    return callComponentEntry<events, receiverField>(component, &ReceiverTable::setLevel,
+                                                     kalmoInvalid, level);
 }

@@ -1,6 +1,5 @@
 // The event distribution interaction's record, its instances and its performers.
 #include <cstdint>
-#include <cstdlib>
 
 #include "events_internal.h"
 
@@ -38,21 +37,17 @@ KALMO_API Interaction* eventDistributionInteractionInit(void) {
 KALMO_API Performer* generateEventDistributionPerformer(
     InteractionInstance* instance, const char* name, KalmoWord context,
     EventDistributionSenderTable* senderTable, EventDistributionReceiverTable* receiverTable) {
-    if (senderTable) {
-        senderTable->distribute = distribute;
-        senderTable->distributePerArea = distributePerArea;
-    }
-    if (receiverTable) {
-        receiverTable->setArea = setReceiverArea;
-        receiverTable->setLevel = setReceiverLevel;
-    }
-    auto* data = static_cast<EventDistributionPerformerData*>(
-        std::malloc(sizeof(EventDistributionPerformerData)));
-    if (!data) return nullptr;
-    *data = EventDistributionPerformerData{senderTable, receiverTable};
-    Performer* performer = generatePerformer(instance, name, data, context);
-    if (!performer) std::free(data);
-    return performer;
+    return kalmo_model::generateTablePerformer(
+        instance, name, context, EventDistributionPerformerData{senderTable, receiverTable}, [&] {
+            if (senderTable) {
+                senderTable->distribute = distribute;
+                senderTable->distributePerArea = distributePerArea;
+            }
+            if (receiverTable) {
+                receiverTable->setArea = setReceiverArea;
+                receiverTable->setLevel = setReceiverLevel;
+            }
+        });
 }
 
 KALMO_API int deleteEventDistributionPerformer(InteractionInstance* instance,
@@ -65,6 +60,5 @@ KALMO_API int deleteEventDistributionPerformer(InteractionInstance* instance,
         InstanceLock lock(own);
         geometryListRemove(areasOf(own), nameOf(performer));
     }
-    std::free(performer->data);
-    return deletePerformer(instance, performer);
+    return kalmo_model::deleteTablePerformer(instance, performer);
 }

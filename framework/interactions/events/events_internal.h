@@ -1,12 +1,13 @@
 // What the event distribution interaction's files share; nothing here leaves libkalmo.
 #pragma once
 
-#include "../common/instance_lock.h"
+#include "../../core/model/instance_lock.h"
+#include "../../core/model/performer_tables.h"
 #include "kalmo/events.h"
 
 namespace kalmo_events {
 
-using kalmo_interactions::InstanceLock;
+using kalmo_model::InstanceLock;
 
 inline EventDistributionPerformerData* dataOf(const Performer* performer) {
     return performer ? static_cast<EventDistributionPerformerData*>(performer->data) : nullptr;

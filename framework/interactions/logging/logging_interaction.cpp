@@ -1,6 +1,4 @@
 // The logging interaction's record, its performers and the controller and writer entries.
-#include <cstdlib>
-
 #include "logging_internal.h"
 
 namespace {
@@ -61,21 +59,17 @@ KALMO_API Performer* generateLoggingPerformer(InteractionInstance* instance, con
                                               KalmoWord context, LoggingLoggerTable* loggerTable,
                                               LoggingControllerTable* controllerTable,
                                               LoggingWriterTable* writerTable) {
-    if (controllerTable) {
-        controllerTable->setLevel = controllerSetLevel;
-        controllerTable->setDestination = controllerSetDestination;
-    }
-    if (writerTable) writerTable->log = writerLog;
-    auto* data = static_cast<LoggingPerformerData*>(std::malloc(sizeof(LoggingPerformerData)));
-    if (!data) return nullptr;
-    *data = LoggingPerformerData{loggerTable, controllerTable, writerTable};
-    Performer* performer = generatePerformer(instance, name, data, context);
-    if (!performer) std::free(data);
-    return performer;
+    return kalmo_model::generateTablePerformer(
+        instance, name, context, LoggingPerformerData{loggerTable, controllerTable, writerTable},
+        [&] {
+            if (controllerTable) {
+                controllerTable->setLevel = controllerSetLevel;
+                controllerTable->setDestination = controllerSetDestination;
+            }
+            if (writerTable) writerTable->log = writerLog;
+        });
 }
 
 KALMO_API int deleteLoggingPerformer(InteractionInstance* instance, Performer* performer) {
-    if (!performer) return kalmoInvalid;
-    std::free(performer->data);
-    return deletePerformer(instance, performer);
+    return kalmo_model::deleteTablePerformer(instance, performer);
 }

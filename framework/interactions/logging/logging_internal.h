@@ -1,12 +1,13 @@
 // What the logging interaction's files share; nothing here leaves libkalmo.
 #pragma once
 
-#include "../common/instance_lock.h"
+#include "../../core/model/instance_lock.h"
+#include "../../core/model/performer_tables.h"
 #include "kalmo/logging.h"
 
 namespace kalmo_logging {
 
-using kalmo_interactions::InstanceLock;
+using kalmo_model::InstanceLock;
 
 inline LoggingPerformerData* dataOf(const Performer* performer) {
     return performer ? static_cast<LoggingPerformerData*>(performer->data) : nullptr;

@@ -1,13 +1,14 @@
-// Persistence performers: a save collects every participant's section, a restore hands them out.
+// The framework entries of "persistence": a save collects every participant's section for the
+// device to write, a restore hands each participant its section of what the device read.
 #include <cstdlib>
 #include <cstring>
 
-#include "../common/instance_lock.h"
+#include "../../core/model/instance_lock.h"
 #include "kalmo/interaction.h"
 #include "kalmo/persistence.h"
 #include "persistence_roles.h"
 
-using kalmo_interactions::InstanceLock;
+using kalmo_model::InstanceLock;
 using namespace kalmo_persistence;
 
 namespace {
@@ -44,7 +45,7 @@ struct ReadSections {
 
 int save(Performer* initiator, Performer* device, const char* location) {
     if (!initiator) return kalmoInvalid;
-    PersistenceDeviceTable* deviceTable = deviceTableOf(device);
+    PersistenceDeviceTable* deviceTable = roleTableOf<deviceField>(device);
     if (!deviceTable || !deviceTable->write) return kalmoInvalid;
     InteractionInstance* instance = initiator->instance;
     InstanceLock lock(instance);
@@ -66,7 +67,7 @@ int save(Performer* initiator, Performer* device, const char* location) {
         if (!participant) break;
         int slot = sections.count++;
         sections.names[slot] = participant->name;
-        PersistenceParticipantTable* table = participantTableOf(participant);
+        PersistenceParticipantTable* table = roleTableOf<participantField>(participant);
         if (table && table->saveHandler)
             status = table->saveHandler(participant, &sections.texts[slot]);
         if (status != kalmoOk) break;
@@ -85,7 +86,7 @@ int findSection(const ReadSections& sections, const char* name) {
 
 int restore(Performer* initiator, Performer* device, const char* location) {
     if (!initiator) return kalmoInvalid;
-    PersistenceDeviceTable* deviceTable = deviceTableOf(device);
+    PersistenceDeviceTable* deviceTable = roleTableOf<deviceField>(device);
     if (!deviceTable || !deviceTable->read) return kalmoInvalid;
     InteractionInstance* instance = initiator->instance;
     InstanceLock lock(instance);
@@ -106,7 +107,7 @@ int restore(Performer* initiator, Performer* device, const char* location) {
     while (Performer* participant = getNextPerformer(iterator)) {
         int section = findSection(sections, participant->name);
         if (section < 0) continue;
-        PersistenceParticipantTable* table = participantTableOf(participant);
+        PersistenceParticipantTable* table = roleTableOf<participantField>(participant);
         if (!table || !table->restoreHandler) continue;
         status =
             table->restoreHandler(participant, sections.texts ? sections.texts[section] : nullptr);
@@ -123,23 +124,16 @@ KALMO_API Performer* generatePersistencePerformer(InteractionInstance* instance,
                                                   PersistenceInitiatorTable* initiatorTable,
                                                   PersistenceDeviceTable* deviceTable,
                                                   PersistenceParticipantTable* participantTable) {
-    auto* data =
-        static_cast<PersistencePerformerData*>(std::malloc(sizeof(PersistencePerformerData)));
-    if (!data) return nullptr;
-    if (initiatorTable) {
-        initiatorTable->save = save;
-        initiatorTable->restore = restore;
-    }
-    data->initiator = initiatorTable;
-    data->device = deviceTable;
-    data->participant = participantTable;
-    Performer* performer = generatePerformer(instance, name, data, context);
-    if (!performer) std::free(data);
-    return performer;
+    return kalmo_model::generateTablePerformer(
+        instance, name, context,
+        PersistencePerformerData{initiatorTable, deviceTable, participantTable}, [&] {
+            if (initiatorTable) {
+                initiatorTable->save = save;
+                initiatorTable->restore = restore;
+            }
+        });
 }
 
 KALMO_API int deletePersistencePerformer(InteractionInstance* instance, Performer* performer) {
-    if (!performer) return kalmoInvalid;
-    std::free(performer->data);
-    return deletePerformer(instance, performer);
+    return kalmo_model::deleteTablePerformer(instance, performer);
 }

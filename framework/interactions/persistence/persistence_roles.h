@@ -1,9 +1,12 @@
-// Roles of "persistence" and the typed views of a performer's tables.
+// Roles of "persistence" and the fields of a performer's data that hold its tables.
 #pragma once
 
+#include "../../core/model/performer_tables.h"
 #include "kalmo/persistence.h"
 
 namespace kalmo_persistence {
+
+using kalmo_model::roleTableOf;
 
 enum PersistenceRole : int {
     initiatorRole = 0,
@@ -12,18 +15,7 @@ enum PersistenceRole : int {
     persistenceRoleCount = 3,
 };
 
-inline PersistencePerformerData* dataOf(Performer* performer) {
-    return performer ? static_cast<PersistencePerformerData*>(performer->data) : nullptr;
-}
-
-inline PersistenceDeviceTable* deviceTableOf(Performer* performer) {
-    auto* data = dataOf(performer);
-    return data ? data->device : nullptr;
-}
-
-inline PersistenceParticipantTable* participantTableOf(Performer* performer) {
-    auto* data = dataOf(performer);
-    return data ? data->participant : nullptr;
-}
+inline constexpr auto deviceField = &PersistencePerformerData::device;
+inline constexpr auto participantField = &PersistencePerformerData::participant;
 
 } // namespace kalmo_persistence

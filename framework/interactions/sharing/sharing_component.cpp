@@ -1,15 +1,23 @@
-// The sharing operations of the component API.
+// The data transport by sharing operations of the component API.
+#include "../../core/components/component_entry.h"
 #include "kalmo/component.h"
 #include "kalmo/sharing.h"
 #include "sharing_roles.h"
 
+using kalmo_components::callComponentEntry;
 using namespace kalmo_sharing;
 
 namespace {
 
-Performer* sharingPerformerOf(Performer* component) {
-    ComponentRecord* record = componentRecordOf(component);
-    return record ? record->sharingPerformer : nullptr;
+using UserTable = DataTransportBySharingUserTable;
+using ProviderTable = DataTransportBySharingProviderTable;
+constexpr auto sharing = &ComponentRecord::sharingPerformer;
+
+// A request of the user component; without its user table it gets `missing`.
+template <typename... Parameters, typename... Arguments>
+int askAsUser(Performer* component, int (*UserTable::*entry)(Performer*, Parameters...),
+              int missing, Arguments... arguments) {
+    return callComponentEntry<sharing, userField>(component, entry, missing, arguments...);
 }
 
 } // namespace
@@ -18,79 +26,52 @@ KALMO_API int componentDataTransportBySharingOpen(Performer* component,
                                                   const char* querySpecification,
                                                   KalmoWord* queryHandle, KalmoWord** items,
                                                   int* count) {
-    Performer* performer = sharingPerformerOf(component);
-    auto* table = userTableOf(performer);
-    if (!table || !table->open) return kalmoFailed;
-    return table->open(performer, querySpecification, queryHandle, items, count);
+    return askAsUser(component, &UserTable::open, kalmoFailed, querySpecification, queryHandle,
+                     items, count);
 }
 
 KALMO_API int componentDataTransportBySharingClose(Performer* component, KalmoWord queryHandle) {
-    Performer* performer = sharingPerformerOf(component);
-    auto* table = userTableOf(performer);
-    if (!table || !table->close) return kalmoFailed;
-    return table->close(performer, queryHandle, 0);
+    return askAsUser(component, &UserTable::close, kalmoFailed, queryHandle, KalmoWord{0});
 }
 
 KALMO_API int componentDataTransportBySharingAccess(Performer* component, KalmoWord first,
                                                     KalmoWord second, KalmoWord third,
                                                     KalmoWord fourth, KalmoWord fifth) {
-    Performer* performer = sharingPerformerOf(component);
-    auto* table = userTableOf(performer);
-    if (!table || !table->access) return kalmoFailed;
-    return table->access(performer, first, second, third, fourth, fifth);
+    return askAsUser(component, &UserTable::access, kalmoFailed, first, second, third, fourth,
+                     fifth);
 }
 
 KALMO_API int componentDataTransportBySharingGetStatus(Performer* component, KalmoWord first,
                                                        KalmoWord second) {
-    Performer* performer = sharingPerformerOf(component);
-    auto* table = userTableOf(performer);
-    if (!table || !table->getStatus) return kalmoFailed;
-    return table->getStatus(performer, first, second);
+    return askAsUser(component, &UserTable::getStatus, kalmoFailed, first, second);
 }
 
 KALMO_API int componentDataTransportBySharingModify(Performer* component, KalmoWord first,
                                                     KalmoWord second, KalmoWord third,
                                                     KalmoWord fourth) {
-    Performer* performer = sharingPerformerOf(component);
-    auto* table = userTableOf(performer);
-    if (!table || !table->modify) return kalmoFailed;
-    return table->modify(performer, first, second, third, fourth);
+    return askAsUser(component, &UserTable::modify, kalmoFailed, first, second, third, fourth);
 }
 
 KALMO_API int componentDataTransportBySharingDelete(Performer* component, KalmoWord item) {
-    Performer* performer = sharingPerformerOf(component);
-    auto* table = userTableOf(performer);
-    if (!table || !table->deleteItem) return kalmoFailed;
-    return table->deleteItem(performer, item, 0);
+    return askAsUser(component, &UserTable::deleteItem, kalmoFailed, item, KalmoWord{0});
 }
 
 KALMO_API int componentDataTransportBySharingCompare(Performer* component, KalmoWord first,
                                                      KalmoWord second) {
-    Performer* performer = sharingPerformerOf(component);
-    auto* table = userTableOf(performer);
-    if (!table || !table->compare) return 0;
-    return table->compare(performer, first, second);
+    return askAsUser(component, &UserTable::compare, 0, first, second);
 }
 
 KALMO_API int componentDataTransportBySharingNotify(Performer* component, Performer* target,
                                                     KalmoWord queryHandle, KalmoWord item,
                                                     KalmoWord detail, KalmoWord kind) {
-    Performer* performer = sharingPerformerOf(component);
-    auto* table = providerTableOf(performer);
-    if (!table || !table->notify) return kalmoOk;
-    return table->notify(performer, target, queryHandle, item, detail, kind);
+    return callComponentEntry<sharing, providerField>(component, &ProviderTable::notify, kalmoOk,
+                                                      target, queryHandle, item, detail, kind);
 }
 
 KALMO_API int componentDataTransportBySharingSignal(Performer* component, int selector,
                                                     KalmoWord signal) {
     if (selector != userRole && selector != providerRole) return kalmoInvalid;
-    Performer* performer = sharingPerformerOf(component);
-    if (selector == userRole) {
-        auto* table = userTableOf(performer);
-        if (table && table->signal) table->signal(performer, signal, signal);
-    } else {
-        auto* table = providerTableOf(performer);
-        if (table && table->signal) table->signal(performer, signal);
-    }
+    if (selector == userRole) askAsUser(component, &UserTable::signal, 0, signal, signal);
+    else callComponentEntry<sharing, providerField>(component, &ProviderTable::signal, 0, signal);
     return kalmoOk;
 }

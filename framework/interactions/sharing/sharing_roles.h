@@ -1,32 +1,20 @@
-// Roles of "dataTransportBySharing", the typed views of a performer's tables and the open
-// records kept in the instance's state word.
+// Roles of "dataTransportBySharing", the fields of a performer's data that hold its tables and the
+// open records kept in the instance's state word.
 #pragma once
 
+#include "../../core/model/performer_tables.h"
 #include "kalmo/containers.h"
 #include "kalmo/sharing.h"
 
 namespace kalmo_sharing {
 
+using kalmo_model::roleTableOf;
+
 enum SharingRole : int { userRole = 0, providerRole = 1, controllerRole = 2, sharingRoleCount = 3 };
 
-inline DataTransportBySharingPerformerData* dataOf(Performer* performer) {
-    return performer ? static_cast<DataTransportBySharingPerformerData*>(performer->data) : nullptr;
-}
-
-inline DataTransportBySharingUserTable* userTableOf(Performer* performer) {
-    auto* data = dataOf(performer);
-    return data ? data->user : nullptr;
-}
-
-inline DataTransportBySharingProviderTable* providerTableOf(Performer* performer) {
-    auto* data = dataOf(performer);
-    return data ? data->provider : nullptr;
-}
-
-inline DataTransportBySharingControllerTable* controllerTableOf(Performer* performer) {
-    auto* data = dataOf(performer);
-    return data ? data->controller : nullptr;
-}
+inline constexpr auto userField = &DataTransportBySharingPerformerData::user;
+inline constexpr auto providerField = &DataTransportBySharingPerformerData::provider;
+inline constexpr auto controllerField = &DataTransportBySharingPerformerData::controller;
 
 inline List* openRecordsOf(InteractionInstance* instance) {
     return reinterpret_cast<List*>(instance->stateWord);

@@ -1,27 +1,13 @@
 // The component API's drawing calls, on a component record built here by hand so that
 // only the drawing interaction is under test.
 #include "drawing_fixture.h"
+#include "instance_probe.h"
 #include "kalmo/component.h"
 
 namespace drawing_test {
 namespace {
 
-class DrawingComponentTest : public DrawingTest {
-protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        component =
-            generatePerformer(nullptr, "Component", nullptr, reinterpret_cast<KalmoWord>(&record));
-        ASSERT_NE(component, nullptr);
-    }
-    void TearDown() override {
-        deletePerformer(nullptr, component);
-        DrawingTest::TearDown();
-    }
-
-    ComponentRecord record{};
-    Performer* component = nullptr;
-};
+using DrawingComponentTest = interaction_tests::WithFakeComponent<DrawingTest>;
 
 TEST_F(DrawingComponentTest, WithoutADrawingPerformerNothingHappens) {
     GeometryRecord area = screenRectangle(0, 0, 1, 1);

@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "kalmo/concurrency.h"
+#include "instance_fixture.h"
 #include "kalmo/drawing.h"
+#include "screen_shapes.h"
 
 namespace drawing_test {
+
+using kalmo_test_support::screenPoint;
+using kalmo_test_support::screenRectangle;
 
 // What every handler of one fixture appends to, in call order, with the performer's name.
 struct Journal {
@@ -45,36 +48,17 @@ inline int recordRedraw(Performer* host, const GeometryObject* area) {
     return journalOf(host)->redrawAnswer;
 }
 
-inline GeometryRecord screenRectangle(int x0, int y0, int x1, int y1) {
-    GeometryRecord record{};
-    geometryInitObject(&record.header, geometryKindRectangle, geometryTypeScreen);
-    const int values[] = {x0, y0, x1, y1};
-    for (int i = 0; i < 4; ++i) geometrySetScalar(&record.header, i, values[i]);
-    return record;
-}
-
-inline GeometryPointRecord screenPoint(int x, int y) {
-    GeometryPointRecord record{};
-    geometryInitObject(&record.header, geometryKindPoint, geometryTypeScreen);
-    geometrySetScalar(&record.header, 0, x);
-    geometrySetScalar(&record.header, 1, y);
-    return record;
-}
-
 struct Drawer {
     DrawingDrawerTable table{};
     Performer* performer = nullptr;
 };
 
-class DrawingTest : public ::testing::Test {
+class DrawingTest : public kalmo_test_support::InstanceFixture<drawingInteractionInit,
+                                                               deleteDrawingPerformer, Drawer, 2> {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(initConcurrency(), 0); }
-
     void SetUp() override {
-        interaction = drawingInteractionInit();
-        ASSERT_NE(interaction, nullptr);
-        instance = interaction->produce(interaction, 2);
-        ASSERT_NE(instance, nullptr);
+        InstanceFixture::SetUp();
+        if (HasFatalFailure()) return;
         hostTable.areaRefusalHandler = recordAreaRefusal;
         hostTable.levelRefusalHandler = recordLevelRefusal;
         hostTable.redrawRequestHandler = recordRedraw;
@@ -85,25 +69,19 @@ protected:
     }
 
     void TearDown() override {
-        for (Drawer* drawer : drawers) {
-            EXPECT_EQ(deleteDrawingPerformer(instance, drawer->performer), 0);
-            delete drawer;
-        }
         EXPECT_EQ(deleteDrawingPerformer(instance, host), 0);
-        EXPECT_EQ(interaction->dump(instance), 0);
-        std::free(interaction);
+        InstanceFixture::TearDown();
     }
 
     // A drawer registered in role 1 whose draw handler writes into the journal.
     Performer* addDrawer(const char* name) {
-        auto* drawer = new Drawer;
-        drawer->table.drawHandler = recordDraw;
-        drawer->performer = generateDrawingPerformer(
-            instance, name, reinterpret_cast<KalmoWord>(&journal), nullptr, &drawer->table);
-        EXPECT_NE(drawer->performer, nullptr);
-        EXPECT_EQ(registerPerformer(instance, 1, drawer->performer), 0);
-        drawers.push_back(drawer);
-        return drawer->performer;
+        Drawer& drawer = addParticipantRecord();
+        drawer.table.drawHandler = recordDraw;
+        drawer.performer = generateDrawingPerformer(
+            instance, name, reinterpret_cast<KalmoWord>(&journal), nullptr, &drawer.table);
+        EXPECT_NE(drawer.performer, nullptr);
+        EXPECT_EQ(registerPerformer(instance, 1, drawer.performer), 0);
+        return drawer.performer;
     }
 
     static DrawingDrawerTable* drawerTable(Performer* performer) {
@@ -112,12 +90,9 @@ protected:
 
     int draw(const GeometryObject* area) { return hostTable.draw(host, area); }
 
-    Interaction* interaction = nullptr;
-    InteractionInstance* instance = nullptr;
     Journal journal;
     DrawingHostTable hostTable{};
     Performer* host = nullptr;
-    std::vector<Drawer*> drawers;
 };
 
 } // namespace drawing_test

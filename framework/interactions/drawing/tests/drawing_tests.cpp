@@ -155,10 +155,9 @@ TEST_F(DrawingTest, ADeletedDrawerNoLongerDraws) {
     Performer* leaves = addDrawer("leaves");
     ASSERT_EQ(drawerTable(stays)->setLevel(stays, 0), 0);
     ASSERT_EQ(drawerTable(leaves)->setLevel(leaves, 0), 0);
-    Drawer* leaving = drawers.back();
-    drawers.pop_back();
+    std::unique_ptr<Drawer> leaving = std::move(participants.back());
+    participants.pop_back();
     ASSERT_EQ(deleteDrawingPerformer(instance, leaving->performer), 0);
-    delete leaving;
     EXPECT_EQ(draw(nullptr), 0);
     EXPECT_EQ(journal.calls, (Calls{"draw stays"}));
     EXPECT_EQ(deleteDrawingPerformer(instance, nullptr), -5);

@@ -1,27 +1,13 @@
 // The component API's event calls, on a component record built here by hand so that only
 // the event distribution interaction is under test.
 #include "event_fixture.h"
+#include "instance_probe.h"
 #include "kalmo/component.h"
 
 namespace event_test {
 namespace {
 
-class EventsComponentTest : public EventsTest {
-protected:
-    void SetUp() override {
-        EventsTest::SetUp();
-        component =
-            generatePerformer(nullptr, "Component", nullptr, reinterpret_cast<KalmoWord>(&record));
-        ASSERT_NE(component, nullptr);
-    }
-    void TearDown() override {
-        deletePerformer(nullptr, component);
-        EventsTest::TearDown();
-    }
-
-    ComponentRecord record{};
-    Performer* component = nullptr;
-};
+using EventsComponentTest = interaction_tests::WithFakeComponent<EventsTest>;
 
 TEST_F(EventsComponentTest, WithoutAnEventPerformerNothingHappens) {
     addParticipant("receiver");

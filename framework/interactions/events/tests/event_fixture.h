@@ -3,14 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "kalmo/concurrency.h"
+#include "instance_fixture.h"
 #include "kalmo/events.h"
+#include "screen_shapes.h"
 
 namespace event_test {
+
+using kalmo_test_support::screenRectangle;
 
 struct Delivery {
     std::string receiver;
@@ -34,52 +36,27 @@ inline int recordEvent(Performer* receiver, const Event* event) {
     return 0;
 }
 
-inline GeometryRecord screenRectangle(int x0, int y0, int x1, int y1) {
-    GeometryRecord record{};
-    geometryInitObject(&record.header, geometryKindRectangle, geometryTypeScreen);
-    const int values[] = {x0, y0, x1, y1};
-    for (int i = 0; i < 4; ++i) geometrySetScalar(&record.header, i, values[i]);
-    return record;
-}
-
 struct Participant {
     EventDistributionSenderTable sender{};
     EventDistributionReceiverTable receiver{};
     Performer* performer = nullptr;
 };
 
-class EventsTest : public ::testing::Test {
+class EventsTest
+    : public kalmo_test_support::InstanceFixture<eventDistributionInteractionInit,
+                                                 deleteEventDistributionPerformer, Participant, 2> {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(initConcurrency(), 0); }
-
-    void SetUp() override {
-        interaction = eventDistributionInteractionInit();
-        ASSERT_NE(interaction, nullptr);
-        instance = interaction->produce(interaction, 2);
-        ASSERT_NE(instance, nullptr);
-    }
-
-    void TearDown() override {
-        for (Participant* participant : participants) {
-            EXPECT_EQ(deleteEventDistributionPerformer(instance, participant->performer), 0);
-            delete participant;
-        }
-        EXPECT_EQ(interaction->dump(instance), 0);
-        std::free(interaction);
-    }
-
     // A performer with both tables, registered in the roles given.
     Performer* addParticipant(const char* name, std::vector<int> roles = {0, 1}) {
-        auto* participant = new Participant;
-        participant->receiver.eventHandler = recordEvent;
-        participant->performer = generateEventDistributionPerformer(
-            instance, name, reinterpret_cast<KalmoWord>(&journal), &participant->sender,
-            &participant->receiver);
-        EXPECT_NE(participant->performer, nullptr);
+        Participant& participant = addParticipantRecord();
+        participant.receiver.eventHandler = recordEvent;
+        participant.performer = generateEventDistributionPerformer(
+            instance, name, reinterpret_cast<KalmoWord>(&journal), &participant.sender,
+            &participant.receiver);
+        EXPECT_NE(participant.performer, nullptr);
         for (int role : roles)
-            EXPECT_EQ(registerPerformer(instance, role, participant->performer), 0);
-        participants.push_back(participant);
-        return participant->performer;
+            EXPECT_EQ(registerPerformer(instance, role, participant.performer), 0);
+        return participant.performer;
     }
 
     static EventDistributionPerformerData* dataOf(Performer* performer) {
@@ -99,10 +76,7 @@ protected:
         return dataOf(receiver)->receiver->setLevel(receiver, level);
     }
 
-    Interaction* interaction = nullptr;
-    InteractionInstance* instance = nullptr;
     Journal journal;
-    std::vector<Participant*> participants;
 };
 
 } // namespace event_test

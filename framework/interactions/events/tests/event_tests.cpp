@@ -119,12 +119,11 @@ TEST_F(EventsTest, ADeletedReceiverGetsNoPerAreaEvent) {
     Performer* sender = addParticipant("sender", {0});
     Performer* leaving = addParticipant("leaving");
     ASSERT_EQ(setLevel(leaving, 0), 0);
-    Participant* participant = participants.back();
+    std::unique_ptr<Participant> participant = std::move(participants.back());
     participants.pop_back();
     ASSERT_EQ(unregisterPerformer(instance, 0, leaving), 0);
     ASSERT_EQ(unregisterPerformer(instance, 1, leaving), 0);
     ASSERT_EQ(deleteEventDistributionPerformer(instance, leaving), 0);
-    delete participant;
     Event event{0, eventClassOrvik, eventStylus, 0};
     EXPECT_EQ(distributePerArea(sender, &event, nullptr), 0);
     EXPECT_TRUE(journal.deliveries.empty());

@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "instance_fixture.h"
 #include "instance_probe.h"
 #include "kalmo/passing.h"
 
@@ -16,21 +16,15 @@ using namespace interaction_tests;
 namespace {
 
 // What a performer's handlers saw, kept in the performer's context word.
-struct Calls {
-    std::vector<std::string> log;
-    std::vector<KalmoWord> words;
-    std::vector<bool> underMutex;
+struct Calls : HandlerLog {
     const void* pipedData = nullptr;
     int status = 0; // what every handler answers
 };
 
-Calls& callsOf(Performer* performer) { return *reinterpret_cast<Calls*>(performer->context); }
+Calls& callsOf(Performer* performer) { return interaction_tests::callsOf<Calls>(performer); }
 
 void note(Performer* performer, const char* what, std::initializer_list<KalmoWord> words) {
-    Calls& calls = callsOf(performer);
-    calls.log.push_back(what);
-    calls.words.insert(calls.words.end(), words);
-    calls.underMutex.push_back(callerHoldsMutex(performer->instance));
+    noteCall(callsOf(performer), performer, what, words);
 }
 
 void writeSourceHandlers(DataTransportByPassingSourceTable& table) {
@@ -77,13 +71,6 @@ void writeSinkHandlers(DataTransportByPassingSinkTable& table) {
     };
 }
 
-void writeControllerHandlers(DataTransportByPassingControllerTable& table) {
-    table.signalHandler = [](Performer* p, KalmoWord signal) {
-        note(p, "signal", {signal});
-        return 0;
-    };
-}
-
 // One participant with its own tables.
 struct Participant {
     Calls calls;
@@ -93,28 +80,17 @@ struct Participant {
     Performer* performer = nullptr;
 };
 
-class PassingTest : public ::testing::Test {
+class PassingTest
+    : public kalmo_test_support::InstanceFixture<dataTransportByPassingInteractionInit,
+                                                 deleteDataTransportByPassingPerformer,
+                                                 Participant> {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(initConcurrency(), 0);
-        interaction = dataTransportByPassingInteractionInit();
-        instance = produceFrom(interaction);
-        ASSERT_NE(instance, nullptr);
-    }
-    void TearDown() override {
-        for (auto& participant : participants)
-            EXPECT_EQ(deleteDataTransportByPassingPerformer(instance, participant.performer), 0);
-        EXPECT_EQ(dumpInteraction(), 0);
-        std::free(interaction); // made outside the registry, so ours to release
-    }
-    int dumpInteraction() { return interaction->dump(instance); }
-
     // A performer with the tables asked for, handlers written before generation.
     Participant& make(const char* name, bool sink, bool source, bool controller) {
-        Participant& participant = participants.emplace_back();
+        Participant& participant = addParticipantRecord();
         if (sink) writeSinkHandlers(participant.sink);
         if (source) writeSourceHandlers(participant.source);
-        if (controller) writeControllerHandlers(participant.controller);
+        if (controller) writeSignalNoter<Calls>(participant.controller);
         participant.performer = generateDataTransportByPassingPerformer(
             instance, name, reinterpret_cast<KalmoWord>(&participant.calls),
             source ? &participant.source : nullptr, sink ? &participant.sink : nullptr,
@@ -122,10 +98,6 @@ protected:
         EXPECT_NE(participant.performer, nullptr);
         return participant;
     }
-
-    Interaction* interaction = nullptr;
-    InteractionInstance* instance = nullptr;
-    std::deque<Participant> participants;
 };
 
 TEST_F(PassingTest, InteractionRecordAndInstanceState) {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../passing/tests/instance_probe.h"
+#include "instance_probe.h"
 #include "kalmo/persistence.h"
 
 using namespace interaction_tests;

@@ -64,40 +64,25 @@ void writeUserHandlers(DataTransportBySharingUserTable& table) {
     };
 }
 
-void writeControllerHandlers(DataTransportBySharingControllerTable& table) {
-    table.signalHandler = [](Performer* p, KalmoWord signal) {
-        note(p, "signal", {signal});
-        return 0;
-    };
-}
-
-void SharingTest::SetUp() {
-    ASSERT_EQ(initConcurrency(), 0);
-    interaction = dataTransportBySharingInteractionInit();
-    instance = interaction_tests::produceFrom(interaction);
-    ASSERT_NE(instance, nullptr);
-}
-
-void SharingTest::TearDown() {
-    for (auto& participant : participants)
-        EXPECT_EQ(deleteDataTransportBySharingPerformer(instance, participant.performer), 0);
-    if (instance) {
-        EXPECT_EQ(interaction->dump(instance), 0);
-    }
-    std::free(interaction); // made outside the registry, so ours to release
-}
-
 Participant& SharingTest::make(const char* name, bool user, bool provider, bool controller) {
-    Participant& participant = participants.emplace_back();
+    Participant& participant = addParticipantRecord();
     if (user) writeUserHandlers(participant.user);
     if (provider) writeProviderHandlers(participant.provider);
-    if (controller) writeControllerHandlers(participant.controller);
+    if (controller) interaction_tests::writeSignalNoter<Calls>(participant.controller);
     participant.performer = generateDataTransportBySharingPerformer(
         instance, name, reinterpret_cast<KalmoWord>(&participant.calls),
         provider ? &participant.provider : nullptr, user ? &participant.user : nullptr,
         controller ? &participant.controller : nullptr);
     EXPECT_NE(participant.performer, nullptr);
     return participant;
+}
+
+std::pair<Participant&, Participant&> SharingTest::registeredUserAndProvider() {
+    Participant& user = make("user", true, false, false);
+    Participant& provider = make("provider", false, true, false);
+    EXPECT_EQ(registerPerformer(instance, 0, user.performer), 0);
+    EXPECT_EQ(registerPerformer(instance, 1, provider.performer), 0);
+    return {user, provider};
 }
 
 std::vector<SharingOpenRecord*> SharingTest::openRecords() const {

@@ -5,20 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "../../passing/tests/instance_probe.h"
+#include "instance_probe.h"
+#include "instance_fixture.h"
 #include "kalmo/sharing.h"
 
 namespace sharing_tests {
 
-struct Calls {
-    std::vector<std::string> log;
-    std::vector<KalmoWord> words;
-    std::vector<bool> underMutex;
+struct Calls : interaction_tests::HandlerLog {
     Performer* openedBy = nullptr;
     int status = 0;                                 // what the provider's handlers answer
     KalmoWord nextHandle = 100;                     // what the open handler hands out
@@ -26,20 +24,14 @@ struct Calls {
     std::function<void(Performer*)> onNotification; // runs inside the notification handler
 };
 
-inline Calls& callsOf(Performer* performer) {
-    return *reinterpret_cast<Calls*>(performer->context);
-}
+inline Calls& callsOf(Performer* performer) { return interaction_tests::callsOf<Calls>(performer); }
 
 inline void note(Performer* performer, const char* what, std::initializer_list<KalmoWord> words) {
-    Calls& calls = callsOf(performer);
-    calls.log.push_back(what);
-    calls.words.insert(calls.words.end(), words);
-    calls.underMutex.push_back(interaction_tests::callerHoldsMutex(performer->instance));
+    interaction_tests::noteCall(callsOf(performer), performer, what, words);
 }
 
 void writeProviderHandlers(DataTransportBySharingProviderTable& table);
 void writeUserHandlers(DataTransportBySharingUserTable& table);
-void writeControllerHandlers(DataTransportBySharingControllerTable& table);
 
 struct Participant {
     Calls calls;
@@ -49,18 +41,16 @@ struct Participant {
     Performer* performer = nullptr;
 };
 
-class SharingTest : public ::testing::Test {
+class SharingTest
+    : public kalmo_test_support::InstanceFixture<dataTransportBySharingInteractionInit,
+                                                 deleteDataTransportBySharingPerformer,
+                                                 Participant> {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     Participant& make(const char* name, bool user, bool provider, bool controller);
+    // A user in role 0 and a provider in role 1, both registered.
+    std::pair<Participant&, Participant&> registeredUserAndProvider();
     // The framework's open records, oldest first.
     std::vector<SharingOpenRecord*> openRecords() const;
-
-    Interaction* interaction = nullptr;
-    InteractionInstance* instance = nullptr;
-    std::deque<Participant> participants;
 };
 
 } // namespace sharing_tests

@@ -26,10 +26,7 @@ TEST_F(SharingTest, InteractionRecordAndEmptyOpenRecords) {
 // The pass-through requests hand their words to the provider unchanged, under the mutex, and
 // its answers back unchanged.
 TEST_F(SharingTest, UserRequestsReachTheProvider) {
-    Participant& user = make("user", true, false, false);
-    Participant& provider = make("provider", false, true, false);
-    ASSERT_EQ(registerPerformer(instance, 0, user.performer), 0);
-    ASSERT_EQ(registerPerformer(instance, 1, provider.performer), 0);
+    auto [user, provider] = registeredUserAndProvider();
     Performer* u = user.performer;
     struct Case {
         const char* entry;
@@ -76,10 +73,7 @@ TEST_F(SharingTest, RequestsWithoutAProvider) {
 }
 
 TEST_F(SharingTest, OpenRecordsTheHandleAndACopyOfTheItems) {
-    Participant& user = make("user", true, false, false);
-    Participant& provider = make("provider", false, true, false);
-    ASSERT_EQ(registerPerformer(instance, 0, user.performer), 0);
-    ASSERT_EQ(registerPerformer(instance, 1, provider.performer), 0);
+    auto [user, provider] = registeredUserAndProvider();
     provider.calls.nextHandle = 41;
     provider.calls.nextItems = {7, 8, 9};
     KalmoWord handle = 0;
@@ -112,10 +106,7 @@ TEST_F(SharingTest, OpenRecordsTheHandleAndACopyOfTheItems) {
 }
 
 TEST_F(SharingTest, FailedOpensAndClosesLeaveTheRecordsAlone) {
-    Participant& user = make("user", true, false, false);
-    Participant& provider = make("provider", false, true, false);
-    ASSERT_EQ(registerPerformer(instance, 0, user.performer), 0);
-    ASSERT_EQ(registerPerformer(instance, 1, provider.performer), 0);
+    auto [user, provider] = registeredUserAndProvider();
     KalmoWord handle = 0;
     KalmoWord* items = nullptr;
     int count = 0;
@@ -140,10 +131,7 @@ TEST_F(SharingTest, FailedOpensAndClosesLeaveTheRecordsAlone) {
 }
 
 TEST_F(SharingTest, TwoOpensOfOneHandleAreClosedOneAtATime) {
-    Participant& user = make("user", true, false, false);
-    Participant& provider = make("provider", false, true, false);
-    ASSERT_EQ(registerPerformer(instance, 0, user.performer), 0);
-    ASSERT_EQ(registerPerformer(instance, 1, provider.performer), 0);
+    auto [user, provider] = registeredUserAndProvider();
     KalmoWord handle = 0;
     KalmoWord* items = nullptr;
     int count = 0;
@@ -188,10 +176,7 @@ TEST_F(SharingTest, NotificationsReachTheAddressedUserInOrder) {
 // The provider notifies from inside its modify handler and the user reads the item from inside
 // its notification handler, all on one thread under the one instance mutex.
 TEST_F(SharingTest, HandlersReenterTheInstanceOnTheSameThread) {
-    Participant& user = make("user", true, false, false);
-    Participant& provider = make("provider", false, true, false);
-    ASSERT_EQ(registerPerformer(instance, 0, user.performer), 0);
-    ASSERT_EQ(registerPerformer(instance, 1, provider.performer), 0);
+    auto [user, provider] = registeredUserAndProvider();
     static Participant* theUser;
     static Participant* theProvider;
     theUser = &user;
@@ -213,10 +198,7 @@ TEST_F(SharingTest, HandlersReenterTheInstanceOnTheSameThread) {
 }
 
 TEST_F(SharingTest, SignalsReachTheController) {
-    Participant& user = make("user", true, false, false);
-    Participant& provider = make("provider", false, true, false);
-    ASSERT_EQ(registerPerformer(instance, 0, user.performer), 0);
-    ASSERT_EQ(registerPerformer(instance, 1, provider.performer), 0);
+    auto [user, provider] = registeredUserAndProvider();
     EXPECT_EQ(user.user.signal(user.performer, 1, 1), 0); // nobody there yet
     Participant& controller = make("controller", false, false, true);
     ASSERT_EQ(registerPerformer(instance, 2, controller.performer), 0);
@@ -293,10 +275,7 @@ TEST_F(SharingTest, ComponentFunctionsGoThroughTheComponentsPerformer) {
 // Open records still held at the dump are released with the instance (the leak checker of
 // the sanitizer run watches this).
 TEST_F(SharingTest, DumpReleasesOpenRecords) {
-    Participant& user = make("user", true, false, false);
-    Participant& provider = make("provider", false, true, false);
-    ASSERT_EQ(registerPerformer(instance, 0, user.performer), 0);
-    ASSERT_EQ(registerPerformer(instance, 1, provider.performer), 0);
+    auto [user, provider] = registeredUserAndProvider();
     provider.calls.nextItems = {1, 2, 3, 4};
     for (int i = 0; i < 3; ++i) {
         KalmoWord handle = 0;
@@ -307,7 +286,7 @@ TEST_F(SharingTest, DumpReleasesOpenRecords) {
     }
     ASSERT_EQ(openRecords().size(), 3u);
     for (auto& participant : participants)
-        EXPECT_EQ(deleteDataTransportBySharingPerformer(instance, participant.performer), 0);
+        EXPECT_EQ(deleteDataTransportBySharingPerformer(instance, participant->performer), 0);
     participants.clear();
     EXPECT_EQ(interaction->dump(instance), 0);
     instance = nullptr;

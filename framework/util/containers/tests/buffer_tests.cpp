@@ -9,6 +9,8 @@
 #include "failing_heap.h"
 #include "kalmo/containers.h"
 
+using failing_heap::FailingHeap;
+
 namespace {
 
 TEST(ContainersBuffer, GrowsToAtLeastSixtyFourBytesMore) {

@@ -8,6 +8,8 @@
 #include "hash_table_growth.h"
 #include "kalmo/containers.h"
 
+using failing_heap::FailingHeap;
+
 namespace {
 
 int liveKeys(const HashTable* table) {

@@ -7,6 +7,8 @@
 #include "failing_heap.h"
 #include "kalmo/containers.h"
 
+using failing_heap::FailingHeap;
+
 namespace {
 
 // Reads the list both ways, so that a broken back link shows as well as a broken forward one.

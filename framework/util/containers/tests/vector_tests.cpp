@@ -6,6 +6,8 @@
 #include "failing_heap.h"
 #include "kalmo/containers.h"
 
+using failing_heap::FailingHeap;
+
 namespace {
 
 using Words = std::vector<KalmoWord>;

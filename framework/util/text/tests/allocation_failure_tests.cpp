@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include "failing_allocation.h"
+#include "failing_heap.h"
 #include "kalmo/text.h"
 
 namespace {
 
-using failing_allocation::failAfter;
-using failing_allocation::failed;
-using failing_allocation::outstanding;
-using failing_allocation::stopFailing;
+using failing_heap::outstanding;
+using failing_heap::stopFailing;
+
+// Later allocations succeed again, so a parse that carried on past the failure would show it.
+void failAfter(int allowed) {
+    failing_heap::failAfter(allowed, failing_heap::Refusal::onlyTheNext);
+}
+
+bool failed() { return failing_heap::refused() > 0; }
 
 class TextUrlMemoryExhaustion : public testing::TestWithParam<const char*> {};
 

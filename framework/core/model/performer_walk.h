@@ -3,8 +3,9 @@
 
 #include "kalmo/base.h"
 #include "kalmo/interaction.h"
+#include "performer_tables.h"
 
-namespace kalmo_interactions {
+namespace kalmo_model {
 
 template <typename Visit>
 int forEachOther(Performer* caller, int role, Visit visit) {
@@ -16,4 +17,13 @@ int forEachOther(Performer* caller, int role, Visit visit) {
     return kalmoOk;
 }
 
-} // namespace kalmo_interactions
+// Calls the broadcast handler of every other performer of the role that has one.
+template <auto table>
+int broadcastToOthers(Performer* caller, int role) {
+    return forEachOther(caller, role, [](Performer* performer) {
+        auto* found = roleTableOf<table>(performer);
+        if (found && found->broadcastHandler) found->broadcastHandler(performer);
+    });
+}
+
+} // namespace kalmo_model
