@@ -3,8 +3,9 @@
 #include "byte_ring.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+
+#include "brief_look.h"
 
 namespace nimbra {
 
@@ -12,28 +13,6 @@ namespace {
 
 // A stop is still seen within this, even if no wake reaches the waiter.
 constexpr std::int32_t waitSlice = 100000000;
-
-// Less than a sleep and a wake cost; a bulk reader or parser acts again well within it.
-constexpr std::chrono::microseconds lookTime{5};
-
-void relaxProcessor() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-// Whether changed() came true within the look time.
-template <class Changed>
-bool changesSoon(Changed changed) {
-    const auto until = std::chrono::steady_clock::now() + lookTime;
-    do {
-        for (int i = 0; i < 16; ++i) relaxProcessor();
-        if (changed()) return true;
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
-}
 
 } // namespace
 

@@ -1,6 +1,8 @@
 // The record ring: storing with a wait for room, taking with a wait for data, finish and wake.
 #include "record_ring.h"
 
+#include "brief_look.h"
+
 namespace nimbra {
 
 namespace {
@@ -17,7 +19,7 @@ RecordRing::~RecordRing() {
 
 bool RecordRing::create() {
     mutex_ = createMutex();
-    data_ = createSyncSignal(1, 0);
+    data_ = createSyncSignal(0, 0);
     room_ = createSyncSignal(0, 0);
     return mutex_ && data_ && room_;
 }
@@ -29,28 +31,52 @@ void RecordRing::store(const ReceiverRecord& record) {
         if (next != read_) {
             slots_[write_] = record;
             write_ = next;
-            setSyncSignal(data_);
+            stores_.fetch_add(1, std::memory_order_relaxed);
+            if (takeSleeping_) {
+                takeSleeping_ = false;
+                setSyncSignal(data_);
+            }
             unlockMutex(mutex_);
             return;
         }
+        const unsigned takes = takes_.load(std::memory_order_relaxed);
         unlockMutex(mutex_);
-        receiveSyncSignal(roomWait, room_);
+        if (changesSoon([&] { return takes_.load(std::memory_order_relaxed) != takes; })) continue;
+        lockMutex(mutex_);
+        const bool full = (write_ + 1) % slotCount == read_;
+        storeSleeping_ = full;
+        unlockMutex(mutex_);
+        if (full) receiveSyncSignal(roomWait, room_);
     }
 }
 
 int RecordRing::take(std::int32_t wait, ReceiverRecord* record) {
-    if (receiveSyncSignal(wait, data_) != 0) return 0;
     lockMutex(mutex_);
+    if (write_ == read_ && !finished_) {
+        const unsigned stores = stores_.load(std::memory_order_relaxed);
+        unlockMutex(mutex_);
+        changesSoon([&] { return stores_.load(std::memory_order_relaxed) != stores; });
+        lockMutex(mutex_);
+        if (write_ == read_ && !finished_) {
+            takeSleeping_ = true;
+            unlockMutex(mutex_);
+            receiveSyncSignal(wait, data_);
+            lockMutex(mutex_);
+            takeSleeping_ = false;
+        }
+    }
     if (write_ == read_) {
-        clearSyncSignal(data_);
         const bool finished = finished_;
         unlockMutex(mutex_);
         return finished ? -1 : 0;
     }
-    const bool wasFull = (write_ + 1) % slotCount == read_;
     *record = slots_[read_];
     read_ = (read_ + 1) % slotCount;
-    if (wasFull) setSyncSignal(room_);
+    takes_.fetch_add(1, std::memory_order_relaxed);
+    if (storeSleeping_) {
+        storeSleeping_ = false;
+        setSyncSignal(room_);
+    }
     unlockMutex(mutex_);
     return 1;
 }

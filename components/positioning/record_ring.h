@@ -1,7 +1,10 @@
 // The GPS layer's record ring: 10 slots of one receiver record, at most 9 waiting. The
 // parser stores (waiting for room on a signal), the forwarder takes (waiting on the data
-// signal, which is set with every record stored and cleared when the ring is found empty).
+// signal). A side that finds no room or no record looks briefly for the other to act, then
+// sleeps; the other sets the signal only while it sleeps.
 #pragma once
+
+#include <atomic>
 
 #include "kalmo/concurrency.h"
 #include "positioning/receiver_record.h"
@@ -28,12 +31,17 @@ public:
 
 private:
     KalmoMutex* mutex_ = nullptr;
-    KalmoSyncSignal* data_ = nullptr; // manual reset
+    KalmoSyncSignal* data_ = nullptr;
     KalmoSyncSignal* room_ = nullptr;
     ReceiverRecord slots_[slotCount] = {};
     int write_ = 0;
     int read_ = 0;
     bool finished_ = false;
+    bool takeSleeping_ = false;
+    bool storeSleeping_ = false;
+    // Counts of records stored and taken, for the look before a side sleeps.
+    std::atomic<unsigned> stores_{0};
+    std::atomic<unsigned> takes_{0};
 };
 
 } // namespace nimbra
