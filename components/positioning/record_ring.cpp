@@ -14,87 +14,61 @@ constexpr std::int32_t roomWait = 100000000;
 RecordRing::~RecordRing() {
     deleteSyncSignal(room_);
     deleteSyncSignal(data_);
-    deleteMutex(mutex_);
 }
 
 bool RecordRing::create() {
-    mutex_ = createMutex();
     data_ = createSyncSignal(0, 0);
     room_ = createSyncSignal(0, 0);
-    return mutex_ && data_ && room_;
+    return data_ && room_;
 }
 
 void RecordRing::store(const ReceiverRecord& record) {
     for (;;) {
-        lockMutex(mutex_);
-        const int next = (write_ + 1) % slotCount;
-        if (next != read_) {
-            slots_[write_] = record;
-            write_ = next;
-            stores_.fetch_add(1, std::memory_order_relaxed);
-            if (takeSleeping_) {
-                takeSleeping_ = false;
-                setSyncSignal(data_);
-            }
-            unlockMutex(mutex_);
+        const int write = write_.load(std::memory_order_relaxed);
+        const int next = (write + 1) % slotCount;
+        const auto full = [&] { return next == read_.load(std::memory_order_acquire); };
+        if (!full()) {
+            slots_[write] = record;
+            // Sequentially consistent with the taker's announcement that it sleeps: either it
+            // sees this record or this sees it sleeping.
+            write_.store(next);
+            if (takeSleeping_.load()) setSyncSignal(data_);
             return;
         }
-        const unsigned takes = takes_.load(std::memory_order_relaxed);
-        unlockMutex(mutex_);
-        if (changesSoon([&] { return takes_.load(std::memory_order_relaxed) != takes; })) continue;
-        lockMutex(mutex_);
-        const bool full = (write_ + 1) % slotCount == read_;
-        storeSleeping_ = full;
-        unlockMutex(mutex_);
-        if (full) receiveSyncSignal(roomWait, room_);
+        if (changesSoon([&] { return !full(); })) continue;
+        storeSleeping_.store(true);
+        if (full()) receiveSyncSignal(roomWait, room_);
+        storeSleeping_.store(false);
     }
 }
 
 int RecordRing::take(std::int32_t wait, ReceiverRecord* record) {
-    lockMutex(mutex_);
-    if (write_ == read_ && !finished_) {
-        const unsigned stores = stores_.load(std::memory_order_relaxed);
-        unlockMutex(mutex_);
-        changesSoon([&] { return stores_.load(std::memory_order_relaxed) != stores; });
-        lockMutex(mutex_);
-        if (write_ == read_ && !finished_) {
-            takeSleeping_ = true;
-            unlockMutex(mutex_);
-            receiveSyncSignal(wait, data_);
-            lockMutex(mutex_);
-            takeSleeping_ = false;
-        }
+    const int read = read_.load(std::memory_order_relaxed);
+    const auto empty = [&] { return write_.load(std::memory_order_acquire) == read; };
+    if (empty() && !finished_.load() && !changesSoon([&] { return !empty(); })) {
+        takeSleeping_.store(true);
+        if (empty() && !finished_.load()) receiveSyncSignal(wait, data_);
+        takeSleeping_.store(false);
     }
-    if (write_ == read_) {
-        const bool finished = finished_;
-        unlockMutex(mutex_);
-        return finished ? -1 : 0;
+    if (empty()) {
+        // The end is announced after the last store: seen, the ring is known to stay empty.
+        if (!finished_.load()) return 0;
+        return empty() ? -1 : 0;
     }
-    *record = slots_[read_];
-    read_ = (read_ + 1) % slotCount;
-    takes_.fetch_add(1, std::memory_order_relaxed);
-    if (storeSleeping_) {
-        storeSleeping_ = false;
-        setSyncSignal(room_);
-    }
-    unlockMutex(mutex_);
+    *record = slots_[read];
+    // Sequentially consistent with a store's announcement that it sleeps, as in store.
+    read_.store((read + 1) % slotCount);
+    if (storeSleeping_.load()) setSyncSignal(room_);
     return 1;
 }
 
 void RecordRing::finishInput() {
-    lockMutex(mutex_);
-    finished_ = true;
+    finished_.store(true);
     setSyncSignal(data_);
-    unlockMutex(mutex_);
 }
 
 void RecordRing::wake() { setSyncSignal(data_); }
 
-int RecordRing::waiting() {
-    lockMutex(mutex_);
-    const int count = (write_ - read_ + slotCount) % slotCount;
-    unlockMutex(mutex_);
-    return count;
-}
+int RecordRing::waiting() const { return (write_.load() - read_.load() + slotCount) % slotCount; }
 
 } // namespace nimbra
