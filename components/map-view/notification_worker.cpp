@@ -1,5 +1,6 @@
-// The notification queue and the worker that drains it every 200 ms. The Database notifies
-// on its own threads, so the handler only queues; the worker reads the records.
+// The notification queue and the worker that drains it as soon as something is queued. The
+// Database notifies on its own threads, so the handler only queues and wakes the worker; the
+// worker reads the records.
 #include <cstdlib>
 #include <vector>
 
@@ -8,7 +9,8 @@
 namespace tavlo {
 namespace {
 
-constexpr std::int32_t workerWake = 200000000; // nanoseconds
+// The worker also looks at the queue this often, in case a wake was lost.
+constexpr std::int32_t fallbackWake = 200000000; // nanoseconds
 
 std::vector<QueuedNotification> takeAll(ViewState& state) {
     std::vector<QueuedNotification> batch;
@@ -106,7 +108,9 @@ void handleBatch(ViewState& state, const std::vector<QueuedNotification>& batch)
 
 int workerMain(KalmoWord argument) {
     auto* state = reinterpret_cast<ViewState*>(argument);
-    while (receiveSyncSignal(workerWake, state->workerStop) == kalmoTimeOut) {
+    for (;;) {
+        receiveSyncSignal(fallbackWake, state->workerWake);
+        if (receiveSyncSignal(0, state->workerStop) == 0) break;
         const std::vector<QueuedNotification> batch = takeAll(*state);
         if (!batch.empty()) handleBatch(*state, batch);
     }
@@ -118,7 +122,9 @@ int workerMain(KalmoWord argument) {
 int startWorker(ViewState& state) {
     state.queue = listGenerate(0, nullptr);
     state.workerStop = createSyncSignal(1, 0);
-    if (state.queue == nullptr || state.workerStop == nullptr) return kalmoFailed;
+    state.workerWake = createSyncSignal(0, 0);
+    if (state.queue == nullptr || state.workerStop == nullptr || state.workerWake == nullptr)
+        return kalmoFailed;
     state.worker = createThread(&workerMain, reinterpret_cast<KalmoWord>(&state));
     if (state.worker == nullptr) return kalmoFailed;
     if (startThread(state.worker) != 0) {
@@ -132,6 +138,7 @@ int startWorker(ViewState& state) {
 void stopWorker(ViewState& state) {
     if (state.worker != nullptr) {
         setSyncSignal(state.workerStop);
+        setSyncSignal(state.workerWake);
         KalmoThread* threads[1] = {state.worker};
         waitThreadTermination(-1, 1, threads);
         deleteThread(state.worker);
@@ -140,9 +147,12 @@ void stopWorker(ViewState& state) {
     deleteSyncSignal(state.workerStop);
     state.workerStop = nullptr;
     emptyQueue(state);
+    // Under the queue's lock: a notification arriving now neither queues nor wakes.
     lockMutex(state.queueLock);
     listDelete(state.queue);
     state.queue = nullptr;
+    deleteSyncSignal(state.workerWake);
+    state.workerWake = nullptr;
     unlockMutex(state.queueLock);
 }
 
@@ -170,6 +180,7 @@ int onNotification(Performer* performer, KalmoWord query, KalmoWord item, KalmoW
             *entry = QueuedNotification{query, item, kind};
             // A notification that cannot be queued is dropped.
             if (listAdd(state->queue, 0, reinterpret_cast<KalmoWord>(entry)) == 0) std::free(entry);
+            else setSyncSignal(state->workerWake);
         }
     }
     unlockMutex(state->queueLock);

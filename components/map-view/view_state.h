@@ -89,6 +89,8 @@ struct ViewState {
     KalmoMutex* queueLock = nullptr;
     KalmoThread* worker = nullptr;
     KalmoSyncSignal* workerStop = nullptr;
+    // Set when a notification is queued (and at stop): the worker wakes at once.
+    KalmoSyncSignal* workerWake = nullptr;
 
     Vector* saved = nullptr; // the stack of saved states
 

@@ -1,5 +1,11 @@
-// The byte ring: storing with a wait for room, peeking with a wait for data, skip and wake.
+// The byte ring: storing runs with a wait for room, peeking at runs with a wait for data,
+// taking what was read, and wake.
 #include "byte_ring.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "brief_look.h"
 
 namespace nimbra {
 
@@ -13,97 +19,94 @@ constexpr std::int32_t waitSlice = 100000000;
 ByteRing::~ByteRing() {
     deleteSyncSignal(room_);
     deleteSyncSignal(data_);
-    deleteMutex(mutex_);
 }
 
 bool ByteRing::create() {
-    mutex_ = createMutex();
     data_ = createSyncSignal(0, 0);
     room_ = createSyncSignal(0, 0);
-    return mutex_ && data_ && room_;
+    return data_ && room_;
 }
 
-bool ByteRing::store(unsigned char byte, KalmoSyncSignal* giveUp) {
-    bool waited = false;
+int ByteRing::store(const unsigned char* bytes, int length, KalmoSyncSignal* giveUp) {
+    if (length <= 0) return 0;
     for (;;) {
-        lockMutex(mutex_);
-        if (waited) --storesWaiting_;
-        const int next = (write_ + 1) % slotCount;
-        if (next != read_) {
-            const bool wasEmpty = write_ == read_;
-            slots_[write_] = byte;
-            write_ = next;
-            if (wasEmpty) setSyncSignal(data_);
-            unlockMutex(mutex_);
-            return true;
+        const int write = write_.load(std::memory_order_relaxed);
+        const int read = read_.load(std::memory_order_acquire);
+        const int room = (read - write - 1 + slotCount) % slotCount;
+        if (room > 0) {
+            const int count = std::min(length, room);
+            // The free slots run to the end of the array first, then on from its start.
+            const int first = std::min(count, slotCount - write);
+            std::memcpy(slots_ + write, bytes, static_cast<std::size_t>(first));
+            std::memcpy(slots_, bytes + first, static_cast<std::size_t>(count - first));
+            // Sequentially consistent with the peek's announcement that it sleeps: either it
+            // sees these bytes or this sees it sleeping.
+            write_.store((write + count) % slotCount);
+            if (peekSleeping_.load()) setSyncSignal(data_);
+            return count;
         }
-        const bool consumerActive = consumerActive_;
+        const bool consumerActive = consumerActive_.load();
+        const auto taken = [&] { return read_.load(std::memory_order_relaxed) != read; };
+        if (consumerActive && changesSoon(taken)) continue;
         ++storesWaiting_;
-        waited = true;
-        unlockMutex(mutex_);
-        if (!consumerActive && giveUp && receiveSyncSignal(0, giveUp) == 0) {
-            lockMutex(mutex_);
-            --storesWaiting_;
-            unlockMutex(mutex_);
-            return false;
+        if (!taken()) {
+            if (!consumerActive && giveUp && receiveSyncSignal(0, giveUp) == 0) {
+                --storesWaiting_;
+                return 0;
+            }
+            receiveSyncSignal(waitSlice, room_);
         }
-        receiveSyncSignal(waitSlice, room_);
+        --storesWaiting_;
     }
 }
 
-int ByteRing::peek(KalmoSyncSignal* stop) {
+int ByteRing::peek(const std::atomic<bool>& stop, const unsigned char** run) {
     for (;;) {
-        if (receiveSyncSignal(0, stop) == 0) return -1;
-        lockMutex(mutex_);
-        if (write_ != read_) {
-            const int byte = slots_[read_];
-            unlockMutex(mutex_);
-            return byte;
+        if (stop.load()) return -1;
+        const int read = read_.load(std::memory_order_relaxed);
+        const int write = write_.load(std::memory_order_acquire);
+        if (write != read) {
+            // The slots of the run are not written again until skip has given them back.
+            *run = slots_ + read;
+            return (write > read ? write : slotCount) - read;
         }
-        const bool finished = finished_;
-        unlockMutex(mutex_);
-        if (finished) return -1;
-        receiveSyncSignal(waitSlice, data_);
+        // The end is announced after the last store, so an empty ring then stays empty.
+        if (finished_.load(std::memory_order_acquire)) {
+            if (write_.load(std::memory_order_acquire) != read) continue;
+            return -1;
+        }
+        const auto changed = [&] {
+            return write_.load(std::memory_order_relaxed) != write ||
+                   finished_.load(std::memory_order_relaxed) ||
+                   stop.load(std::memory_order_relaxed);
+        };
+        if (changesSoon(changed)) continue;
+        peekSleeping_.store(true);
+        if (!changed()) receiveSyncSignal(waitSlice, data_);
+        peekSleeping_.store(false);
     }
 }
 
-void ByteRing::skip() {
-    lockMutex(mutex_);
-    if (write_ != read_) {
-        const bool wasFull = (write_ + 1) % slotCount == read_;
-        read_ = (read_ + 1) % slotCount;
-        if (wasFull) setSyncSignal(room_);
-    }
-    unlockMutex(mutex_);
+void ByteRing::skip(int count) {
+    const int read = read_.load(std::memory_order_relaxed);
+    const int waitingBytes =
+        (write_.load(std::memory_order_acquire) - read + slotCount) % slotCount;
+    count = std::clamp(count, 0, waitingBytes);
+    if (count == 0) return;
+    // Sequentially consistent with a store's announcement that it waits, as in store.
+    read_.store((read + count) % slotCount);
+    if (storesWaiting_.load() > 0) setSyncSignal(room_);
 }
 
 void ByteRing::finishInput() {
-    lockMutex(mutex_);
-    finished_ = true;
+    finished_.store(true);
     setSyncSignal(data_);
-    unlockMutex(mutex_);
 }
 
 void ByteRing::wake() { setSyncSignal(data_); }
 
-void ByteRing::setConsumerActive(bool active) {
-    lockMutex(mutex_);
-    consumerActive_ = active;
-    unlockMutex(mutex_);
-}
+void ByteRing::setConsumerActive(bool active) { consumerActive_.store(active); }
 
-int ByteRing::storesWaiting() {
-    lockMutex(mutex_);
-    const int count = storesWaiting_;
-    unlockMutex(mutex_);
-    return count;
-}
-
-int ByteRing::waiting() {
-    lockMutex(mutex_);
-    const int count = (write_ - read_ + slotCount) % slotCount;
-    unlockMutex(mutex_);
-    return count;
-}
+int ByteRing::waiting() const { return (write_.load() - read_.load() + slotCount) % slotCount; }
 
 } // namespace nimbra

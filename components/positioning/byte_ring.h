@@ -1,7 +1,12 @@
-// The sentence layer's byte ring: 82 slots, at most 81 bytes waiting. The serial reader
-// stores, the parser peeks and takes; each waits on a signal the other sets (room, data)
-// instead of sleeping or spinning, so a full ring stalls the reader and loses nothing.
+// The sentence layer's byte ring: 82 slots, at most 81 bytes waiting, one reader storing and
+// one parser taking. The reader stores runs of bytes, the parser peeks at the run waiting and
+// takes what it has read, each with one exchange of indices, no lock. A side that finds no
+// room or no data looks a few microseconds for the other to act (in a bulk read the next run
+// comes that soon), then sleeps on a signal the other sets only while it sleeps, so a full
+// ring stalls the reader and loses nothing.
 #pragma once
+
+#include <atomic>
 
 #include "kalmo/concurrency.h"
 
@@ -16,37 +21,40 @@ public:
     ByteRing& operator=(const ByteRing&) = delete;
     ~ByteRing();
 
-    // false when a lock or signal could not be made.
+    // false when a signal could not be made.
     bool create();
-    // Waits for room, then stores the byte: true. False, the byte not stored, when giveUp
-    // (may be null) is or becomes set while it waits and no parser takes bytes: a reader
-    // being stopped must not wait for a parser that may never run.
-    bool store(unsigned char byte, KalmoSyncSignal* giveUp);
+    // Waits for room, then stores as many of the bytes as fit at once: their count, at least
+    // one. 0, nothing stored, when length is not positive, or when giveUp (may be null) is or
+    // becomes set while it waits and no parser takes bytes: a reader being stopped must not
+    // wait for a parser that may never run.
+    int store(const unsigned char* bytes, int length, KalmoSyncSignal* giveUp);
     // Whether a parser takes bytes from the ring.
     void setConsumerActive(bool active);
-    // The byte at the read index without taking it, waiting for one; -1 once stop is set,
-    // or once the ring is empty after finishInput.
-    int peek(KalmoSyncSignal* stop);
-    // Takes the byte the last peek gave.
-    void skip();
+    // The bytes waiting at the read index, as far as they lie in one piece, without taking
+    // them, waiting for one: *run points at them (valid until they are taken) and their count
+    // is returned. -1 once stop is set, or once the ring is empty after finishInput.
+    int peek(const std::atomic<bool>& stop, const unsigned char** run);
+    // Takes the first count bytes of those the last peek gave.
+    void skip(int count);
     // No byte will follow those stored: a peek on the empty ring then gives -1.
     void finishInput();
-    // Wakes a peek at once (used when its stop signal was set).
+    // Wakes a peek at once (used when its stop was set).
     void wake();
-    int waiting();
+    int waiting() const;
     // Stores waiting for room now.
-    int storesWaiting();
+    int storesWaiting() const { return storesWaiting_.load(); }
 
 private:
-    KalmoMutex* mutex_ = nullptr;
-    KalmoSyncSignal* data_ = nullptr; // set when a byte goes into the empty ring
-    KalmoSyncSignal* room_ = nullptr; // set when a byte leaves the full ring
+    KalmoSyncSignal* data_ = nullptr; // set when bytes arrive for a sleeping peek
+    KalmoSyncSignal* room_ = nullptr; // set when bytes leave for a sleeping store
     unsigned char slots_[slotCount] = {};
-    int write_ = 0;
-    int read_ = 0;
-    bool finished_ = false;
-    bool consumerActive_ = false;
-    int storesWaiting_ = 0;
+    // Written only by the storing side and the taking side respectively.
+    std::atomic<int> write_{0};
+    std::atomic<int> read_{0};
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> consumerActive_{false};
+    std::atomic<bool> peekSleeping_{false};
+    std::atomic<int> storesWaiting_{0};
 };
 
 } // namespace nimbra

@@ -38,10 +38,10 @@ void GpsStage::awaitEnd() { thread_.join(); }
 
 int GpsStage::forwarderThread(KalmoWord argument) {
     auto* stage = reinterpret_cast<GpsStage*>(argument);
-    KalmoSyncSignal* stop = stage->thread_.stopSignal();
+    const std::atomic<bool>& stop = stage->thread_.stopRequested();
     ReceiverRecord record;
     for (;;) {
-        if (receiveSyncSignal(0, stop) == 0) return 0;
+        if (stop.load()) return 0;
         const int taken = stage->ring_.take(dataWait, &record);
         if (taken < 0) return 0;
         if (taken > 0) stage->forward_(stage->context_, record);

@@ -18,6 +18,7 @@ bool LayerThread::create() {
 int LayerThread::start(KalmoThreadFunction function, KalmoWord argument) {
     if (thread_) return kalmoUnavailable;
     clearSyncSignal(stop_);
+    stopRequested_ = false;
     KalmoThread* thread = createThread(function, argument);
     if (!thread) return kalmoFailed;
     if (startThread(thread) != 0) {
@@ -30,6 +31,7 @@ int LayerThread::start(KalmoThreadFunction function, KalmoWord argument) {
 
 void LayerThread::stop(void (*wake)(void* context), void* context) {
     if (!thread_) return;
+    stopRequested_ = true;
     setSyncSignal(stop_);
     if (wake) wake(context);
     join();

@@ -2,6 +2,8 @@
 // and awaited, so it never dies in the middle of a ring operation.
 #pragma once
 
+#include <atomic>
+
 #include "kalmo/concurrency.h"
 
 namespace nimbra {
@@ -23,9 +25,12 @@ public:
     void join();
     bool running() const { return thread_ != nullptr; }
     KalmoSyncSignal* stopSignal() const { return stop_; }
+    // Set with the stop signal; read without a wait, so a loop can look at it per byte.
+    const std::atomic<bool>& stopRequested() const { return stopRequested_; }
 
 private:
     KalmoSyncSignal* stop_ = nullptr;
+    std::atomic<bool> stopRequested_{false};
     KalmoThread* thread_ = nullptr;
 };
 

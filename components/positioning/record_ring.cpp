@@ -1,6 +1,8 @@
 // The record ring: storing with a wait for room, taking with a wait for data, finish and wake.
 #include "record_ring.h"
 
+#include "brief_look.h"
+
 namespace nimbra {
 
 namespace {
@@ -12,63 +14,61 @@ constexpr std::int32_t roomWait = 100000000;
 RecordRing::~RecordRing() {
     deleteSyncSignal(room_);
     deleteSyncSignal(data_);
-    deleteMutex(mutex_);
 }
 
 bool RecordRing::create() {
-    mutex_ = createMutex();
-    data_ = createSyncSignal(1, 0);
+    data_ = createSyncSignal(0, 0);
     room_ = createSyncSignal(0, 0);
-    return mutex_ && data_ && room_;
+    return data_ && room_;
 }
 
 void RecordRing::store(const ReceiverRecord& record) {
     for (;;) {
-        lockMutex(mutex_);
-        const int next = (write_ + 1) % slotCount;
-        if (next != read_) {
-            slots_[write_] = record;
-            write_ = next;
-            setSyncSignal(data_);
-            unlockMutex(mutex_);
+        const int write = write_.load(std::memory_order_relaxed);
+        const int next = (write + 1) % slotCount;
+        const auto full = [&] { return next == read_.load(std::memory_order_acquire); };
+        if (!full()) {
+            slots_[write] = record;
+            // Sequentially consistent with the taker's announcement that it sleeps: either it
+            // sees this record or this sees it sleeping.
+            write_.store(next);
+            if (takeSleeping_.load()) setSyncSignal(data_);
             return;
         }
-        unlockMutex(mutex_);
-        receiveSyncSignal(roomWait, room_);
+        if (changesSoon([&] { return !full(); })) continue;
+        storeSleeping_.store(true);
+        if (full()) receiveSyncSignal(roomWait, room_);
+        storeSleeping_.store(false);
     }
 }
 
 int RecordRing::take(std::int32_t wait, ReceiverRecord* record) {
-    if (receiveSyncSignal(wait, data_) != 0) return 0;
-    lockMutex(mutex_);
-    if (write_ == read_) {
-        clearSyncSignal(data_);
-        const bool finished = finished_;
-        unlockMutex(mutex_);
-        return finished ? -1 : 0;
+    const int read = read_.load(std::memory_order_relaxed);
+    const auto empty = [&] { return write_.load(std::memory_order_acquire) == read; };
+    if (empty() && !finished_.load() && !changesSoon([&] { return !empty(); })) {
+        takeSleeping_.store(true);
+        if (empty() && !finished_.load()) receiveSyncSignal(wait, data_);
+        takeSleeping_.store(false);
     }
-    const bool wasFull = (write_ + 1) % slotCount == read_;
-    *record = slots_[read_];
-    read_ = (read_ + 1) % slotCount;
-    if (wasFull) setSyncSignal(room_);
-    unlockMutex(mutex_);
+    if (empty()) {
+        // The end is announced after the last store: seen, the ring is known to stay empty.
+        if (!finished_.load()) return 0;
+        return empty() ? -1 : 0;
+    }
+    *record = slots_[read];
+    // Sequentially consistent with a store's announcement that it sleeps, as in store.
+    read_.store((read + 1) % slotCount);
+    if (storeSleeping_.load()) setSyncSignal(room_);
     return 1;
 }
 
 void RecordRing::finishInput() {
-    lockMutex(mutex_);
-    finished_ = true;
+    finished_.store(true);
     setSyncSignal(data_);
-    unlockMutex(mutex_);
 }
 
 void RecordRing::wake() { setSyncSignal(data_); }
 
-int RecordRing::waiting() {
-    lockMutex(mutex_);
-    const int count = (write_ - read_ + slotCount) % slotCount;
-    unlockMutex(mutex_);
-    return count;
-}
+int RecordRing::waiting() const { return (write_.load() - read_.load() + slotCount) % slotCount; }
 
 } // namespace nimbra

@@ -1,7 +1,10 @@
-// The GPS layer's record ring: 10 slots of one receiver record, at most 9 waiting. The
-// parser stores (waiting for room on a signal), the forwarder takes (waiting on the data
-// signal, which is set with every record stored and cleared when the ring is found empty).
+// The GPS layer's record ring: 10 slots of one receiver record, at most 9 waiting, one parser
+// storing and one forwarder taking, each with one exchange of indices, no lock. A side that
+// finds no room or no record looks briefly for the other to act, then sleeps on a signal
+// (room, data) that the other sets only while it sleeps.
 #pragma once
+
+#include <atomic>
 
 #include "kalmo/concurrency.h"
 #include "positioning/receiver_record.h"
@@ -24,16 +27,18 @@ public:
     int take(std::int32_t wait, ReceiverRecord* record);
     void finishInput();
     void wake();
-    int waiting();
+    int waiting() const;
 
 private:
-    KalmoMutex* mutex_ = nullptr;
-    KalmoSyncSignal* data_ = nullptr; // manual reset
+    KalmoSyncSignal* data_ = nullptr;
     KalmoSyncSignal* room_ = nullptr;
     ReceiverRecord slots_[slotCount] = {};
-    int write_ = 0;
-    int read_ = 0;
-    bool finished_ = false;
+    // Written only by the storing side and the taking side respectively.
+    std::atomic<int> write_{0};
+    std::atomic<int> read_{0};
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> takeSleeping_{false};
+    std::atomic<bool> storeSleeping_{false};
 };
 
 } // namespace nimbra

@@ -101,8 +101,12 @@ int SentenceParser::finishLine(int result) {
         c = take();
     } while (c >= 0 && c != '\r' && c != '\n');
     if (c < 0) return sentenceRefused;
-    if (c == '\r' && take() != '\n') return sentenceRefused;
-    return result;
+    if (c == '\n') return result;
+    // Some receivers end their lines in more than one CR.
+    do {
+        c = take();
+    } while (c == '\r');
+    return c == '\n' ? result : sentenceRefused;
 }
 
 SentenceParser::SentenceType SentenceParser::typeOfName() const {

@@ -1,7 +1,8 @@
 // Cuts a byte stream into NMEA 0183 sentences and turns GGA, GLL, GSV and RMC, under any
 // two-letter talker, into receiver records.
 //
-// A sentence begins at "$" and ends at its line end: CR LF, or a lone LF. A "$" met inside
+// A sentence begins at "$" and ends at its line end: LF after any run of CRs (CR LF, CR CR
+// LF, or a lone LF); a CR that no LF follows ends it undelivered. A "$" met inside
 // a sentence ends it undelivered and begins the next one. Every sentence parses into a copy
 // of the working record, which replaces it only when the sentence is accepted; a sentence of
 // another type is accepted without changing it, so it delivers the working record again.

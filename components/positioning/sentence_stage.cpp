@@ -8,25 +8,43 @@ namespace nimbra {
 
 namespace {
 
-// Keeps the byte the parser peeked in the ring until it is taken, so a stop between peek
-// and take loses nothing.
+// Reads the ring one run at a time and gives back only the bytes the parser took, so a stop
+// between peek and take loses nothing.
 class RingByteSource final : public ByteSource {
 public:
-    RingByteSource(ByteRing& ring, KalmoSyncSignal* stop) : ring_(ring), stop_(stop) {}
+    RingByteSource(ByteRing& ring, const std::atomic<bool>& stop) : ring_(ring), stop_(stop) {}
+    RingByteSource(const RingByteSource&) = delete;
+    RingByteSource& operator=(const RingByteSource&) = delete;
+    ~RingByteSource() override { giveBackTaken(); }
     int peek() override {
-        if (pending_ < 0) pending_ = ring_.peek(stop_);
-        return pending_;
+        if (stop_.load(std::memory_order_relaxed)) {
+            giveBackTaken();
+            return -1;
+        }
+        if (taken_ == length_) {
+            giveBackTaken();
+            const int length = ring_.peek(stop_, &run_);
+            if (length < 0) return -1;
+            length_ = length;
+        }
+        return run_[taken_];
     }
     void skip() override {
-        if (pending_ < 0) return;
-        ring_.skip();
-        pending_ = -1;
+        if (taken_ < length_) ++taken_;
     }
 
 private:
+    void giveBackTaken() {
+        if (taken_ > 0) ring_.skip(taken_);
+        taken_ = 0;
+        length_ = 0;
+    }
+
     ByteRing& ring_;
-    KalmoSyncSignal* stop_;
-    int pending_ = -1;
+    const std::atomic<bool>& stop_;
+    const unsigned char* run_ = nullptr;
+    int length_ = 0; // bytes of the run
+    int taken_ = 0;  // of them, taken by the parser
 };
 
 } // namespace
@@ -39,8 +57,12 @@ bool SentenceStage::create(Deliver deliver, void* context) {
 
 void SentenceStage::storeBytes(const void* data, int length, KalmoSyncSignal* giveUp) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    for (int i = 0; i < length; ++i)
-        if (!ring_.store(bytes[i], giveUp)) return;
+    while (length > 0) {
+        const int stored = ring_.store(bytes, length, giveUp);
+        if (stored == 0) return;
+        bytes += stored;
+        length -= stored;
+    }
 }
 
 int SentenceStage::start() {
@@ -65,7 +87,7 @@ void SentenceStage::awaitEnd() {
 
 int SentenceStage::parserThread(KalmoWord argument) {
     auto* stage = reinterpret_cast<SentenceStage*>(argument);
-    RingByteSource source(stage->ring_, stage->thread_.stopSignal());
+    RingByteSource source(stage->ring_, stage->thread_.stopRequested());
     // Large for a thread's stack frame, so it lives here once per run, not per sentence.
     SentenceParser parser;
     for (;;) {

@@ -1,13 +1,18 @@
-// nmea-replay [--baud N] [--loop] [--skip-comments] [--link PATH] [--linger-ms N] FILE
+// nmea-replay [--baud N] [--loop] [--skip-comments] [--link PATH [--replace-link]]
+//             [--linger-ms N] FILE
 //
 // A simulated receiver: makes a pseudo-terminal, prints the path of its slave side on the
 // first line of standard output, and plays FILE into it at the pace a serial line of N baud
 // (default 4800; ten bit times per byte) would carry it, from the start again after the end
 // with --loop. --link makes PATH a symbolic link to the slave (e.g. the COMn: link
-// $XDG_CONFIG_HOME/orvik/ports/com1), --skip-comments leaves out lines that begin with "#",
-// and --linger-ms keeps the terminal open that long after the last byte (default 1000) so
-// that a reader can take what is still in flight.
+// $XDG_CONFIG_HOME/orvik/ports/com1) and removes it again when the replay ends (at the end,
+// on an error, on SIGINT, SIGTERM or SIGHUP), if it still points at this replay's slave. Anything
+// already at PATH is refused, since a link left behind points at another process's
+// terminal or at nothing; --replace-link replaces it. --skip-comments leaves out lines that
+// begin with "#", and --linger-ms keeps the terminal open that long after the last byte
+// (default 1000) so that a reader can take what is still in flight.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +29,11 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: nmea-replay [--baud N] [--loop] [--skip-comments] [--link PATH] "
-                 "[--linger-ms N] FILE\n");
+                 "usage: nmea-replay [--baud N] [--loop] [--skip-comments] "
+                 "[--link PATH [--replace-link]] [--linger-ms N] FILE\n"
+                 "  --link PATH     link PATH to the terminal while the replay runs; refused\n"
+                 "                  when something exists at PATH\n"
+                 "  --replace-link  replace what exists at PATH\n");
     return 2;
 }
 
@@ -41,7 +49,31 @@ std::string withoutComments(const std::string& text) {
     return result;
 }
 
-bool makeLink(const std::string& target, const std::string& link) {
+// The link this replay makes and its target, for the removal at the end; fixed before the
+// signal handlers are installed, and removed only while it points at the target.
+std::string ownLink;
+std::string ownTarget;
+
+// Removes the link unless someone has put another in its place since. Safe in a signal
+// handler: only readlink, unlink and no allocation.
+void removeOwnLink() {
+    if (ownLink.empty()) return;
+    char target[256];
+    const ssize_t length = readlink(ownLink.c_str(), target, sizeof target);
+    if (length == static_cast<ssize_t>(ownTarget.size()) &&
+        std::memcmp(target, ownTarget.data(), ownTarget.size()) == 0)
+        unlink(ownLink.c_str());
+}
+
+void endOnSignal(int signalNumber) {
+    removeOwnLink();
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+// Without replace, symlink itself refuses an existing path, so no check can race with it.
+bool makeLink(const std::string& target, const std::string& link, bool replace) {
+    if (!replace) return symlink(target.c_str(), link.c_str()) == 0;
     const std::string temporary = link + ".new";
     unlink(temporary.c_str());
     return symlink(target.c_str(), temporary.c_str()) == 0 &&
@@ -74,12 +106,14 @@ int main(int argc, char** argv) {
     long lingerMilliseconds = 1000;
     bool loop = false;
     bool skipComments = false;
+    bool replaceLink = false;
     const char* link = nullptr;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--loop") loop = true;
         else if (argument == "--skip-comments") skipComments = true;
+        else if (argument == "--replace-link") replaceLink = true;
         else if (argument == "--baud" && i + 1 < argc) baud = std::atol(argv[++i]);
         else if (argument == "--linger-ms" && i + 1 < argc)
             lingerMilliseconds = std::atol(argv[++i]);
@@ -87,7 +121,7 @@ int main(int argc, char** argv) {
         else if (argument[0] == '-' || path) return usage();
         else path = argv[i];
     }
-    if (!path || baud <= 0 || lingerMilliseconds < 0) return usage();
+    if (!path || baud <= 0 || lingerMilliseconds < 0 || (replaceLink && !link)) return usage();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "nmea-replay: cannot open %s\n", path);
@@ -106,9 +140,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nmea-replay: cannot make a pseudo-terminal\n");
         return 1;
     }
-    if (link && !makeLink(slave, link)) {
-        std::fprintf(stderr, "nmea-replay: cannot link %s\n", link);
-        return 1;
+    if (link) {
+        // Handlers first, so that no signal can leave the link behind.
+        ownLink = link;
+        ownTarget = slave;
+        for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, endOnSignal);
+        if (!makeLink(slave, link, replaceLink)) {
+            if (errno == EEXIST)
+                std::fprintf(stderr,
+                             "nmea-replay: %s exists; not replacing it (give --replace-link "
+                             "to replace it)\n",
+                             link);
+            else
+                std::fprintf(stderr, "nmea-replay: cannot link %s: %s\n", link,
+                             std::strerror(errno));
+            return 1;
+        }
     }
     std::printf("%s\n", slave);
     std::fflush(stdout);
@@ -120,6 +167,7 @@ int main(int argc, char** argv) {
             pacer.waitForSlot(chunk);
             if (!writeAll(master, content.data() + at, chunk)) {
                 std::fprintf(stderr, "nmea-replay: the terminal went away\n");
+                removeOwnLink();
                 return 1;
             }
             at += chunk;
@@ -127,6 +175,7 @@ int main(int argc, char** argv) {
     } while (loop);
     const timespec linger{lingerMilliseconds / 1000, (lingerMilliseconds % 1000) * 1000000};
     nanosleep(&linger, nullptr);
+    removeOwnLink();
     close(master);
     return 0;
 }

@@ -194,25 +194,38 @@ TEST_F(StagesTest, FullRingGivesUpOnlyWhenNoParserWillMakeRoom) {
     nimbra::ByteRing ring;
     ASSERT_TRUE(ring.create());
     KalmoSyncSignal* giveUp = createSyncSignal(1, 1);
-    for (int i = 0; i < nimbra::ByteRing::slotCount - 1; ++i) ASSERT_TRUE(ring.store('a', giveUp));
-    EXPECT_FALSE(ring.store('b', giveUp));
+    const std::string many(100, 'a');
+    const auto* manyBytes = reinterpret_cast<const unsigned char*>(many.data());
+    // A run longer than the room is stored as far as it fits.
+    ASSERT_EQ(ring.store(manyBytes, 100, giveUp), nimbra::ByteRing::slotCount - 1);
+    const unsigned char b = 'b';
+    EXPECT_EQ(ring.store(&b, 1, giveUp), 0);
     EXPECT_EQ(ring.waiting(), nimbra::ByteRing::slotCount - 1);
 
     ring.setConsumerActive(true);
     std::atomic<int> stored{-1};
-    std::thread reader([&] { stored = ring.store('c', giveUp) ? 1 : 0; });
+    std::thread reader([&] {
+        const unsigned char c = 'c';
+        stored = ring.store(&c, 1, giveUp);
+    });
     ASSERT_TRUE(waitFor([&] { return ring.storesWaiting() == 1; }));
-    KalmoSyncSignal* never = createSyncSignal(1, 0);
-    ASSERT_EQ(ring.peek(never), 'a');
-    ring.skip();
+    const std::atomic<bool> never{false};
+    const unsigned char* run = nullptr;
+    ASSERT_EQ(ring.peek(never, &run), nimbra::ByteRing::slotCount - 1);
+    EXPECT_EQ(run[0], 'a');
+    ring.skip(1);
     reader.join();
     EXPECT_EQ(stored.load(), 1);
-    for (int i = 0; i < nimbra::ByteRing::slotCount - 2; ++i) {
-        ASSERT_EQ(ring.peek(never), 'a');
-        ring.skip();
+    std::string rest;
+    while (static_cast<int>(rest.size()) < nimbra::ByteRing::slotCount - 1) {
+        const int length = ring.peek(never, &run);
+        ASSERT_GT(length, 0);
+        rest.append(reinterpret_cast<const char*>(run), static_cast<size_t>(length));
+        ring.skip(length);
     }
-    EXPECT_EQ(ring.peek(never), 'c');
-    deleteSyncSignal(never);
+    EXPECT_EQ(rest, std::string(nimbra::ByteRing::slotCount - 2, 'a') + "c");
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(ring.peek(stop, &run), -1);
     deleteSyncSignal(giveUp);
 }
 

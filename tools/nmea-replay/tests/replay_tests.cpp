@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <csignal>
 #include <sys/wait.h>
@@ -64,6 +65,13 @@ protected:
         while (read(output_, &c, 1) == 1 && c != '\n') path += c;
         return path;
     }
+    // Waits for the tool's end: its wait status.
+    int awaitEnd() {
+        int status = -1;
+        if (child_ > 0) waitpid(child_, &status, 0);
+        child_ = -1;
+        return status;
+    }
     // Reads from the port until count bytes came or the line went away.
     static std::string readBytes(PlatformSerialPort* port, size_t count) {
         std::string received;
@@ -110,6 +118,93 @@ TEST_F(ReplayTest, SkipsCommentsLoopsAndLinks) {
     EXPECT_EQ(readBytes(port, 3 * once.size()), once + once + once);
     serialClose(port);
 }
+
+struct LinkEnd {
+    const char* name;
+    int signal; // 0: the replay plays to its end
+};
+
+void PrintTo(const LinkEnd& end, std::ostream* out) { *out << end.name; }
+
+class ReplayLinkEnd : public ReplayTest, public testing::WithParamInterface<LinkEnd> {};
+
+TEST_P(ReplayLinkEnd, RemovesItsLinkWhenItEnds) {
+    const std::string link = directory_ + "/com1";
+    const bool toTheEnd = GetParam().signal == 0;
+    const std::string slave = start({"--baud", "115200", "--linger-ms", "0", "--link", link,
+                                     toTheEnd ? "--skip-comments" : "--loop", writeFile(capture)});
+    ASSERT_FALSE(slave.empty());
+    ASSERT_EQ(fs::read_symlink(link).string(), slave);
+    if (!toTheEnd) kill(child_, GetParam().signal);
+    const int status = awaitEnd();
+    if (toTheEnd) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal);
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ReplayLinkEnd,
+                         testing::Values(LinkEnd{"PlayedToTheEnd", 0},
+                                         LinkEnd{"Interrupted", SIGINT},
+                                         LinkEnd{"Terminated", SIGTERM}),
+                         [](const testing::TestParamInfo<LinkEnd>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ReplayTest, LeavesALinkThatIsNoLongerItsOwn) {
+    const std::string link = directory_ + "/com1";
+    const std::string slave =
+        start({"--baud", "115200", "--loop", "--link", link, writeFile(capture)});
+    ASSERT_FALSE(slave.empty());
+    fs::remove(link);
+    fs::create_symlink("/dev/null", link);
+    kill(child_, SIGTERM);
+    awaitEnd();
+    EXPECT_EQ(fs::read_symlink(link).string(), "/dev/null");
+}
+
+// What may lie at the link's path before the replay starts.
+struct ExistingPath {
+    const char* name;
+    void (*make)(const std::string& path);
+};
+
+void PrintTo(const ExistingPath& path, std::ostream* out) { *out << path.name; }
+
+class ReplayExistingPath : public ReplayTest, public testing::WithParamInterface<ExistingPath> {};
+
+TEST_P(ReplayExistingPath, IsRefusedUnlessReplacingIsAsked) {
+    const std::string link = directory_ + "/com1";
+    GetParam().make(link);
+    const auto type = fs::symlink_status(link).type();
+    const std::string target =
+        type == fs::file_type::symlink ? fs::read_symlink(link).string() : "";
+    EXPECT_TRUE(start({"--link", link, writeFile(capture)}).empty());
+    const int status = awaitEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(fs::symlink_status(link).type(), type);
+    if (type == fs::file_type::symlink) {
+        EXPECT_EQ(fs::read_symlink(link).string(), target);
+    }
+
+    const std::string slave =
+        start({"--baud", "115200", "--loop", "--replace-link", "--link", link, writeFile(capture)});
+    ASSERT_FALSE(slave.empty());
+    EXPECT_EQ(fs::read_symlink(link).string(), slave);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ReplayExistingPath,
+    testing::Values(
+        ExistingPath{
+            "DanglingLink",
+            [](const std::string& path) { fs::create_symlink("/dev/pts/nothing-here", path); }},
+        ExistingPath{"LinkToAnotherDevice",
+                     [](const std::string& path) { fs::create_symlink("/dev/null", path); }},
+        ExistingPath{"File", [](const std::string& path) { std::ofstream(path) << "x"; }}),
+    [](const testing::TestParamInfo<ExistingPath>& info) { return std::string(info.param.name); });
 
 TEST_F(ReplayTest, RefusesWhatItCannotPlay) {
     EXPECT_NE(std::system((std::string("'") + NMEA_REPLAY + "' '" + directory_ +
