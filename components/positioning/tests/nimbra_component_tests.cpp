@@ -152,6 +152,8 @@ protected:
         configHome_ = mkdtemp(pattern);
         setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
         fs::create_directories(configHome_ + "/orvik/ports");
+        // Ports without a receiver are links to nothing, never the machine's own ports.
+        for (int port = 1; port <= 9; ++port) fs::create_symlink(configHome_ + "/none", link(port));
         standIn_ = std::make_unique<StandIn>();
         ASSERT_TRUE(standIn_->ok());
         ASSERT_EQ(standIn_->load("Nimbra", &nimbra_), 0);
@@ -286,7 +288,7 @@ TEST_F(NimbraTest, RestoreWithoutControlItemChangesNothing) {
 }
 
 TEST_F(NimbraTest, OpenWithoutReceiverSucceedsAndLaterOpensRetry) {
-    // No link and no /dev/ttyS0 that we may open: the open still answers 0.
+    // No receiver behind the link: the open still answers 0.
     standIn_->setSavedSections("file:/profile", {{"nimbraPersistence", "control=port=7;\n"}});
     ASSERT_EQ(standIn_->restoreProfile(standIn_->memoryDevice(), "file:/profile"), 0);
     ASSERT_EQ(open(), 0);
