@@ -4,6 +4,8 @@
 # A GoogleTest executable registered case by case with CTest. The label "threaded"
 # marks tests that the ThreadSanitizer run repeats; SERIAL runs its cases alone (whole
 # programs on a virtual display, which a loaded machine would slow past their patience).
+# Every case carries the suite's mark in its environment, so that the suite's last test
+# (tests/leftovers_check.sh) finds any process of theirs that outlived them.
 function(orvik_add_gtest name)
   if(NOT ORVIK_TESTS)
     return()
@@ -24,7 +26,9 @@ function(orvik_add_gtest name)
   # The test names as GoogleTest gives them: the pretty values would double the long names
   # of parametrised cases in every line of the run.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${serial})
+    PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial} FIXTURES_REQUIRED orvik_suite
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT_MODIFICATION "ORVIK_TEST_TREE=set:${CMAKE_BINARY_DIR}")
 endfunction()
 
 # orvik_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>])
