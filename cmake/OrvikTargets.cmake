@@ -13,7 +13,8 @@ function(orvik_add_gtest name)
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} orvik_test_scratch GTest::gtest
+    GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     ORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVIK_PROGRAM_DIR="${ORVIK_PROGRAM_DIR}")
   if(NOT T_LABELS)

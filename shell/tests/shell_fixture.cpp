@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "removed_at_exit.h"
+
 namespace shell_test {
 namespace {
 
@@ -29,7 +31,9 @@ EventDistributionReceiverTable receiverTable{};
 
 std::string privateFolder(const char* name) {
     std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    if (mkdtemp(pattern.data()) == nullptr) return std::string();
+    orvik_test::removeAtExit(pattern);
+    return pattern;
 }
 
 } // namespace
