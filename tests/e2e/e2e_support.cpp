@@ -211,9 +211,14 @@ bool Display::clickUntilChanged(int x, int y, int left, int top, int right, int 
     return waitUntil(
         [&] {
             click(x, y);
-            return waitUntil(changed, 5000);
+            return waitUntil(changed, 10000);
         },
         windowBound);
+}
+
+bool Display::chooseFromMenu(int menuX, int menuY, int itemX, int itemY) {
+    return clickUntilChanged(menuX, menuY, itemX - 10, itemY - 5, itemX + 10, itemY + 5) &&
+           clickUntilChanged(itemX, itemY, itemX - 10, itemY - 5, itemX + 10, itemY + 5);
 }
 
 Picture Display::screenshot(const std::string& savedAs) {
@@ -333,6 +338,8 @@ int quitWithCtrlQ(Display& display, Process& process, int boundMilliseconds) {
     constexpr int patience = 5000;
     for (int waited = 0; waited < boundMilliseconds; waited += patience) {
         display.movePointer(320, 240);
+        // No window manager gives the focus back once a dialog has gone: the harness does.
+        display.xdotool("search --onlyvisible --name '^Orvik BE$' windowfocus");
         display.key("ctrl+q");
         const int status = process.wait(patience);
         if (status != -1 || !process.running()) return status;

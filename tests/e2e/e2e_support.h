@@ -72,6 +72,9 @@ public:
     // Clicks until the pixels of the rectangle change (a menu opens, a view redraws): a click
     // that reaches a window still settling is lost. False when they never changed.
     bool clickUntilChanged(int x, int y, int left, int top, int right, int bottom);
+    // Opens the pop-up menu at the first point and chooses the item at the second: each click
+    // is repeated until the item's surroundings change (the menu opens, the menu closes).
+    bool chooseFromMenu(int menuX, int menuY, int itemX, int itemY);
     Picture screenshot(const std::string& savedAs = std::string());
     std::string xdotool(const std::string& arguments);
 

@@ -115,7 +115,9 @@ TEST_F(Desktop, FirstStartThroughGetMapAndCalibrationToASavedAndRestoredView) {
                                                getMapItem[1] - 5, getMapItem[0] + 10,
                                                getMapItem[1] + 5));
         display->screenshot(shot("mode-menu"));
-        click(getMapItem);
+        ASSERT_TRUE(display->clickUntilChanged(getMapItem[0], getMapItem[1], getMapItem[0] - 10,
+                                               getMapItem[1] - 5, getMapItem[0] + 10,
+                                               getMapItem[1] + 5));
         ASSERT_TRUE(display->waitForWindow("Open Map"));
         click(fileNameField);
         display->type(picture);

@@ -137,10 +137,8 @@ protected:
     // Chooses the picture through the tool bar's Get Map and the open-map dialog; false when
     // the dialog never came up.
     bool getMap(const std::string& picture) {
-        if (!display->clickUntilChanged(modeMenu[0], modeMenu[1], getMapItem[0] - 10,
-                                        getMapItem[1] - 5, getMapItem[0] + 10, getMapItem[1] + 5))
+        if (!display->chooseFromMenu(modeMenu[0], modeMenu[1], getMapItem[0], getMapItem[1]))
             return false;
-        click(getMapItem);
         if (!display->waitForWindow("Open Map")) return false;
         click(fileNameField);
         display->type(picture);
