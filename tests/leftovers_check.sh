@@ -11,7 +11,7 @@ for environ in /proc/[0-9]*/environ; do
   pid=${environ#/proc/}
   pid=${pid%/environ}
   [ "$pid" = "$$" ] && continue
-  if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "$mark"; then
+  if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "$mark"; then
     echo "still running: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
     left=1
   fi
