@@ -4,6 +4,8 @@
 # A GoogleTest executable registered case by case with CTest. The label "threaded"
 # marks tests that the ThreadSanitizer run repeats; SERIAL runs its cases alone (whole
 # programs on a virtual display, which a loaded machine would slow past their patience).
+# Every case carries the suite's mark in its environment, so that the suite's last test
+# (tests/leftovers_check.sh) finds any process of theirs that outlived them.
 function(orvik_add_gtest name)
   if(NOT ORVIK_TESTS)
     return()
@@ -11,7 +13,8 @@ function(orvik_add_gtest name)
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} orvik_test_scratch GTest::gtest
+    GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     ORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVIK_PROGRAM_DIR="${ORVIK_PROGRAM_DIR}")
   if(NOT T_LABELS)
@@ -21,8 +24,12 @@ function(orvik_add_gtest name)
   if(T_SERIAL)
     set(serial TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${serial})
+  # The test names as GoogleTest gives them: the pretty values would double the long names
+  # of parametrised cases in every line of the run.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+    PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial} FIXTURES_REQUIRED orvik_suite
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT_MODIFICATION "ORVIK_TEST_TREE=set:${CMAKE_BINARY_DIR}")
 endfunction()
 
 # orvik_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>])

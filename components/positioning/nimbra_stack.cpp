@@ -1,7 +1,11 @@
-// Building and tearing down Nimbra's stack, and the handlers of its layers' performers.
+// Nimbra's stack: its three layers wired through private passing instances.
 #include "nimbra_stack.h"
 
+#include <string>
+
 #include "kalmo/base.h"
+#include "kalmo/component.h"
+#include "kalmo/logging.h"
 
 namespace nimbra {
 
@@ -30,8 +34,22 @@ int serialCloseHandler(Performer* performer, KalmoWord) {
     return 0;
 }
 
+// Through the component's place in the logging interaction, when it has one.
+void logProblem(NimbraState* state, const std::string& message) {
+    Performer* writer = componentGetLoggingPerformer(state->component);
+    auto* data = writer ? static_cast<LoggingPerformerData*>(writer->data) : nullptr;
+    if (data && data->writer && data->writer->log)
+        data->writer->log(writer, "Nimbra", 1, message.c_str());
+}
+
 int serialControl(Performer* performer, KalmoWord, const char* text) {
-    return stateOf(performer)->serial.control(text);
+    NimbraState* state = stateOf(performer);
+    std::string refused;
+    const int result = state->serial.control(text, &refused);
+    // Otherwise a port left unopened by a setting it cannot take would look like no receiver.
+    if (!refused.empty())
+        logProblem(state, "serial settings no port takes, their defaults used: " + refused);
+    return result;
 }
 
 int serialGetControl(Performer* performer, KalmoWord, char** text) {

@@ -1,12 +1,16 @@
-// Applying key=value items to the serial settings, and writing all six back as text.
+// The serial settings text: reading it item by item, with a default for each value no port
+// takes, and writing all six back.
 #include "serial_settings.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "kalmo/base.h"
 #include "kalmo/text.h"
+#include "platform/serial.h"
 
 namespace nimbra {
 
@@ -17,35 +21,73 @@ const char* const flowControlNames[] = {"none", "hardware", "software"};
 const char settingsFormat[] =
     "port=%d;baudrate=%d;databits=%d;parity=%s;stopbits=%d;dataflowcontrol=%s;";
 
-void applyName(int* target, const char* value, const char* const names[3]) {
+// The index of the value among the names, or -1.
+int nameIndex(const char* value, const char* const names[3]) {
     for (int i = 0; i < 3; ++i) {
-        if (!std::strcmp(value, names[i])) {
-            *target = i;
-            return;
-        }
+        if (!std::strcmp(value, names[i])) return i;
     }
+    return -1;
 }
 
-void applyItem(SerialSettings* settings, const char* name, const char* value) {
-    if (!std::strcmp(name, "port")) settings->port = std::atoi(value);
-    else if (!std::strcmp(name, "baudrate")) settings->baudrate = std::atoi(value);
-    else if (!std::strcmp(name, "databits")) settings->databits = std::atoi(value);
-    else if (!std::strcmp(name, "stopbits")) settings->stopbits = std::atoi(value);
-    else if (!std::strcmp(name, "parity")) applyName(&settings->parity, value, parityNames);
-    else if (!std::strcmp(name, "dataflowcontrol"))
-        applyName(&settings->dataflowcontrol, value, flowControlNames);
+// A whole decimal number, or false.
+bool decimal(const char* value, int* number) {
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
+    *number = static_cast<int>(parsed);
+    return true;
+}
+
+// False when the value is not one the port can take; the setting is then the default.
+bool applyItem(SerialSettings* settings, const char* name, const char* value) {
+    const SerialSettings defaults;
+    int number = 0;
+    if (!std::strcmp(name, "port")) {
+        const bool good = decimal(value, &number) && number >= 1;
+        settings->port = good ? number : defaults.port;
+        return good;
+    }
+    if (!std::strcmp(name, "baudrate")) {
+        const bool good = decimal(value, &number) && serialBaudRateSupported(number);
+        settings->baudrate = good ? number : defaults.baudrate;
+        return good;
+    }
+    if (!std::strcmp(name, "databits")) {
+        const bool good = decimal(value, &number) && (number & 0xFF) >= 5 && (number & 0xFF) <= 8;
+        settings->databits = good ? number : defaults.databits;
+        return good;
+    }
+    if (!std::strcmp(name, "stopbits")) {
+        const bool good = decimal(value, &number);
+        settings->stopbits = good ? number : defaults.stopbits;
+        return good;
+    }
+    if (!std::strcmp(name, "parity")) {
+        const int index = nameIndex(value, parityNames);
+        settings->parity = index >= 0 ? index : defaults.parity;
+        return index >= 0;
+    }
+    if (!std::strcmp(name, "dataflowcontrol")) {
+        const int index = nameIndex(value, flowControlNames);
+        settings->dataflowcontrol = index >= 0 ? index : defaults.dataflowcontrol;
+        return index >= 0;
+    }
+    return true;
 }
 
 } // namespace
 
-int applySettingsText(SerialSettings* settings, const char* text) {
+int applySettingsText(SerialSettings* settings, const char* text, std::string* refused) {
     const char* rest = text;
     while (rest) {
         char* name = nullptr;
         char* value = nullptr;
         rest = parseAttributeValueItem(rest, nullptr, ";", &name, &value);
         // An item without a value leaves its setting as it was.
-        if (rest && name && value) applyItem(settings, name, value);
+        if (rest && name && value && !applyItem(settings, name, value) && refused)
+            *refused += std::string(name) + "=" + value + ";";
         std::free(name);
         std::free(value);
     }

@@ -2,6 +2,8 @@
 // the text written back always has all six in a fixed order.
 #pragma once
 
+#include <string>
+
 namespace nimbra {
 
 struct SerialSettings {
@@ -13,8 +15,11 @@ struct SerialSettings {
     int dataflowcontrol = 0; // 0 none, 1 hardware, 2 software
 };
 
-// Applies every item it knows; unknown keys and values are left out. 0.
-int applySettingsText(SerialSettings* settings, const char* text);
+// Applies every item it knows; unknown keys are left out. A value no port can take (a port
+// number below 1, a rate termios lacks, data bits whose low byte is not 5 to 8, a stop-bit code
+// that is no number, a parity or flow-control word it does not know) sets that item's default
+// instead, and the item as given is added to refused ("baudrate=12345;"). 0.
+int applySettingsText(SerialSettings* settings, const char* text, std::string* refused = nullptr);
 // A new (malloc) text of all six items. kalmoOk; kalmoInvalid when parity or flow control is
 // outside 0 to 2; kalmoFailed when memory ran out.
 int formatSettingsText(const SerialSettings& settings, char** text);

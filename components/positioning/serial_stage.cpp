@@ -1,4 +1,4 @@
-// The serial layer's port, settings and reader thread, which reopens a line that went away.
+// The serial layer's working part: the port, its settings and the reader thread.
 #include "serial_stage.h"
 
 #include "kalmo/base.h"
@@ -70,9 +70,9 @@ void SerialStage::stop() {
     closePort();
 }
 
-int SerialStage::control(const char* text) {
+int SerialStage::control(const char* text, std::string* refused) {
     stop();
-    applySettingsText(&settings_, text ? text : "");
+    applySettingsText(&settings_, text ? text : "", refused);
     start();
     return kalmoOk;
 }

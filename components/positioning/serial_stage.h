@@ -3,6 +3,8 @@
 // the line went away.
 #pragma once
 
+#include <string>
+
 #include "layer_thread.h"
 #include "platform/serial.h"
 #include "serial_settings.h"
@@ -24,8 +26,9 @@ public:
     // (then no reader runs until the next start).
     int start();
     void stop();
-    // Stops, applies the settings text, starts. 0.
-    int control(const char* text);
+    // Stops, applies the settings text, starts. 0. The items whose values no port takes, and
+    // whose defaults were used instead, are added to refused.
+    int control(const char* text, std::string* refused = nullptr);
     int getControl(char** text) const { return formatSettingsText(settings_, text); }
     bool running() const { return running_; }
     const SerialSettings& settings() const { return settings_; }

@@ -72,6 +72,11 @@ PLATFORM_API PlatformSerialPort* serialOpenPath(const char* path) {
     return result;
 }
 
+PLATFORM_API int serialBaudRateSupported(int baudRate) {
+    speed_t speed;
+    return platform_serial::speedOfBaudRate(baudRate, &speed);
+}
+
 PLATFORM_API int serialConfigure(PlatformSerialPort* port, const PlatformSerialSettings* settings) {
     if (!port || !settings) return -5;
     speed_t speed;

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "removed_at_exit.h"
 
 namespace platformtest {
 
 inline void bringUp() {
     static bool done = false;
     if (done) return;
-    static char folder[] = "/tmp/platform-test-XXXXXX";
-    if (mkdtemp(folder) != nullptr) setenv("XDG_RUNTIME_DIR", folder, 1);
+    const std::string folder = orvik_test::folderRemovedAtExit("platform-test");
+    if (!folder.empty()) setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     ASSERT_EQ(platformInitialise(), 0);
     done = true;
 }

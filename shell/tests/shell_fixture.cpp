@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "removed_at_exit.h"
+
 namespace shell_test {
 namespace {
 
@@ -30,7 +32,9 @@ EventDistributionReceiverTable receiverTable{};
 
 std::string privateFolder(const char* name) {
     std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    if (mkdtemp(pattern.data()) == nullptr) return std::string();
+    orvik_test::removeAtExit(pattern);
+    return pattern;
 }
 
 } // namespace

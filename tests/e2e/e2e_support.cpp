@@ -1,14 +1,19 @@
-// Private folders, a virtual display, xdotool, screenshots and processes for the e2e tests.
+// The end-to-end harness: private homes, virtual displays, xdotool, processes and their waits.
 #include "e2e_support.h"
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +34,19 @@ std::string quoted(const std::string& text) {
         }
     }
     return out + "'";
+}
+
+// The pixels of a rectangle of the picture; empty when it does not lie inside.
+std::vector<std::uint8_t> pixelsOf(const Picture& picture, int left, int top, int right,
+                                   int bottom) {
+    std::vector<std::uint8_t> out;
+    if (picture.empty() || left < 0 || top < 0 || right > picture.width ||
+        bottom > picture.height || left >= right || top >= bottom)
+        return out;
+    for (int y = top; y < bottom; ++y)
+        out.insert(out.end(), picture.at(left, y),
+                   picture.at(left, y) + static_cast<size_t>(right - left) * 3);
+    return out;
 }
 
 int exitStatusOf(int status) {
@@ -73,12 +91,23 @@ std::string capture(const std::string& command) {
     return out;
 }
 
+bool waitUntil(const std::function<bool()>& condition, int boundMilliseconds) {
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMilliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        pause(20);
+    }
+    return true;
+}
+
 Home::Home() {
     std::string pattern = (fs::temp_directory_path() / "orvik-e2e-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
     root_ = pattern;
     fs::create_directories(documents());
     fs::create_directories(config() + "/orvik/ports");
+    fs::create_symlink(root_ + "/no-receiver", portLink());
     fs::create_directories(runtime());
     fs::permissions(runtime(), fs::perms::owner_all);
 }
@@ -102,21 +131,25 @@ Display::Display(int width, int height) {
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
+            // Without -noreset the server resets whenever its last client leaves, and drops a
+            // client that is still in its handshake then: the harness's short-lived xdotool
+            // calls leave it so between every two polls.
             execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-dpi", "96",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 200; ++i) {
+        const bool answered = waitUntil([&] {
             if (waitpid(server_, nullptr, WNOHANG) == server_) {
                 server_ = -1;
-                break;
+                return true;
             }
-            if (std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1")
-                                .c_str()) == 0) {
-                name_ = display;
-                return;
-            }
-            pause(50);
+            return std::system(
+                       ("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1")
+                           .c_str()) == 0;
+        });
+        if (answered && server_ > 0) {
+            name_ = display;
+            return;
         }
         if (server_ > 0) {
             kill(server_, SIGKILL);
@@ -137,24 +170,55 @@ std::string Display::xdotool(const std::string& arguments) {
     return capture("DISPLAY=" + name_ + " xdotool " + arguments + " 2>/dev/null");
 }
 
+// A bound, not a timing: a loaded two-processor machine can take seconds to start Qt.
+constexpr int windowBound = 60000;
+
 bool Display::waitForWindow(const std::string& title) {
-    // A bound, not a timing: a loaded two-processor machine can take seconds to start Qt.
-    for (int i = 0; i < 900; ++i) {
-        if (!xdotool("search --onlyvisible --name " + quoted(title)).empty()) return true;
-        pause(50);
-    }
-    return false;
+    return waitUntil(
+        [&] { return !xdotool("search --onlyvisible --name " + quoted(title)).empty(); },
+        windowBound);
+}
+
+bool Display::waitForNoWindow(const std::string& title) {
+    return waitUntil(
+        [&] { return xdotool("search --onlyvisible --name " + quoted(title)).empty(); },
+        windowBound);
 }
 
 void Display::key(const std::string& keys) { xdotool("key --delay 60 " + keys); }
 
 void Display::type(const std::string& text) { xdotool("type --delay 20 " + quoted(text)); }
 
+bool Display::movePointer(int x, int y) {
+    const std::string at = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";
+    xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    return waitUntil([&] { return xdotool("getmouselocation --shell").find(at) == 0; }, 10000);
+}
+
 void Display::click(int x, int y) {
     // No window manager here: the pointer must be over a window before it types or clicks.
-    xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
-    pause(100);
+    movePointer(x, y);
     xdotool("click 1");
+}
+
+bool Display::clickUntilChanged(int x, int y, int left, int top, int right, int bottom) {
+    const std::vector<std::uint8_t> before = pixelsOf(screenshot(), left, top, right, bottom);
+    if (before.empty()) return false;
+    const auto changed = [&] {
+        const std::vector<std::uint8_t> now = pixelsOf(screenshot(), left, top, right, bottom);
+        return !now.empty() && now != before;
+    };
+    return waitUntil(
+        [&] {
+            click(x, y);
+            return waitUntil(changed, 10000);
+        },
+        windowBound);
+}
+
+bool Display::chooseFromMenu(int menuX, int menuY, int itemX, int itemY) {
+    return clickUntilChanged(menuX, menuY, itemX - 10, itemY - 5, itemX + 10, itemY + 5) &&
+           clickUntilChanged(itemX, itemY, itemX - 10, itemY - 5, itemX + 10, itemY + 5);
 }
 
 Picture Display::screenshot(const std::string& savedAs) {
@@ -240,6 +304,30 @@ void Process::terminate() {
     if (running()) kill(pid_, SIGTERM);
 }
 
+bool answersPing(const Home& home) {
+    const std::string path = home.runtime() + "/platform-window-Orvik%20BE";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    bool ok = false;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        write(fd, "ping\n", 5) == 5) {
+        pollfd wanted{fd, POLLIN, 0};
+        char answer[8] = {};
+        ok = poll(&wanted, 1, 5000) == 1 && read(fd, answer, 3) == 3 &&
+             std::memcmp(answer, "ok\n", 3) == 0;
+    }
+    close(fd);
+    return ok;
+}
+
+bool waitUntilRunning(Process& program, const Home& home) {
+    return waitUntil([&] { return !program.running() || answersPing(home); }) && program.running();
+}
+
 int runToEnd(const std::string& program, const std::vector<std::string>& arguments,
              const Home& home, const Display* display, int boundMilliseconds) {
     Process process(program, arguments, home, display);
@@ -249,8 +337,9 @@ int runToEnd(const std::string& program, const std::vector<std::string>& argumen
 int quitWithCtrlQ(Display& display, Process& process, int boundMilliseconds) {
     constexpr int patience = 5000;
     for (int waited = 0; waited < boundMilliseconds; waited += patience) {
-        display.xdotool("mousemove 320 240");
-        pause(150);
+        display.movePointer(320, 240);
+        // No window manager gives the focus back once a dialog has gone: the harness does.
+        display.xdotool("search --onlyvisible --name '^Orvik BE$' windowfocus");
         display.key("ctrl+q");
         const int status = process.wait(patience);
         if (status != -1 || !process.running()) return status;

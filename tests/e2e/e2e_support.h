@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -19,6 +20,10 @@ void writeFile(const std::string& path, const std::string& content);
 // Runs a command line through the shell and gives its standard output.
 std::string capture(const std::string& command);
 
+// Asks the condition again every few milliseconds until it holds; false when it still did not
+// after the bound, which only keeps a broken run from hanging.
+bool waitUntil(const std::function<bool()>& condition, int boundMilliseconds = 30000);
+
 // A screenshot as RGB pixels.
 struct Picture {
     int width = 0;
@@ -30,7 +35,8 @@ struct Picture {
     }
 };
 
-// A private home for one run: documents, configuration (with the ports folder) and runtime.
+// A private home for one run: documents, configuration and runtime. Its port COM1: is a link
+// to nothing, so that no run opens the machine's own first serial port.
 class Home {
 public:
     Home();
@@ -40,6 +46,9 @@ public:
     std::string config() const { return root_ + "/config"; }
     std::string runtime() const { return root_ + "/runtime"; }
     std::string profile() const { return documents() + "/orvik.txt"; }
+    std::string portLink(int port = 1) const {
+        return config() + "/orvik/ports/com" + std::to_string(port);
+    }
 
 private:
     std::string root_;
@@ -53,9 +62,19 @@ public:
     const std::string& name() const { return name_; }
     // Waits (bounded, to keep a broken run from hanging) until a window titled so exists.
     bool waitForWindow(const std::string& title);
+    // Waits the same way until no visible window is titled so.
+    bool waitForNoWindow(const std::string& title);
     void key(const std::string& keys);
     void type(const std::string& text);
+    // Moves the pointer and waits until the server has it there.
+    bool movePointer(int x, int y);
     void click(int x, int y);
+    // Clicks until the pixels of the rectangle change (a menu opens, a view redraws): a click
+    // that reaches a window still settling is lost. False when they never changed.
+    bool clickUntilChanged(int x, int y, int left, int top, int right, int bottom);
+    // Opens the pop-up menu at the first point and chooses the item at the second: each click
+    // is repeated until the item's surroundings change (the menu opens, the menu closes).
+    bool chooseFromMenu(int menuX, int menuY, int itemX, int itemY);
     Picture screenshot(const std::string& savedAs = std::string());
     std::string xdotool(const std::string& arguments);
 
@@ -82,6 +101,12 @@ private:
     pid_t pid_ = -1;
     int status_ = -1;
 };
+
+// True once orvik's window answers a ping over its local socket: its message loop runs, so
+// the profile has been restored.
+bool answersPing(const Home& home);
+// Waits until the program answers a ping; false when it ended or never answered.
+bool waitUntilRunning(Process& program, const Home& home);
 
 int runToEnd(const std::string& program, const std::vector<std::string>& arguments,
              const Home& home, const Display* display, int boundMilliseconds = 30000);

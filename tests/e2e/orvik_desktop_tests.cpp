@@ -55,16 +55,12 @@ protected:
 
     // Polls the screen until the check holds; false when it never did within the bound.
     bool screenShows(const std::function<bool(const Picture&)>& check, const std::string& name) {
-        for (int i = 0; i < 100; ++i) {
+        const bool shown = e2e::waitUntil([&] {
             const Picture picture = display->screenshot();
-            if (!picture.empty() && check(picture)) {
-                display->screenshot(shot(name));
-                return true;
-            }
-            usleep(100000);
-        }
-        display->screenshot(shot(name + "-not-reached"));
-        return false;
+            return !picture.empty() && check(picture);
+        });
+        display->screenshot(shot(shown ? name : name + "-not-reached"));
+        return shown;
     }
 
     void click(const int (&point)[2]) { display->click(point[0], point[1]); }
@@ -115,10 +111,13 @@ TEST_F(Desktop, FirstStartThroughGetMapAndCalibrationToASavedAndRestoredView) {
         EXPECT_EQ(listRowInk(display->screenshot()), 0)
             << "the list shows a map before any was loaded";
 
-        click(modeMenu);
-        usleep(300000);
+        ASSERT_TRUE(display->clickUntilChanged(modeMenu[0], modeMenu[1], getMapItem[0] - 10,
+                                               getMapItem[1] - 5, getMapItem[0] + 10,
+                                               getMapItem[1] + 5));
         display->screenshot(shot("mode-menu"));
-        click(getMapItem);
+        ASSERT_TRUE(display->clickUntilChanged(getMapItem[0], getMapItem[1], getMapItem[0] - 10,
+                                               getMapItem[1] - 5, getMapItem[0] + 10,
+                                               getMapItem[1] + 5));
         ASSERT_TRUE(display->waitForWindow("Open Map"));
         click(fileNameField);
         display->type(picture);
@@ -172,8 +171,9 @@ TEST_F(Desktop, AReplayedTrackPutsTheAvatarWhereThePositionAndTheViewPredict) {
     const std::string track = home.root() + "/track.nmea";
     e2e::writeFile(track, fixedTrack(600));
     Process replay(e2e::programDirectory() + "/nmea-replay",
-                   {"--loop", "--link", home.config() + "/orvik/ports/com1", track}, home, nullptr);
-    for (int i = 0; i < 100 && !fs::exists(home.config() + "/orvik/ports/com1"); ++i) usleep(50000);
+                   {"--loop", "--link", home.portLink(), track}, home, nullptr);
+    // The home's link to nothing counts as absent until the replay puts its own there.
+    ASSERT_TRUE(e2e::waitUntil([&] { return fs::exists(home.portLink()); }));
 
     // Where 24 N, 110 W lands: world units of 2^54 per degree, y growing south; the view's
     // zoom is its scale times the world units of one 96-dpi pixel; then less the view origin.
@@ -239,8 +239,7 @@ TEST_F(Desktop, InstallStartsOrvikFromTheLaunchersFolder) {
     EXPECT_EQ(
         e2e::runToEnd(e2e::programDirectory() + "/orvik-setup", {"uninstall"}, home, display.get()),
         0);
-    for (int i = 0; i < 200 && !fs::exists(home.profile()); ++i) usleep(50000);
-    EXPECT_TRUE(fs::exists(home.profile()));
+    EXPECT_TRUE(e2e::waitUntil([&] { return fs::exists(home.profile()); }));
 }
 
 // The list's "Maps" title, hidden in full screen.
@@ -304,8 +303,7 @@ TEST_P(DesktopBrokenProfile, IsReportedAndLeftByteForByte) {
     ASSERT_NE(position, std::string::npos);
     std::sscanf(box.c_str() + position, "Position: %d,%d", &x, &y);
     std::sscanf(box.c_str() + geometry, "Geometry: %dx%d", &w, &h);
-    display->xdotool("mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2));
-    usleep(100000);
+    ASSERT_TRUE(display->movePointer(x + w / 2, y + h / 2));
     display->key("Return");
     EXPECT_EQ(orvik.wait(), c.status);
     EXPECT_EQ(e2e::readFile(home.profile()), c.content);

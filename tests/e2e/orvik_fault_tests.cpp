@@ -31,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::Home;
 using e2e::Process;
+using e2e::waitUntilRunning;
 
 constexpr int screenWidth = 640;
 constexpr int screenHeight = 480;
@@ -136,10 +137,8 @@ protected:
     // Chooses the picture through the tool bar's Get Map and the open-map dialog; false when
     // the dialog never came up.
     bool getMap(const std::string& picture) {
-        usleep(300000);
-        click(modeMenu);
-        usleep(300000);
-        click(getMapItem);
+        if (!display->chooseFromMenu(modeMenu[0], modeMenu[1], getMapItem[0], getMapItem[1]))
+            return false;
         if (!display->waitForWindow("Open Map")) return false;
         click(fileNameField);
         display->type(picture);
@@ -152,63 +151,63 @@ protected:
     e2e::Picture messageBox() {
         e2e::Picture box;
         if (!display->waitForWindow("^Orvik$")) return box;
-        usleep(200000);
-        const std::string where =
-            display->xdotool("search --onlyvisible --name '^Orvik$' getwindowgeometry");
+        // The box is laid out and painted after it is mapped: it counts once two looks at it,
+        // the pointer resting on it, find the same place and the same pixels.
         int x = 0, y = 0, w = 0, h = 0;
-        const size_t position = where.find("Position: ");
-        const size_t geometry = where.find("Geometry: ");
-        if (position == std::string::npos || geometry == std::string::npos) return box;
-        std::sscanf(where.c_str() + position, "Position: %d,%d", &x, &y);
-        std::sscanf(where.c_str() + geometry, "Geometry: %dx%d", &w, &h);
-        display->xdotool("mousemove " + std::to_string(x + w / 2) + " " +
-                         std::to_string(y + h / 2));
-        usleep(200000);
-        const e2e::Picture screen = display->screenshot();
-        if (screen.empty() || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > screen.width ||
-            y + h > screen.height)
-            return box;
-        box.width = w;
-        box.height = h;
-        for (int row = y; row < y + h; ++row)
-            box.rgb.insert(box.rgb.end(), screen.at(x, row),
-                           screen.at(x, row) + static_cast<size_t>(w) * 3);
+        const auto look = [&] {
+            const std::string where =
+                display->xdotool("search --onlyvisible --name '^Orvik$' getwindowgeometry");
+            const size_t position = where.find("Position: ");
+            const size_t geometry = where.find("Geometry: ");
+            if (position == std::string::npos || geometry == std::string::npos) return false;
+            std::sscanf(where.c_str() + position, "Position: %d,%d", &x, &y);
+            std::sscanf(where.c_str() + geometry, "Geometry: %dx%d", &w, &h);
+            if (!display->movePointer(x + w / 2, y + h / 2)) return false;
+            const e2e::Picture screen = display->screenshot();
+            if (screen.empty() || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > screen.width ||
+                y + h > screen.height)
+                return false;
+            e2e::Picture seen;
+            seen.width = w;
+            seen.height = h;
+            for (int row = y; row < y + h; ++row)
+                seen.rgb.insert(seen.rgb.end(), screen.at(x, row),
+                                screen.at(x, row) + static_cast<size_t>(w) * 3);
+            const bool settled = samePixels(seen, box);
+            box = seen;
+            return settled;
+        };
+        if (!e2e::waitUntil(look)) return e2e::Picture{};
         return box;
     }
 
     // The box the platform shows for this text and orvik's caption, put up by a process of
-    // our own on the same display: what orvik's box must look like, pixel for pixel. A
-    // second try covers a reference process that did not get its box up.
+    // our own on the same display: what orvik's box must look like, pixel for pixel.
     e2e::Picture referenceBox(const std::string& text) {
         const std::string runtime = home.root() + "/reference-runtime";
         fs::create_directories(runtime);
         fs::permissions(runtime, fs::perms::owner_all);
-        e2e::Picture box;
-        for (int attempt = 0; attempt < 2 && box.empty(); ++attempt) {
-            const pid_t child = fork();
-            if (child == 0) {
-                setenv("DISPLAY", display->name().c_str(), 1);
-                unsetenv("QT_QPA_PLATFORM");
-                setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-                const int log = open((home.root() + "/reference.log").c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
-                if (log >= 0) {
-                    dup2(log, 1);
-                    dup2(log, 2);
-                }
-                const std::u16string wide(text.begin(), text.end());
-                messageBoxShow(nullptr, wide.c_str(), u"Orvik",
-                               messageBoxOk | messageBoxIconExclamation);
-                _exit(0);
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("DISPLAY", display->name().c_str(), 1);
+            unsetenv("QT_QPA_PLATFORM");
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            const int log =
+                open((home.root() + "/reference.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (log >= 0) {
+                dup2(log, 1);
+                dup2(log, 2);
             }
-            box = messageBox();
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-            // Until the box is gone, the next one would be taken for it.
-            for (int i = 0;
-                 i < 100 && !display->xdotool("search --onlyvisible --name '^Orvik$'").empty(); ++i)
-                usleep(20000);
+            const std::u16string wide(text.begin(), text.end());
+            messageBoxShow(nullptr, wide.c_str(), u"Orvik",
+                           messageBoxOk | messageBoxIconExclamation);
+            _exit(0);
         }
+        const e2e::Picture box = messageBox();
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        // Until the box is gone, the next one would be taken for it.
+        EXPECT_TRUE(display->waitForNoWindow("^Orvik$")) << "the reference box stays up";
         if (box.empty())
             ADD_FAILURE() << "reference box not shown:\n"
                           << e2e::readFile(home.root() + "/reference.log");
@@ -350,7 +349,7 @@ TEST_P(FaultBadPicture, GetsTheLoadMessageAndAddsNoMap) {
     ASSERT_FALSE(shown.empty()) << "no message box";
     EXPECT_TRUE(samePixels(shown, expected)) << "the box does not show the load message";
     display->key("Return");
-    usleep(300000);
+    ASSERT_TRUE(display->waitForNoWindow("^Orvik$")) << "the message box stays up";
     ASSERT_TRUE(program.running()) << "a picture that does not load ended the program";
 
     ASSERT_EQ(e2e::quitWithCtrlQ(*display, program), 0);
@@ -389,6 +388,17 @@ void PrintTo(const GoodPicture& c, std::ostream* out) { *out << c.label; }
 
 class FaultGoodPicture : public FaultDesktop, public ::testing::WithParamInterface<GoodPicture> {};
 
+bool calibrationShown(const e2e::Picture& p) {
+    if (p.empty()) return false;
+    for (int y = 250; y < 440; ++y) {
+        for (int x = 320; x < 630; ++x) {
+            const std::uint8_t* c = p.at(x, y);
+            if (c[0] < 245 || c[1] < 245 || c[2] < 245) return false;
+        }
+    }
+    return true;
+}
+
 TEST_P(FaultGoodPicture, TakenTheSameWayIsAdded) {
     const GoodPicture& c = GetParam();
     copyDemoMaps(home);
@@ -399,7 +409,11 @@ TEST_P(FaultGoodPicture, TakenTheSameWayIsAdded) {
     Process program(orvik(), {}, home, display.get());
     ASSERT_TRUE(display->waitForWindow("Orvik BE"));
     ASSERT_TRUE(getMap(picture));
-    usleep(1500000);
+    ASSERT_TRUE(display->waitForNoWindow("Open Map"));
+    // Calibration begins only once the picture loaded: the picture alone at the top left of a
+    // white view, where the demo map filled it before.
+    EXPECT_TRUE(e2e::waitUntil([&] { return calibrationShown(display->screenshot()); }))
+        << "no calibration of the picture";
     EXPECT_TRUE(display->xdotool("search --onlyvisible --name '^Orvik$'").empty())
         << "a whole picture was refused";
 
@@ -416,36 +430,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultGoodPicture,
                          });
 
 // ---- killed while saving ----
-
-// True once orvik's window answers a ping over its local socket: its message loop runs, so the
-// profile has been restored.
-bool answersPing(const Home& home) {
-    const std::string path = home.runtime() + "/platform-window-Orvik%20BE";
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    bool ok = false;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        write(fd, "ping\n", 5) == 5) {
-        pollfd wanted{fd, POLLIN, 0};
-        char answer[8] = {};
-        ok = poll(&wanted, 1, 5000) == 1 && read(fd, answer, 3) == 3 &&
-             std::memcmp(answer, "ok\n", 3) == 0;
-    }
-    close(fd);
-    return ok;
-}
-
-bool waitUntilRunning(Process& program, const Home& home) {
-    for (int i = 0; i < 1000 && program.running(); ++i) {
-        if (answersPing(home)) return true;
-        usleep(10000);
-    }
-    return false;
-}
 
 // Many calibrated maps of one small picture make a profile whose write takes long enough for
 // kills to land inside it.

@@ -64,7 +64,7 @@ TEST(OrvikProcess, TwoStartedTogetherLeaveExactlyOneRunning) {
         Process second(orvik, {}, home, nullptr);
         // One of them sees the other and leaves with -4; the other keeps running.
         int ended = -1;
-        for (int i = 0; i < 1500 && first.running() && second.running(); ++i) usleep(20000);
+        e2e::waitUntil([&] { return !first.running() || !second.running(); });
         Process& loser = first.running() ? second : first;
         Process& winner = first.running() ? first : second;
         ended = loser.wait();
@@ -86,8 +86,7 @@ TEST(OrvikProcess, AProfileOnlyBesideTheProgramIsReadAndWrittenThere) {
     const std::string program = copyProgramDirectory(home);
     e2e::writeFile(program + "/orvik.txt", smallProfile);
     Process orvik(program + "/orvik", {}, home, nullptr);
-    usleep(300000);
-    ASSERT_TRUE(orvik.running());
+    ASSERT_TRUE(e2e::waitUntilRunning(orvik, home));
     ASSERT_EQ(e2e::runToEnd(program + "/orvik-setup", {"uninstall"}, home, nullptr), 0);
     ASSERT_EQ(orvik.wait(), 0);
     EXPECT_NE(e2e::readFile(program + "/orvik.txt").find("begin tavloPersistence"),
@@ -102,7 +101,7 @@ TEST(OrvikProcess, WithProfilesInBothPlacesOnlyTheDocumentsOneIsUsed) {
     e2e::writeFile(program + "/orvik.txt", smallProfile);
     e2e::writeFile(home.profile(), smallProfile);
     Process orvik(program + "/orvik", {}, home, nullptr);
-    usleep(300000);
+    ASSERT_TRUE(e2e::waitUntilRunning(orvik, home));
     ASSERT_EQ(e2e::runToEnd(program + "/orvik-setup", {"uninstall"}, home, nullptr), 0);
     ASSERT_EQ(orvik.wait(), 0);
     EXPECT_NE(e2e::readFile(home.profile()).find("begin tavloPersistence"), std::string::npos);
@@ -113,8 +112,7 @@ TEST(OrvikProcess, TerminationIsAClose) {
     REQUIRE_PROGRAMS();
     Home home;
     Process orvik(e2e::programDirectory() + "/orvik", {}, home, nullptr);
-    usleep(500000);
-    ASSERT_TRUE(orvik.running());
+    ASSERT_TRUE(e2e::waitUntilRunning(orvik, home));
     orvik.terminate();
     EXPECT_EQ(orvik.wait(), 0);
     EXPECT_NE(e2e::readFile(home.profile()).find("begin tavloPersistence"), std::string::npos);
@@ -131,8 +129,7 @@ TEST(OrvikProcess, KilledWhileSavingLeavesTheOldOrTheNewProfile) {
         Home home;
         e2e::writeFile(home.profile(), smallProfile);
         Process orvik(e2e::programDirectory() + "/orvik", {}, home, nullptr);
-        usleep(400000);
-        ASSERT_TRUE(orvik.running());
+        ASSERT_TRUE(e2e::waitUntilRunning(orvik, home));
         orvik.terminate();
         usleep(static_cast<useconds_t>(delay(random)));
         kill(orvik.pid(), SIGKILL);

@@ -157,6 +157,8 @@ protected:
         configHome_ = made;
         setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
         std::filesystem::create_directories(configHome_ + "/orvik/ports");
+        // Until a receiver is plugged in, COM1: is a link to nothing, never the machine's own port.
+        std::filesystem::create_symlink(configHome_ + "/no-receiver", portLink());
         standIn_ = std::make_unique<orvik_standin::StandIn>();
         ASSERT_TRUE(standIn_->ok());
         ASSERT_EQ(standIn_->load("Nimbra", &nimbra_), 0);

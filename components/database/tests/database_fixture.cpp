@@ -8,6 +8,7 @@
 
 #include "bmp_picture.h"
 #include "platform/window.h"
+#include "removed_at_exit.h"
 
 namespace database_tests {
 
@@ -121,11 +122,7 @@ std::string toUtf8(const char16_t* text) {
 // ---- DatabaseTest ----------------------------------------------------------------------------
 
 void DatabaseTest::SetUpTestSuite() {
-    static const std::string runtime = [] {
-        char pattern[] = "/tmp/database-runtime-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp");
-    }();
+    static const std::string runtime = orvik_test::folderRemovedAtExit("database-runtime");
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     // The test thread plays the user-interface thread, as the shell's start-up thread does.
     ASSERT_EQ(platformInitialise(), 0);

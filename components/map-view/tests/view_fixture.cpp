@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "orvik/records.h"
+#include "removed_at_exit.h"
 
 namespace tavlo_test {
 
@@ -54,6 +55,7 @@ std::string dataPath(const std::string& name) {
 std::string writeSolidBmp(const std::string& name, int width, int height, Rgb colour) {
     // Cases run in parallel processes: each writes its own files.
     const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
+    orvik_test::removeAtExit(path);
     std::ofstream out(path, std::ios::binary);
     const int rowBytes = (width * 3 + 3) & ~3;
     out.write("BM", 2);

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <termios.h>
@@ -152,6 +154,8 @@ protected:
         configHome_ = mkdtemp(pattern);
         setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
         fs::create_directories(configHome_ + "/orvik/ports");
+        // Ports without a receiver are links to nothing, never the machine's own ports.
+        for (int port = 1; port <= 9; ++port) fs::create_symlink(configHome_ + "/none", link(port));
         standIn_ = std::make_unique<StandIn>();
         ASSERT_TRUE(standIn_->ok());
         ASSERT_EQ(standIn_->load("Nimbra", &nimbra_), 0);
@@ -278,6 +282,31 @@ TEST_F(NimbraTest, RestoredSettingsReopenThePort) {
     EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(9); }));
 }
 
+TEST_F(NimbraTest, RestoredSettingsNoPortTakesAreLoggedAndTheirDefaultsOpenThePort) {
+    ASSERT_NE(standIn_->join(nimbra_, Kind::logging, {2}).performer, nullptr);
+    const std::string trace = configHome_ + "/trace.xml";
+    ASSERT_EQ(standIn_->setLoggingDestination(("file:" + trace).c_str()), 0);
+    Receiver receiver(link(1));
+    ASSERT_EQ(open(), 0);
+    standIn_->setSavedSections(
+        "file:/profile",
+        {{"nimbraPersistence", "control=baudrate=12345;databits=9;parity=mark;stopbits=1;\n"}});
+    ASSERT_EQ(standIn_->restoreProfile(standIn_->memoryDevice(), "file:/profile"), 0);
+    EXPECT_EQ(receiver.speed(), static_cast<speed_t>(B4800));
+    EXPECT_EQ(receiver.controlFlags() & (CSIZE | PARENB | CSTOPB),
+              static_cast<tcflag_t>(CS8 | CSTOPB));
+    ASSERT_TRUE(receiver.send(ggaAtSecond(3)));
+    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(3); }));
+    EXPECT_EQ(savedSection(),
+              "control=port=1;baudrate=4800;databits=8;parity=none;stopbits=1;"
+              "dataflowcontrol=none;");
+    ASSERT_EQ(standIn_->setLoggingDestination(nullptr), 0);
+    std::ifstream in(trace);
+    const std::string logged((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("baudrate=12345;databits=9;parity=mark;"), std::string::npos) << logged;
+}
+
 TEST_F(NimbraTest, RestoreWithoutControlItemChangesNothing) {
     standIn_->setSavedSections("file:/profile",
                                {{"nimbraPersistence", "colour=red\ncontrol=port=3;\n"}});
@@ -286,7 +315,7 @@ TEST_F(NimbraTest, RestoreWithoutControlItemChangesNothing) {
 }
 
 TEST_F(NimbraTest, OpenWithoutReceiverSucceedsAndLaterOpensRetry) {
-    // No link and no /dev/ttyS0 that we may open: the open still answers 0.
+    // No receiver behind the link: the open still answers 0.
     standIn_->setSavedSections("file:/profile", {{"nimbraPersistence", "control=port=7;\n"}});
     ASSERT_EQ(standIn_->restoreProfile(standIn_->memoryDevice(), "file:/profile"), 0);
     ASSERT_EQ(open(), 0);

@@ -1,4 +1,4 @@
-// Serial settings from their text, written back with all six, and refused values.
+// The serial settings text: items applied, values no port takes, all six written back.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -37,6 +37,49 @@ TEST(SerialSettings, AppliesItemsAndWritesAllSix) {
         nimbra::SerialSettings settings;
         EXPECT_EQ(nimbra::applySettingsText(&settings, c.control), 0);
         EXPECT_EQ(textOf(settings), c.written) << c.control;
+    }
+}
+
+// Each value no port takes is named and gives way to its default, whatever was set before;
+// every value a port takes is kept.
+TEST(SerialSettings, ValuesNoPortTakesAreNamedAndGetTheirDefaults) {
+    struct {
+        const char* control;
+        const char* written;
+        const char* refused;
+    } cases[] = {
+        {"baudrate=12345;",
+         "port=2;baudrate=4800;databits=7;parity=odd;stopbits=1;"
+         "dataflowcontrol=hardware;",
+         "baudrate=12345;"},
+        {"databits=9;databits=4;",
+         "port=2;baudrate=9600;databits=8;parity=odd;stopbits=1;"
+         "dataflowcontrol=hardware;",
+         "databits=9;databits=4;"},
+        {"parity=mark;stopbits=two;dataflowcontrol=rts;",
+         "port=2;baudrate=9600;databits=7;parity=none;stopbits=0;dataflowcontrol=none;",
+         "parity=mark;stopbits=two;dataflowcontrol=rts;"},
+        {"port=0;baudrate=fast;databits=8x;",
+         "port=1;baudrate=4800;databits=8;parity=odd;stopbits=1;dataflowcontrol=hardware;",
+         "port=0;baudrate=fast;databits=8x;"},
+        {"port=12;baudrate=115200;databits=5;parity=even;stopbits=7;dataflowcontrol=software;",
+         "port=12;baudrate=115200;databits=5;parity=even;stopbits=7;dataflowcontrol=software;", ""},
+        // Only the low byte of the data bits counts.
+        {"databits=264;baudrate=50;",
+         "port=2;baudrate=50;databits=264;parity=odd;stopbits=1;"
+         "dataflowcontrol=hardware;",
+         ""},
+    };
+    for (const auto& c : cases) {
+        nimbra::SerialSettings settings;
+        ASSERT_EQ(nimbra::applySettingsText(&settings,
+                                            "port=2;baudrate=9600;databits=7;parity=odd;"
+                                            "stopbits=1;dataflowcontrol=hardware;"),
+                  0);
+        std::string refused;
+        EXPECT_EQ(nimbra::applySettingsText(&settings, c.control, &refused), 0);
+        EXPECT_EQ(textOf(settings), c.written) << c.control;
+        EXPECT_EQ(refused, c.refused) << c.control;
     }
 }
 

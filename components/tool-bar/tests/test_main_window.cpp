@@ -7,6 +7,7 @@
 
 #include "kalmo.h"
 #include "orvik/records.h"
+#include "removed_at_exit.h"
 
 namespace bars_test {
 namespace {
@@ -23,8 +24,8 @@ constexpr std::int32_t answerBound = 2000000000;
 void bringUpPlatform() {
     static bool done = false;
     if (done) return;
-    static char folder[] = "/tmp/bars-test-XXXXXX";
-    if (mkdtemp(folder) != nullptr) setenv("XDG_RUNTIME_DIR", folder, 1);
+    const std::string folder = orvik_test::folderRemovedAtExit("bars-test");
+    if (!folder.empty()) setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     platformInitialise();
     PlatformWindowClass windowClass{className, &TestMainWindow::procedure, classStyleRedrawOnResize,
                                     platformRgb(255, 255, 255), 1};

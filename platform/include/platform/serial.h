@@ -48,6 +48,9 @@ PLATFORM_API int serialDevicePath(int port, char* buffer, int capacity);
 PLATFORM_API PlatformSerialPort* serialOpen(int port);
 PLATFORM_API PlatformSerialPort* serialOpenPath(const char* path);
 
+// 1 when termios has the rate (bits per second), else 0.
+PLATFORM_API int serialBaudRateSupported(int baudRate);
+
 // Applies the settings, raw (no echo, no line editing, no translation of CR or LF). 0, -5 for
 // a null port or settings termios cannot express, -2 when the terminal refuses them.
 PLATFORM_API int serialConfigure(PlatformSerialPort* port, const PlatformSerialSettings* settings);

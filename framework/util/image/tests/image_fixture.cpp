@@ -12,13 +12,10 @@
 #include "decoder_module.h"
 #include "platform/draw.h"
 #include "platform/window.h"
+#include "removed_at_exit.h"
 
 void ImageTest::SetUpTestSuite() {
-    static std::string runtime = [] {
-        char pattern[] = "/tmp/image-runtime-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp");
-    }();
+    static const std::string runtime = orvik_test::folderRemovedAtExit("image-runtime");
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     // The test thread is the user-interface thread, as the shell's start-up thread is.
     ASSERT_EQ(platformInitialise(), 0);
