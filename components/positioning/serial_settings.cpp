@@ -7,6 +7,7 @@
 
 #include "kalmo/base.h"
 #include "kalmo/text.h"
+#include "source_address.h"
 
 namespace nimbra {
 
@@ -26,6 +27,12 @@ void applyName(int* target, const char* value, const char* const names[3]) {
     }
 }
 
+void applySource(SerialSettings* settings, const char* value) {
+    SourceAddress address;
+    if (parseSourceAddress(value, &address)) return;
+    settings->source = address.kind == SourceKind::serial ? "" : value;
+}
+
 void applyItem(SerialSettings* settings, const char* name, const char* value) {
     if (!std::strcmp(name, "port")) settings->port = std::atoi(value);
     else if (!std::strcmp(name, "baudrate")) settings->baudrate = std::atoi(value);
@@ -34,6 +41,7 @@ void applyItem(SerialSettings* settings, const char* name, const char* value) {
     else if (!std::strcmp(name, "parity")) applyName(&settings->parity, value, parityNames);
     else if (!std::strcmp(name, "dataflowcontrol"))
         applyName(&settings->dataflowcontrol, value, flowControlNames);
+    else if (!std::strcmp(name, "source")) applySource(settings, value);
 }
 
 } // namespace
@@ -56,12 +64,16 @@ int formatSettingsText(const SerialSettings& settings, char** text) {
     if (settings.parity < 0 || settings.parity > 2 || settings.dataflowcontrol < 0 ||
         settings.dataflowcontrol > 2)
         return kalmoInvalid;
-    const size_t size = sizeof settingsFormat + 65;
+    const size_t size = sizeof settingsFormat + 65 + settings.source.size() + 8;
     char* result = static_cast<char*>(std::malloc(size));
     if (!result) return kalmoFailed;
     std::snprintf(result, size, settingsFormat, settings.port, settings.baudrate, settings.databits,
                   parityNames[settings.parity], settings.stopbits,
                   flowControlNames[settings.dataflowcontrol]);
+    if (!settings.source.empty()) {
+        const size_t used = std::strlen(result);
+        std::snprintf(result + used, size - used, "source=%s;", settings.source.c_str());
+    }
     *text = result;
     return kalmoOk;
 }

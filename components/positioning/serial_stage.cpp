@@ -2,7 +2,9 @@
 // yet or went away.
 #include "serial_stage.h"
 
+#include "gpsd_line.h"
 #include "kalmo/base.h"
+#include "source_address.h"
 
 namespace nimbra {
 
@@ -13,6 +15,17 @@ constexpr std::int32_t reopenWait = 1000000000; // 1 s
 constexpr int readBlock = 64;
 
 } // namespace
+
+std::unique_ptr<ReceiverLine> SerialStage::makeLine() const {
+    SourceAddress source;
+    if (!settings_.source.empty() && !parseSourceAddress(settings_.source.c_str(), &source)) {
+        switch (source.kind) {
+        case SourceKind::gpsd: return std::make_unique<GpsdLine>(source.host, source.port);
+        default: break;
+        }
+    }
+    return std::make_unique<SerialLine>(settings_, resolve_);
+}
 
 SerialStage::~SerialStage() { stop(); }
 
@@ -25,7 +38,7 @@ bool SerialStage::create(Deliver deliver, void* context, SerialLine::ResolvePort
 
 int SerialStage::start() {
     if (running_) return kalmoUnavailable;
-    line_ = std::make_unique<SerialLine>(settings_, resolve_);
+    line_ = makeLine();
     // Opened here when it can be, so that a start finds the port as it is now.
     lineOpen_ = line_->open();
     if (thread_.start(readerThread, reinterpret_cast<KalmoWord>(this)) != kalmoOk) {

@@ -1,6 +1,7 @@
-// The working part of the serial layer: the port settings, the receiver line and the reader
-// thread, which pipes every byte on one at a time and, while the line cannot be opened or
-// after it went away, opens it again once a second.
+// The working part of the serial layer: the port settings, the receiver line (the serial port,
+// or gpsd, TCP or UDP as the settings' source says) and the reader thread, which pipes every
+// byte on one at a time and, while the line cannot be opened or after it went away, opens it
+// again once a second.
 #pragma once
 
 #include <memory>
@@ -37,6 +38,7 @@ public:
     KalmoSyncSignal* stopSignal() const { return thread_.stopSignal(); }
 
 private:
+    std::unique_ptr<ReceiverLine> makeLine() const;
     static int readerThread(KalmoWord argument);
 
     SerialSettings settings_;
