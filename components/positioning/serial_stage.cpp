@@ -5,6 +5,7 @@
 #include "gpsd_line.h"
 #include "kalmo/base.h"
 #include "source_address.h"
+#include "tcp_line.h"
 
 namespace nimbra {
 
@@ -21,6 +22,7 @@ std::unique_ptr<ReceiverLine> SerialStage::makeLine() const {
     if (!settings_.source.empty() && !parseSourceAddress(settings_.source.c_str(), &source)) {
         switch (source.kind) {
         case SourceKind::gpsd: return std::make_unique<GpsdLine>(source.host, source.port);
+        case SourceKind::tcp: return std::make_unique<TcpLine>(source.host, source.port);
         default: break;
         }
     }

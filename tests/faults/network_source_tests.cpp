@@ -1,5 +1,6 @@
 // Receiver sources beyond the serial port, through the real Nimbra: a real gpsd relaying a
-// replayed capture, and restarted under it.
+// replayed capture (and restarted under it), and an NMEA TCP server that drops the connection
+// in the middle of a sentence.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -18,6 +19,13 @@
 
 namespace faults {
 namespace {
+
+std::string ggaAt(int second) {
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d%02d%02d", second / 3600, second / 60 % 60, second % 60);
+    return sentence(std::string("GPGGA,") + time +
+                    ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+}
 
 // A program the test starts; it is ended (SIGTERM, then awaited) whatever way the test ends.
 class Child {
@@ -180,6 +188,39 @@ TEST_F(NetworkSources, GpsdRelaysTheCapturesPositionsAndIsFoundAgainAfterARestar
     ASSERT_TRUE(daemon.start({gpsd, "-N", "-n", "-b", "-S", port, terminal}));
     EXPECT_TRUE(waitFor([&] { return holdsInOrder(fixPositions(sink_->records()), expected); }))
         << "the positions did not resume after gpsd was restarted";
+}
+
+TEST_F(NetworkSources, TcpConnectionDroppedMidSentenceCostsOnlyThatSentence) {
+    const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address = loopback(0);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(server, 2), 0);
+    openWithSource("tcp://127.0.0.1:" + std::to_string(portOf(server)));
+    const auto acceptClient = [&] {
+        pollfd waiter{server, POLLIN, 0};
+        return poll(&waiter, 1, 15000) == 1 ? accept4(server, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    };
+    const auto sendAll = [](int peer, const std::string& bytes) {
+        return send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    };
+
+    int peer = acceptClient();
+    ASSERT_GE(peer, 0);
+    const std::string cut = ggaAt(3);
+    ASSERT_TRUE(sendAll(peer, ggaAt(1) + ggaAt(2) + cut.substr(0, cut.size() / 2)));
+    ASSERT_TRUE(waitFor([&] { return sink_->hasSecond(2); }));
+    close(peer);
+
+    peer = acceptClient();
+    ASSERT_GE(peer, 0) << "the line did not connect again";
+    ASSERT_TRUE(sendAll(
+        peer, ggaAt(4) + std::string("\x00\xff$GPGGA,garbage*00\r\n$$$\r\n", 25) + ggaAt(5)));
+    ASSERT_TRUE(waitFor([&] { return sink_->hasSecond(5); }));
+    close(peer);
+    close(server);
+    EXPECT_EQ(sink_->seconds(), (std::vector<int>{1, 2, 4, 5}));
 }
 
 } // namespace
