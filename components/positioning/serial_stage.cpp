@@ -6,6 +6,7 @@
 #include "kalmo/base.h"
 #include "source_address.h"
 #include "tcp_line.h"
+#include "udp_line.h"
 
 namespace nimbra {
 
@@ -23,7 +24,8 @@ std::unique_ptr<ReceiverLine> SerialStage::makeLine() const {
         switch (source.kind) {
         case SourceKind::gpsd: return std::make_unique<GpsdLine>(source.host, source.port);
         case SourceKind::tcp: return std::make_unique<TcpLine>(source.host, source.port);
-        default: break;
+        case SourceKind::udp: return std::make_unique<UdpLine>(source.host, source.port);
+        case SourceKind::serial: break;
         }
     }
     return std::make_unique<SerialLine>(settings_, resolve_);

@@ -1,6 +1,6 @@
 // Receiver sources beyond the serial port, through the real Nimbra: a real gpsd relaying a
-// replayed capture (and restarted under it), and an NMEA TCP server that drops the connection
-// in the middle of a sentence.
+// replayed capture (and restarted under it), an NMEA TCP server that drops the connection in
+// the middle of a sentence, and UDP datagrams, cut and garbled ones among them.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -221,6 +221,32 @@ TEST_F(NetworkSources, TcpConnectionDroppedMidSentenceCostsOnlyThatSentence) {
     close(peer);
     close(server);
     EXPECT_EQ(sink_->seconds(), (std::vector<int>{1, 2, 4, 5}));
+}
+
+TEST_F(NetworkSources, UdpDatagramsDeliverTheirSentencesAndACutOneCostsOnlyItself) {
+    const int port = freePort(SOCK_DGRAM);
+    openWithSource("udp://127.0.0.1:" + std::to_string(port));
+    const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sender, 0);
+    const sockaddr_in to = loopback(port);
+    const auto sendDatagram = [&](const std::string& bytes) {
+        return sendto(sender, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                      sizeof to) == static_cast<ssize_t>(bytes.size());
+    };
+    // Until the line listens, datagrams are lost: the first one is sent until it arrives.
+    ASSERT_TRUE(waitFor([&] { return sendDatagram(ggaAt(10)) && sink_->hasSecond(10); }));
+
+    const std::string cut = ggaAt(14);
+    for (const std::string& datagram :
+         {ggaAt(11), ggaAt(12) + ggaAt(13), cut.substr(0, cut.size() / 2),
+          std::string("\x01\x02 no sentence here \xfe\r\n", 23), ggaAt(15)})
+        ASSERT_TRUE(sendDatagram(datagram));
+    ASSERT_TRUE(waitFor([&] { return sink_->hasSecond(15); }));
+    close(sender);
+    std::vector<int> after;
+    for (int second : sink_->seconds())
+        if (second != 10) after.push_back(second);
+    EXPECT_EQ(after, (std::vector<int>{11, 12, 13, 15}));
 }
 
 } // namespace
