@@ -24,9 +24,11 @@ int noStatus(Performer*, KalmoWord, KalmoWord* status) {
 
 // ---- serial layer, source in the serial instance ------------------------------------------
 
+// A restore starts the reader before any open; the open then finds it reading already.
 int serialOpen(Performer* performer, const char*, KalmoWord* handle) {
     if (handle) *handle = 0;
-    return stateOf(performer)->serial.start();
+    SerialStage& serial = stateOf(performer)->serial;
+    return serial.running() ? kalmoOk : serial.start();
 }
 
 int serialCloseHandler(Performer* performer, KalmoWord) {

@@ -11,6 +11,7 @@
 #include "kalmo/base.h"
 #include "kalmo/text.h"
 #include "platform/serial.h"
+#include "source_address.h"
 
 namespace nimbra {
 
@@ -37,6 +38,17 @@ bool decimal(const char* value, int* number) {
     if (end == value || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
         return false;
     *number = static_cast<int>(parsed);
+    return true;
+}
+
+// A source that does not read is refused and the port is used, like any other bad value.
+bool applySource(SerialSettings* settings, const char* value) {
+    SourceAddress address;
+    if (parseSourceAddress(value, &address)) {
+        settings->source.clear();
+        return false;
+    }
+    settings->source = address.kind == SourceKind::serial ? "" : value;
     return true;
 }
 
@@ -74,6 +86,7 @@ bool applyItem(SerialSettings* settings, const char* name, const char* value) {
         settings->dataflowcontrol = index >= 0 ? index : defaults.dataflowcontrol;
         return index >= 0;
     }
+    if (!std::strcmp(name, "source")) return applySource(settings, value);
     return true;
 }
 
@@ -98,12 +111,16 @@ int formatSettingsText(const SerialSettings& settings, char** text) {
     if (settings.parity < 0 || settings.parity > 2 || settings.dataflowcontrol < 0 ||
         settings.dataflowcontrol > 2)
         return kalmoInvalid;
-    const size_t size = sizeof settingsFormat + 65;
+    const size_t size = sizeof settingsFormat + 65 + settings.source.size() + 8;
     char* result = static_cast<char*>(std::malloc(size));
     if (!result) return kalmoFailed;
     std::snprintf(result, size, settingsFormat, settings.port, settings.baudrate, settings.databits,
                   parityNames[settings.parity], settings.stopbits,
                   flowControlNames[settings.dataflowcontrol]);
+    if (!settings.source.empty()) {
+        const size_t used = std::strlen(result);
+        std::snprintf(result + used, size - used, "source=%s;", settings.source.c_str());
+    }
     *text = result;
     return kalmoOk;
 }

@@ -1,5 +1,5 @@
 // The serial port settings and their text: items key=value separated by ";", in any order;
-// the text written back always has all six in a fixed order.
+// the text written back always has all six in a fixed order, then the source when there is one.
 #pragma once
 
 #include <string>
@@ -13,15 +13,20 @@ struct SerialSettings {
     int parity = 0;          // 0 none, 1 odd, 2 even
     int stopbits = 0;        // 0 one, 1 one and a half, other two
     int dataflowcontrol = 0; // 0 none, 1 hardware, 2 software
+    // Where the sentences come from instead of the port (see source_address.h); empty for
+    // the port. "source=serial" sets it empty again.
+    std::string source;
 };
 
 // Applies every item it knows; unknown keys are left out. A value no port can take (a port
 // number below 1, a rate termios lacks, data bits whose low byte is not 5 to 8, a stop-bit code
-// that is no number, a parity or flow-control word it does not know) sets that item's default
-// instead, and the item as given is added to refused ("baudrate=12345;"). 0.
+// that is no number, a parity or flow-control word it does not know, a source that does not
+// read) sets that item's default instead, and the item as given is added to refused
+// ("baudrate=12345;"). 0.
 int applySettingsText(SerialSettings* settings, const char* text, std::string* refused = nullptr);
-// A new (malloc) text of all six items. kalmoOk; kalmoInvalid when parity or flow control is
-// outside 0 to 2; kalmoFailed when memory ran out.
+// A new (malloc) text of all six items, and the source item when the source is not the port.
+// kalmoOk; kalmoInvalid when parity or flow control is outside 0 to 2; kalmoFailed when memory
+// ran out.
 int formatSettingsText(const SerialSettings& settings, char** text);
 
 } // namespace nimbra

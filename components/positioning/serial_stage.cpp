@@ -1,65 +1,55 @@
-// The serial layer's working part: the port, its settings and the reader thread.
+// The serial layer's settings and reader thread, which opens again a line that is not there
+// yet or went away.
 #include "serial_stage.h"
 
+#include "gpsd_line.h"
 #include "kalmo/base.h"
+#include "source_address.h"
+#include "tcp_line.h"
+#include "udp_line.h"
 
 namespace nimbra {
 
 namespace {
 
 constexpr std::int32_t reopenWait = 1000000000; // 1 s
-// Bytes taken from the terminal per read; they still go up one at a time.
+// Bytes taken from the line per read; they still go up one at a time.
 constexpr int readBlock = 64;
-
-PlatformSerialSettings platformSettings(const SerialSettings& settings) {
-    PlatformSerialSettings result;
-    result.baudRate = settings.baudrate;
-    result.dataBits = settings.databits;
-    result.parity = settings.parity;
-    result.stopBits = settings.stopbits == 0   ? serialStopBitsOne
-                      : settings.stopbits == 1 ? serialStopBitsOneAndHalf
-                                               : serialStopBitsTwo;
-    result.flowControl = settings.dataflowcontrol;
-    return result;
-}
 
 } // namespace
 
+std::unique_ptr<ReceiverLine> SerialStage::makeLine() const {
+    SourceAddress source;
+    if (!settings_.source.empty() && !parseSourceAddress(settings_.source.c_str(), &source)) {
+        switch (source.kind) {
+        case SourceKind::gpsd: return std::make_unique<GpsdLine>(source.host, source.port);
+        case SourceKind::tcp: return std::make_unique<TcpLine>(source.host, source.port);
+        case SourceKind::udp: return std::make_unique<UdpLine>(source.host, source.port);
+        case SourceKind::serial: break;
+        }
+    }
+    return std::make_unique<SerialLine>(settings_, resolve_);
+}
+
 SerialStage::~SerialStage() { stop(); }
 
-bool SerialStage::create(Deliver deliver, void* context) {
+bool SerialStage::create(Deliver deliver, void* context, SerialLine::ResolvePort resolve) {
     deliver_ = deliver;
     context_ = context;
+    resolve_ = resolve;
     return thread_.create();
-}
-
-int SerialStage::openPort() {
-    if (!port_) {
-        port_ = serialOpen(settings_.port);
-        if (!port_) return kalmoUnavailable;
-    }
-    const PlatformSerialSettings line = platformSettings(settings_);
-    if (serialConfigure(port_, &line) != 0) return kalmoNotFound;
-    return kalmoOk;
-}
-
-void SerialStage::closePort() {
-    serialClose(port_);
-    port_ = nullptr;
 }
 
 int SerialStage::start() {
     if (running_) return kalmoUnavailable;
-    running_ = true;
-    if (openPort() != kalmoOk) {
-        running_ = false;
-        closePort();
-        return kalmoOk;
-    }
+    line_ = makeLine();
+    // Opened here when it can be, so that a start finds the port as it is now.
+    lineOpen_ = line_->open();
     if (thread_.start(readerThread, reinterpret_cast<KalmoWord>(this)) != kalmoOk) {
-        running_ = false;
-        closePort();
+        line_.reset();
+        return kalmoFailed;
     }
+    running_ = true;
     return kalmoOk;
 }
 
@@ -67,7 +57,8 @@ void SerialStage::stop() {
     if (!running_) return;
     running_ = false;
     thread_.stop(nullptr, nullptr);
-    closePort();
+    line_.reset();
+    lineOpen_ = false;
 }
 
 int SerialStage::control(const char* text, std::string* refused) {
@@ -80,24 +71,24 @@ int SerialStage::control(const char* text, std::string* refused) {
 int SerialStage::readerThread(KalmoWord argument) {
     auto* stage = reinterpret_cast<SerialStage*>(argument);
     KalmoSyncSignal* stop = stage->thread_.stopSignal();
-    bool reading = true;
-    std::int32_t wait = 0;
+    ReceiverLine& line = *stage->line_;
+    bool open = stage->lineOpen_;
+    std::int32_t wait = open ? 0 : reopenWait;
     unsigned char block[readBlock];
     while (receiveSyncSignal(wait, stop) != 0) {
-        if (reading) {
-            const int count = serialRead(stage->port_, block, readBlock);
-            if (count < 0) {
-                reading = false;
-                wait = reopenWait;
-            }
-            for (int i = 0; i < count; ++i) stage->deliver_(stage->context_, block + i, 1);
-        } else {
-            stage->closePort();
-            if (stage->openPort() == kalmoOk) {
-                reading = true;
-                wait = 0;
-            }
+        if (!open) {
+            open = line.open();
+            wait = open ? 0 : reopenWait;
+            continue;
         }
+        const int count = line.read(block, readBlock);
+        if (count < 0) {
+            line.close();
+            open = false;
+            wait = reopenWait;
+            continue;
+        }
+        for (int i = 0; i < count; ++i) stage->deliver_(stage->context_, block + i, 1);
     }
     return 0;
 }

@@ -1,12 +1,15 @@
-// The working part of the serial layer: the port settings, the open port and the reader
-// thread, which pipes every byte on one at a time and reopens the port once a second after
-// the line went away.
+// The working part of the serial layer: the port settings, the receiver line (the serial port,
+// or gpsd, TCP or UDP as the settings' source says) and the reader thread, which pipes every
+// byte on one at a time and, while the line cannot be opened or after it went away, opens it
+// again once a second.
 #pragma once
 
 #include <string>
+#include <memory>
 
 #include "layer_thread.h"
-#include "platform/serial.h"
+#include "receiver_line.h"
+#include "serial_line.h"
 #include "serial_settings.h"
 
 namespace nimbra {
@@ -21,9 +24,10 @@ public:
     SerialStage& operator=(const SerialStage&) = delete;
     ~SerialStage();
 
-    bool create(Deliver deliver, void* context);
-    // kalmoUnavailable when running; otherwise kalmoOk, also when the port could not be opened
-    // (then no reader runs until the next start).
+    // resolve says what COMn: stands for; tests put their own fallback port in.
+    bool create(Deliver deliver, void* context, SerialLine::ResolvePort resolve = serialDevicePath);
+    // kalmoUnavailable when running, kalmoFailed when the reader cannot be started; otherwise
+    // kalmoOk, also when the line cannot be opened yet: the reader keeps trying.
     int start();
     void stop();
     // Stops, applies the settings text, starts. 0. The items whose values no port takes, and
@@ -36,12 +40,13 @@ public:
     KalmoSyncSignal* stopSignal() const { return thread_.stopSignal(); }
 
 private:
-    int openPort();
-    void closePort();
+    std::unique_ptr<ReceiverLine> makeLine() const;
     static int readerThread(KalmoWord argument);
 
     SerialSettings settings_;
-    PlatformSerialPort* port_ = nullptr;
+    SerialLine::ResolvePort resolve_ = serialDevicePath;
+    std::unique_ptr<ReceiverLine> line_;
+    bool lineOpen_ = false;
     bool running_ = false;
     LayerThread thread_;
     Deliver deliver_ = nullptr;

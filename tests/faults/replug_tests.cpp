@@ -1,6 +1,7 @@
 // The receiver unplugged in the middle of a sentence and plugged back under a new terminal:
 // Nimbra finds it again by itself, and everything the receiver sends once it is back arrives,
-// none of it lost to the sentence the unplugging cut.
+// none of it lost to the sentence the unplugging cut. A receiver plugged in only after the
+// start is found too.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -58,6 +59,14 @@ TEST_F(ReplugFaults, PositionsResumeAndNothingOfTheNewStreamIsLost) {
         // The cut sentence is the only loss, and nothing arrives twice.
         EXPECT_EQ(fresh, expected);
     }
+}
+
+TEST_F(ReplugFaults, ReceiverPluggedInAfterTheStartIsFound) {
+    ASSERT_EQ(sink_->open(), 0);
+    Receiver receiver(portLink());
+    ASSERT_TRUE(receiver.send(ggaAt(200)));
+    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(200); }))
+        << "a receiver linked after the start was never opened";
 }
 
 } // namespace
