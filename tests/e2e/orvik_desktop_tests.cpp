@@ -171,7 +171,7 @@ TEST_F(Desktop, AReplayedTrackPutsTheAvatarWhereThePositionAndTheViewPredict) {
     const std::string track = home.root() + "/track.nmea";
     e2e::writeFile(track, fixedTrack(600));
     Process replay(e2e::programDirectory() + "/nmea-replay",
-                   {"--loop", "--link", home.portLink(), track}, home, nullptr);
+                   {"--loop", "--replace-link", "--link", home.portLink(), track}, home, nullptr);
     // The home's link to nothing counts as absent until the replay puts its own there.
     ASSERT_TRUE(e2e::waitUntil([&] { return fs::exists(home.portLink()); }));
 

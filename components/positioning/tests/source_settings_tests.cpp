@@ -74,7 +74,8 @@ TEST(SourceSettings, TheSourceItemIsWrittenOnlyWhenItIsNotThePort) {
         {"source=udp://:10110;dataflowcontrol=none;", "source=udp://:10110;"},
         {"source=tcp://;", ""},
         {"source=udp://:1;source=serial;", ""},
-        {"source=udp://:1;source=bad;", "source=udp://:1;"},
+        // A source that does not read gives way to the port, like any value no port takes.
+        {"source=udp://:1;source=bad;", ""},
     };
     for (const auto& c : cases) {
         nimbra::SerialSettings settings;
