@@ -94,11 +94,8 @@ int putConfig(Performer* component, const char* key, KalmoWord value) {
 }
 
 int onEvent(Performer* receiver, const Event* event) {
-    if (event == nullptr || event->eventClass != eventClassOrvik ||
-        event->code != eventControlNotification)
-        return 0;
-    Performer* component = componentGetComponent(receiver);
-    if (component == nullptr || event->sender == reinterpret_cast<KalmoWord>(component)) return 0;
+    Performer* component = orvik::componentForEvent(receiver, event, eventControlNotification);
+    if (component == nullptr) return 0;
     auto* request = reinterpret_cast<NotificationRequest*>(event->payload);
     if (request == nullptr) return 0;
     KalmoWord result = 0;
@@ -140,8 +137,7 @@ constexpr orvik::InteractionBinding bindings[] = {
 } // namespace quillan
 
 KALMO_API Performer* generateComponent(InteractionInstance* instance) {
-    return createComponent(instance, &orvik::joinByTable<quillan::bindings>,
-                           &orvik::allowDestructionByTable<quillan::bindings>);
+    return orvik::createComponentByTable<quillan::bindings>(instance);
 }
 
 KALMO_API int deleteComponent(Performer* component) { return destroyComponent(component); }
