@@ -185,6 +185,11 @@ std::string DatabaseTest::picture(const std::string& name, int width, int height
     return writeBmp(scratch + "/" + name, width, height);
 }
 
+KalmoWord DatabaseTest::loadPicture(const std::string& name, int width, int height) {
+    picture(name, width, height);
+    return loadMap(fileUrl(name));
+}
+
 Performer* DatabaseTest::persistencePerformer() const {
     return componentRecordOf(database)->persistencePerformer;
 }

@@ -94,6 +94,8 @@ protected:
     KalmoWord loadMap(const std::string& source);
     std::string fileUrl(const std::string& name) const { return "file:" + scratch + "/" + name; }
     std::string picture(const std::string& name, int width, int height) const;
+    // Writes the picture and loads it as a map; the load's result word.
+    KalmoWord loadPicture(const std::string& name, int width, int height);
 
     Performer* persistencePerformer() const;
     // The participant's save handler called directly: status and the text's bytes up to and

@@ -24,10 +24,8 @@ TEST_F(DatabaseTest, SavingNoMapsGivesASingleZeroByte) {
 TEST_F(DatabaseTest, SavedMapsReadBackAsTheyWere) {
     startDatabase();
     TestUser& user = addUser();
-    picture("maps/harbour.bmp", 640, 480);
-    picture("maps/bay.bmp", 3, 2);
-    ASSERT_EQ(loadMap(fileUrl("maps/harbour.bmp")), 0);
-    ASSERT_EQ(loadMap(fileUrl("maps/bay.bmp")), 0);
+    ASSERT_EQ(loadPicture("maps/harbour.bmp", 640, 480), 0);
+    ASSERT_EQ(loadPicture("maps/bay.bmp", 3, 2), 0);
     const std::int64_t d = standIn->degreesPerPixel();
     std::string bytes;
     ASSERT_EQ(saveDirect(bytes), 0);
