@@ -165,6 +165,16 @@ void DatabaseTest::startDatabase() {
     ASSERT_EQ(source->opens(), 1);
 }
 
+void DatabaseTest::restartDatabase() {
+    ASSERT_EQ(standIn->unload(database), 0);
+    database = nullptr;
+    users.clear();
+    source.reset();
+    standIn = std::make_unique<orvik_standin::StandIn>();
+    ASSERT_TRUE(standIn->ok());
+    startDatabase();
+}
+
 TestUser& DatabaseTest::addUser(const char* name) {
     users.push_back(std::make_unique<TestUser>(standIn->instance(Kind::sharing), name));
     EXPECT_NE(users.back()->performer(), nullptr);

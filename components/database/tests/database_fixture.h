@@ -88,6 +88,8 @@ protected:
 
     // Loads, joins and starts the Database (with a position source present).
     void startDatabase();
+    // Unloads the Database and starts it again in a fresh stand-in application.
+    void restartDatabase();
     TestUser& addUser(const char* name = "TestUser");
 
     // Sends event 19 for the source; the result word. Checks the signal was set.
