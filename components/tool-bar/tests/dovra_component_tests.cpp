@@ -14,6 +14,8 @@
 
 namespace {
 
+using bars_test::answerMenu;
+using bars_test::MenuSeen;
 using bars_test::rectInParent;
 using bars_test::textOf;
 using orvik_standin::Kind;
@@ -25,31 +27,6 @@ const char* const modeLabels[] = {"Get Map", "Introduction", "Help", "Exit"};
 const int modeCommands[] = {2000, 2003, 2004, 2002};
 const Menu modeMenu{"Mode", modeLabels, modeCommands, 4};
 const Menu calibrationMenu{"Calibrate", nullptr, nullptr, 0};
-
-struct MenuSeen {
-    std::vector<std::string> labels;
-    std::vector<int> commands;
-    unsigned flags = 0;
-    int x = 0;
-    int y = 0;
-    int answer = 0;
-    int calls = 0;
-};
-
-int answerMenu(void* user, PlatformMenu* menu, unsigned flags, int x, int y) {
-    auto* seen = static_cast<MenuSeen*>(user);
-    ++seen->calls;
-    seen->flags = flags;
-    seen->x = x;
-    seen->y = y;
-    for (int i = 0; i < menuGetItemCount(menu); ++i) {
-        char16_t text[128] = {};
-        menuGetItemText(menu, i, text, 128);
-        seen->labels.push_back(bars_test::narrow(text));
-        seen->commands.push_back(menuGetItemCommand(menu, i));
-    }
-    return seen->answer;
-}
 
 class DovraTest : public ::testing::Test {
 protected:

@@ -109,6 +109,23 @@ PlatformRect rectInParent(PlatformWindow* child) {
     return ::testing::AssertionSuccess();
 }
 
+int answerMenu(void* user, PlatformMenu* menu, unsigned flags, int x, int y) {
+    auto* seen = static_cast<MenuSeen*>(user);
+    ++seen->calls;
+    seen->labels.clear();
+    seen->commands.clear();
+    for (int i = 0; i < menuGetItemCount(menu); ++i) {
+        char16_t text[128] = {};
+        menuGetItemText(menu, i, text, 128);
+        seen->labels.push_back(narrow(text));
+        seen->commands.push_back(menuGetItemCommand(menu, i));
+    }
+    seen->flags = flags;
+    seen->x = x;
+    seen->y = y;
+    return seen->answer;
+}
+
 } // namespace bars_test
 
 // The font library keeps its caches until the process ends; that is not ours to free. Every
