@@ -19,7 +19,6 @@ using bars_test::MenuSeen;
 using bars_test::rectInParent;
 using bars_test::textOf;
 using orvik_standin::Kind;
-using orvik_standin::StandIn;
 
 using Menu = orvik::MenuDescription;
 
@@ -28,27 +27,21 @@ const int modeCommands[] = {2000, 2003, 2004, 2002};
 const Menu modeMenu{"Mode", modeLabels, modeCommands, 4};
 const Menu calibrationMenu{"Calibrate", nullptr, nullptr, 0};
 
-class DovraTest : public ::testing::Test {
+class DovraTest : public bars_test::BarTest {
 protected:
     void SetUp() override {
-        window = std::make_unique<bars_test::TestMainWindow>();
-        ASSERT_NE(window->handle(), nullptr);
-        standIn = std::make_unique<StandIn>();
-        ASSERT_TRUE(standIn->ok());
-        ASSERT_TRUE(
-            bars_test::startBarComponent(*standIn, *window, "Dovra",
-                                         {{"dovraMenu", 0},
-                                          {"dovraStatus", 0},
-                                          {"dovraScale", reinterpret_cast<KalmoWord>(&scale)}},
-                                         &dovra));
+        ASSERT_TRUE(startBar("Dovra",
+                             {{"dovraMenu", 0},
+                              {"dovraStatus", 0},
+                              {"dovraScale", reinterpret_cast<KalmoWord>(&scale)}},
+                             &dovra));
         bar = toolStripGet(window->handle());
         ASSERT_NE(bar, nullptr);
     }
 
     void TearDown() override {
         hookMenu(nullptr, nullptr);
-        standIn.reset();
-        window.reset();
+        BarTest::TearDown();
     }
 
     // What the shell puts on entering the map mode.
@@ -76,8 +69,6 @@ protected:
     }
 
     int scale[4] = {1, 200000, 800000000, 1000};
-    std::unique_ptr<bars_test::TestMainWindow> window;
-    std::unique_ptr<StandIn> standIn;
     Performer* dovra = nullptr;
     PlatformWindow* bar = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,22 @@ private:
                                              const TestMainWindow& window, const char* name,
                                              std::initializer_list<ComponentConfigPair> extra,
                                              Performer** component);
+
+// The main window and the stand-in application that a bar plug-in's tests start it in.
+class BarTest : public ::testing::Test {
+protected:
+    // Makes the window and the stand-in, then startBarComponent.
+    ::testing::AssertionResult startBar(const char* name,
+                                        std::initializer_list<ComponentConfigPair> extra,
+                                        Performer** component);
+    void TearDown() override {
+        standIn.reset();
+        window.reset();
+    }
+
+    std::unique_ptr<TestMainWindow> window;
+    std::unique_ptr<orvik_standin::StandIn> standIn;
+};
 
 // What a popup menu offered and where it was shown, and the command to answer with.
 struct MenuSeen {
