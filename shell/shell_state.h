@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kalmo.h"
+#include "orvik/application_tables.h"
 #include "platform/platform.h"
 
 namespace orvik {
@@ -90,18 +91,7 @@ struct ShellState {
 ShellState& shell();
 
 // The shell's own entry tables, static storage for the life of the process.
-struct ShellTables {
-    LoggingControllerTable loggingController{};
-    LoggingWriterTable loggingWriter{};
-    ComponentCtrlAndConfApplicationTable application{};
-    DrawingHostTable host{};
-    EventDistributionSenderTable sender{};
-    EventDistributionReceiverTable receiver{};
-    DataTransportBySharingControllerTable sharingController{};
-    DataTransportByPassingControllerTable passingController{};
-    PersistenceInitiatorTable initiator{};
-    PersistenceParticipantTable participant{};
-};
+using ShellTables = ApplicationTables;
 
 ShellTables& tables();
 
