@@ -309,8 +309,7 @@ TEST_F(DatabaseTest, ANameThatCannotBeOneProfileLineIsRefused) {
     startDatabase();
     TestUser& user = addUser();
     for (const char* name : {"line\nbreak.bmp", "carriage\rreturn.bmp", "end.bmp\r"}) {
-        picture(name, 4, 4);
-        EXPECT_EQ(loadMap(fileUrl(name)), -8) << name;
+        EXPECT_EQ(loadPicture(name, 4, 4), -8) << name;
     }
     EXPECT_EQ(user.open("database:/map").count, 0);
 }

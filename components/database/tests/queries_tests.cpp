@@ -234,10 +234,8 @@ TEST_F(DatabaseTest, AnIdFilterFindsTheRecordBehindAnotherQuerysItem) {
 TEST_F(DatabaseTest, ASourceFilterComparesTheWholeQuotedTextCommasIncluded) {
     startDatabase();
     TestUser& user = addUser();
-    picture("north,south.bmp", 4, 4);
-    picture("north.bmp", 4, 4);
-    ASSERT_EQ(loadMap(fileUrl("north,south.bmp")), 0);
-    ASSERT_EQ(loadMap(fileUrl("north.bmp")), 0);
+    ASSERT_EQ(loadPicture("north,south.bmp", 4, 4), 0);
+    ASSERT_EQ(loadPicture("north.bmp", 4, 4), 0);
     const Opened opened = user.open("database:/map?filter=source=\"" + fileUrl("north,south.bmp") +
                                     "\",select=name:string");
     ASSERT_EQ(opened.status, 0);
