@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "bmp_picture.h"
+#include "map_load.h"
 #include "platform/window.h"
 
 namespace database_tests {
@@ -182,13 +183,10 @@ TestUser& DatabaseTest::addUser(const char* name) {
 }
 
 KalmoWord DatabaseTest::loadMap(const std::string& mapSource) {
-    KalmoSyncSignal* signal = createSyncSignal(0, 0);
-    LoadMapRequest request{"map", mapSource.c_str(), signal, 12345};
-    standIn->distribute(eventLoadMap, reinterpret_cast<KalmoWord>(&request));
     // The Database answers on the sending thread, so the signal is set already.
-    EXPECT_EQ(receiveSyncSignal(0, signal), 0) << "the sync signal was not set";
-    deleteSyncSignal(signal);
-    return request.result;
+    const orvik_test::MapLoad load = orvik_test::requestMapLoad(*standIn, mapSource, 0);
+    EXPECT_TRUE(load.answered) << "the sync signal was not set";
+    return load.result;
 }
 
 std::string DatabaseTest::picture(const std::string& name, int width, int height) const {
