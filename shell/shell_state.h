@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kalmo.h"
+#include "orvik/application_tables.h"
 #include "platform/platform.h"
 
 namespace orvik {
@@ -22,26 +23,26 @@ enum class Mode : int {
 
 // The seven instances in the order they are produced.
 enum InstanceIndex : int {
-    instanceLogging = 0,
-    instanceControl = 1,
-    instanceDrawing = 2,
-    instanceEvents = 3,
-    instanceSharing = 4,
-    instancePassing = 5,
-    instancePersistence = 6,
-    instanceCount = 7,
+    instanceLogging,
+    instanceControl,
+    instanceDrawing,
+    instanceEvents,
+    instanceSharing,
+    instancePassing,
+    instancePersistence,
+    instanceCount,
 };
 
 // The components, in loading order.
 enum ComponentIndex : int {
-    componentPositioning = 0,
-    componentFileDevice = 1,
-    componentDatabase = 2,
-    componentMapView = 3,
-    componentToolBar = 4,
-    componentListView = 5,
-    componentOpenMap = 6,
-    componentCount = 7,
+    componentPositioning,
+    componentFileDevice,
+    componentDatabase,
+    componentMapView,
+    componentToolBar,
+    componentListView,
+    componentOpenMap,
+    componentCount,
 };
 
 struct ShellState {
@@ -90,18 +91,7 @@ struct ShellState {
 ShellState& shell();
 
 // The shell's own entry tables, static storage for the life of the process.
-struct ShellTables {
-    LoggingControllerTable loggingController{};
-    LoggingWriterTable loggingWriter{};
-    ComponentCtrlAndConfApplicationTable application{};
-    DrawingHostTable host{};
-    EventDistributionSenderTable sender{};
-    EventDistributionReceiverTable receiver{};
-    DataTransportBySharingControllerTable sharingController{};
-    DataTransportByPassingControllerTable passingController{};
-    PersistenceInitiatorTable initiator{};
-    PersistenceParticipantTable participant{};
-};
+using ShellTables = ApplicationTables;
 
 ShellTables& tables();
 

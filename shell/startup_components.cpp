@@ -1,5 +1,6 @@
 // Start-up stage 2: the seven plug-ins, loaded from the program directory, configured, joined
 // and started in their order.
+#include <span>
 #include <string>
 
 #include "orvik/text.h"
@@ -31,23 +32,20 @@ void setScreenObject(GeometryPointRecord& record, int kind, int first, int secon
 
 KalmoWord address(const void* value) { return reinterpret_cast<KalmoWord>(value); }
 
-struct Join {
-    InstanceIndex instance;
-    const int* roles; // null: the roles the component offers
-    int roleCount;
-};
+// A role number that stands for the roles the component offers.
+constexpr int offeredRoles = -1;
 
-const int roleZero[] = {0};
-const int roleOne[] = {1};
-const int roleTwo[] = {2};
+// An instance to join and the role to take in it. A default Join ends a plan's list.
+struct Join {
+    InstanceIndex instance = instanceCount;
+    int role = offeredRoles;
+};
 
 struct ComponentPlan {
     const char* name;
     ComponentIndex index;
-    const ComponentConfigPair* pairs;
-    int pairCount;
+    std::span<const ComponentConfigPair> pairs;
     Join joins[6];
-    int joinCount;
 };
 
 int joinComponent(Performer* component, const Join& join) {
@@ -58,8 +56,8 @@ int joinComponent(Performer* component, const Join& join) {
     Performer* performer =
         tables().application.join(s.controlPerformer, component, instance, &offered, &offeredCount);
     if (performer == nullptr) return kalmoFailed;
-    const int* roles = join.roles != nullptr ? join.roles : offered;
-    const int count = join.roles != nullptr ? join.roleCount : offeredCount;
+    const int* roles = join.role != offeredRoles ? &join.role : offered;
+    const int count = join.role != offeredRoles ? 1 : offeredCount;
     // A full role is refused and ignored: the file device asks for the positioning device's.
     for (int i = 0; roles != nullptr && i < count; ++i)
         registerPerformer(instance, roles[i], performer);
@@ -125,83 +123,58 @@ int startComponents() {
     const ComponentPlan plans[componentCount] = {
         {"Nimbra",
          componentPositioning,
-         nullptr,
-         0,
-         {{instanceLogging, nullptr, 0},
-          {instanceEvents, nullptr, 0},
-          {instancePassing, roleOne, 1},
-          {instancePersistence, roleTwo, 1}},
-         4},
+         {},
+         {{instanceLogging}, {instanceEvents}, {instancePassing, 1}, {instancePersistence, 2}}},
         {"Felmar",
          componentFileDevice,
-         nullptr,
-         0,
-         {{instanceLogging, nullptr, 0},
-          {instanceEvents, nullptr, 0},
-          {instancePassing, roleOne, 1},
-          {instancePersistence, nullptr, 0}},
-         4},
+         {},
+         {{instanceLogging}, {instanceEvents}, {instancePassing, 1}, {instancePersistence}}},
         {"Database",
          componentDatabase,
-         nullptr,
-         0,
-         {{instanceLogging, nullptr, 0},
-          {instanceEvents, nullptr, 0},
-          {instanceSharing, roleOne, 1},
-          {instancePassing, roleZero, 1},
-          {instancePersistence, roleTwo, 1}},
-         5},
+         {},
+         {{instanceLogging},
+          {instanceEvents},
+          {instanceSharing, 1},
+          {instancePassing, 0},
+          {instancePersistence, 2}}},
         {"Tavlo",
          componentMapView,
          mapViewPairs,
-         10,
-         {{instanceLogging, nullptr, 0},
-          {instanceDrawing, nullptr, 0},
-          {instanceEvents, nullptr, 0},
-          {instanceSharing, roleZero, 1},
-          {instancePersistence, roleTwo, 1}},
-         5},
+         {{instanceLogging},
+          {instanceDrawing},
+          {instanceEvents},
+          {instanceSharing, 0},
+          {instancePersistence, 2}}},
         {"Dovra",
          componentToolBar,
          toolBarPairs,
-         7,
-         {{instanceLogging, nullptr, 0},
-          {instanceDrawing, nullptr, 0},
-          {instanceEvents, nullptr, 0}},
-         3},
+         {{instanceLogging}, {instanceDrawing}, {instanceEvents}}},
         {"Quillan",
          componentListView,
          listViewPairs,
-         6,
-         {{instanceLogging, nullptr, 0},
-          {instanceDrawing, nullptr, 0},
-          {instanceEvents, nullptr, 0},
-          {instanceSharing, roleZero, 1}},
-         4},
+         {{instanceLogging}, {instanceDrawing}, {instanceEvents}, {instanceSharing, 0}}},
         {"Stiva",
          componentOpenMap,
          openMapPairs,
-         4,
-         {{instanceLogging, nullptr, 0},
-          {instanceDrawing, nullptr, 0},
-          {instanceEvents, nullptr, 0}},
-         3},
+         {{instanceLogging}, {instanceDrawing}, {instanceEvents}}},
     };
 
     systemSetBusyCursor(1);
     int result = kalmoOk;
     for (const ComponentPlan& plan : plans) {
         Performer** handle = &s.components[plan.index];
-        result =
-            tables().application.load(s.controlPerformer, plan.name, s.programDirectory.c_str(),
-                                      plan.pairs, plan.pairCount, handle);
+        result = tables().application.load(s.controlPerformer, plan.name,
+                                           s.programDirectory.c_str(), plan.pairs.data(),
+                                           static_cast<int>(plan.pairs.size()), handle);
         if (result == kalmoOk && *handle == nullptr) result = kalmoUnavailable;
         if (result != kalmoOk) {
             reportLoadFailure(plan.name, result);
             break;
         }
-        for (int j = 0; j < plan.joinCount && result == kalmoOk; ++j)
-            result = joinComponent(*handle, plan.joins[j]);
+        for (const Join& join : plan.joins) {
+            if (join.instance == instanceCount || result != kalmoOk) break;
+            result = joinComponent(*handle, join);
+        }
         if (result == kalmoOk) result = tables().application.start(s.controlPerformer, *handle);
         if (result != kalmoOk) break;
     }

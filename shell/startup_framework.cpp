@@ -1,4 +1,6 @@
 // Start-up stage 0: Kalmo, the seven instances and the shell's performers in them.
+#include <initializer_list>
+
 #include "shell.h"
 
 namespace orvik {
@@ -39,6 +41,14 @@ InteractionInstance* produce(InstanceIndex index, const char* name, KalmoWord ar
     return instance;
 }
 
+// Registers the performer in each of the roles; false for a performer that was not made.
+bool registerIn(InteractionInstance* instance, Performer* performer,
+                std::initializer_list<int> roles) {
+    if (performer == nullptr) return false;
+    for (int role : roles) registerPerformer(instance, role, performer);
+    return true;
+}
+
 } // namespace
 
 int startFramework() {
@@ -49,13 +59,10 @@ int startFramework() {
     InteractionInstance* logging = produce(instanceLogging, "logging", 0);
     if (logging == nullptr) return kalmoFailed;
     s.logger = generateLogger(logging);
-    if (s.logger == nullptr) return kalmoFailed;
-    registerPerformer(logging, 0, s.logger);
+    if (!registerIn(logging, s.logger, {0})) return kalmoFailed;
     s.loggingPerformer = generateLoggingPerformer(logging, "AppMainLoggingPerformer", 0, nullptr,
                                                   &t.loggingController, &t.loggingWriter);
-    if (s.loggingPerformer == nullptr) return kalmoFailed;
-    registerPerformer(logging, 1, s.loggingPerformer);
-    registerPerformer(logging, 2, s.loggingPerformer);
+    if (!registerIn(logging, s.loggingPerformer, {1, 2})) return kalmoFailed;
     // The empty destination is refused: no trace is written.
     t.loggingController.setDestination(s.loggingPerformer, s.traceDestination.c_str());
     t.loggingController.setLevel(s.loggingPerformer, 10);
@@ -78,17 +85,14 @@ int startFramework() {
     t.host.redrawRequestHandler = redrawRequest;
     s.drawingPerformer =
         generateDrawingPerformer(drawing, "AppMainDrawingPerformer", 0, &t.host, nullptr);
-    if (s.drawingPerformer == nullptr) return kalmoFailed;
-    registerPerformer(drawing, 0, s.drawingPerformer);
+    if (!registerIn(drawing, s.drawingPerformer, {0})) return kalmoFailed;
 
     InteractionInstance* events = produce(instanceEvents, "eventDistribution", 2);
     if (events == nullptr) return kalmoFailed;
     t.receiver.eventHandler = receiveEvent;
     s.eventPerformer = generateEventDistributionPerformer(
         events, "AppMainEventDistributionPerformer", 0, &t.sender, &t.receiver);
-    if (s.eventPerformer == nullptr) return kalmoFailed;
-    registerPerformer(events, 0, s.eventPerformer);
-    registerPerformer(events, 1, s.eventPerformer);
+    if (!registerIn(events, s.eventPerformer, {0, 1})) return kalmoFailed;
 
     InteractionInstance* sharing = produce(instanceSharing, "dataTransportBySharing", 0);
     if (sharing == nullptr) return kalmoFailed;
@@ -96,8 +100,7 @@ int startFramework() {
     s.sharingPerformer =
         generateDataTransportBySharingPerformer(sharing, "AppMainDataTransportBySharingPerformer",
                                                 0, nullptr, nullptr, &t.sharingController);
-    if (s.sharingPerformer == nullptr) return kalmoFailed;
-    registerPerformer(sharing, 2, s.sharingPerformer);
+    if (!registerIn(sharing, s.sharingPerformer, {2})) return kalmoFailed;
 
     InteractionInstance* passing = produce(instancePassing, "dataTransportByPassing", 0);
     if (passing == nullptr) return kalmoFailed;
@@ -105,8 +108,7 @@ int startFramework() {
     s.passingPerformer =
         generateDataTransportByPassingPerformer(passing, "AppMainDataTransportByPassingPerformer",
                                                 0, nullptr, nullptr, &t.passingController);
-    if (s.passingPerformer == nullptr) return kalmoFailed;
-    registerPerformer(passing, 2, s.passingPerformer);
+    if (!registerIn(passing, s.passingPerformer, {2})) return kalmoFailed;
 
     InteractionInstance* persistence = produce(instancePersistence, "persistence", 0);
     if (persistence == nullptr) return kalmoFailed;
@@ -114,8 +116,7 @@ int startFramework() {
     t.participant.restoreHandler = restoreNothing;
     s.persistencePerformer = generatePersistencePerformer(
         persistence, "AppMainPersistencePerformer", 0, &t.initiator, nullptr, &t.participant);
-    if (s.persistencePerformer == nullptr) return kalmoFailed;
-    registerPerformer(persistence, 0, s.persistencePerformer);
+    if (!registerIn(persistence, s.persistencePerformer, {0})) return kalmoFailed;
     return kalmoOk;
 }
 

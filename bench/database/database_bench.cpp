@@ -18,6 +18,7 @@
 #include "bmp_picture.h"
 #include "database/records.h"
 #include "kalmo.h"
+#include "map_load.h"
 #include "platform/window.h"
 #include "position_source.h"
 #include "positioning/receiver_record.h"
@@ -68,13 +69,7 @@ public:
     }
 
     int loadMap(const std::string& path) {
-        const std::string url = "file:" + path;
-        KalmoSyncSignal* signal = createSyncSignal(0, 0);
-        LoadMapRequest request{"map", url.c_str(), signal, -99};
-        standIn_.distribute(eventLoadMap, reinterpret_cast<KalmoWord>(&request));
-        receiveSyncSignal(-1, signal);
-        deleteSyncSignal(signal);
-        return static_cast<int>(request.result);
+        return static_cast<int>(orvik_test::requestMapLoad(standIn_, "file:" + path, -1).result);
     }
 
     void pipe(const Receiver& record) { source_.pipe(&record, sizeof record); }

@@ -200,8 +200,7 @@ constexpr orvik::InteractionBinding bindings[] = {
 } // namespace database
 
 KALMO_API Performer* generateComponent(InteractionInstance* controlInstance) {
-    return createComponent(controlInstance, &orvik::joinByTable<database::bindings>,
-                           &orvik::allowDestructionByTable<database::bindings>);
+    return orvik::createComponentByTable<database::bindings>(controlInstance);
 }
 
 KALMO_API int deleteComponent(Performer* component) {

@@ -21,18 +21,13 @@
 #pragma once
 
 #include "database_state.h"
+#include "orvik/mutex_hold.h"
 
 namespace database {
 
-class StateLock {
+class StateLock : public orvik::MutexHold {
 public:
-    explicit StateLock(DatabaseState& state) : mutex_(state.lock) { lockMutex(mutex_); }
-    ~StateLock() { unlockMutex(mutex_); }
-    StateLock(const StateLock&) = delete;
-    StateLock& operator=(const StateLock&) = delete;
-
-private:
-    KalmoMutex* mutex_;
+    explicit StateLock(DatabaseState& state) : MutexHold(state.lock) {}
 };
 
 } // namespace database

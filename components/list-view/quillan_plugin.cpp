@@ -4,6 +4,7 @@
 #include <new>
 
 #include "orvik/records.h"
+#include "orvik/viewer_placement.h"
 #include "quillan_state.h"
 
 namespace quillan {
@@ -36,18 +37,9 @@ int start(Performer* component) {
     }
     componentSetPrivateData(component, reinterpret_cast<KalmoWord>(state));
 
-    const auto* position = reinterpret_cast<const GeometryObject*>(
-        componentGetConfig(component, 0, config::viewerPosition));
-    const auto* size = reinterpret_cast<const GeometryObject*>(
-        componentGetConfig(component, 0, config::viewerSize));
-    if (position == nullptr || size == nullptr || position->type == nullptr ||
-        size->type == nullptr)
-        return kalmoNotFound;
-    const int x = static_cast<int>(geometryGetScalar(position, 0));
-    const int y = static_cast<int>(geometryGetScalar(position, 1));
-    const int width = static_cast<int>(geometryGetScalar(size, 0));
-    const int height = static_cast<int>(geometryGetScalar(size, 1));
-    const PlatformRect rect{x, y, x + width, y + height};
+    orvik::ViewerPlacement placed;
+    if (!orvik::readViewerPlacement(component, placed)) return kalmoNotFound;
+    const PlatformRect rect{placed.x, placed.y, placed.x + placed.width, placed.y + placed.height};
     auto* parent = reinterpret_cast<PlatformWindow*>(
         componentGetConfig(component, 1, config::orvikWindowHandle));
     state->list = listViewCreate(
@@ -94,11 +86,8 @@ int putConfig(Performer* component, const char* key, KalmoWord value) {
 }
 
 int onEvent(Performer* receiver, const Event* event) {
-    if (event == nullptr || event->eventClass != eventClassOrvik ||
-        event->code != eventControlNotification)
-        return 0;
-    Performer* component = componentGetComponent(receiver);
-    if (component == nullptr || event->sender == reinterpret_cast<KalmoWord>(component)) return 0;
+    Performer* component = orvik::componentForEvent(receiver, event, eventControlNotification);
+    if (component == nullptr) return 0;
     auto* request = reinterpret_cast<NotificationRequest*>(event->payload);
     if (request == nullptr) return 0;
     KalmoWord result = 0;
@@ -140,8 +129,7 @@ constexpr orvik::InteractionBinding bindings[] = {
 } // namespace quillan
 
 KALMO_API Performer* generateComponent(InteractionInstance* instance) {
-    return createComponent(instance, &orvik::joinByTable<quillan::bindings>,
-                           &orvik::allowDestructionByTable<quillan::bindings>);
+    return orvik::createComponentByTable<quillan::bindings>(instance);
 }
 
 KALMO_API int deleteComponent(Performer* component) { return destroyComponent(component); }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "component_handlers.h"
+#include "orvik/viewer_placement.h"
 #include "persisted_text.h"
 #include "platform/window.h"
 #include "view_state.h"
@@ -38,18 +39,10 @@ ScaleLimits scaleLimits(ViewState& state) {
 
 bool refreshViewRectangle(ViewState& state) {
     ViewLock lock(state);
-    const auto* position = reinterpret_cast<const GeometryObject*>(
-        componentGetConfig(state.component, 0, config::viewerPosition));
-    const auto* size = reinterpret_cast<const GeometryObject*>(
-        componentGetConfig(state.component, 0, config::viewerSize));
-    if (position == nullptr || size == nullptr || position->type == nullptr ||
-        size->type == nullptr)
-        return false;
-    const int x = static_cast<int>(geometryGetScalar(position, 0));
-    const int y = static_cast<int>(geometryGetScalar(position, 1));
-    const int w = static_cast<int>(geometryGetScalar(size, 0));
-    const int h = static_cast<int>(geometryGetScalar(size, 1));
-    state.view = ScreenRect{x, y, x + w - 1, y + h - 1};
+    orvik::ViewerPlacement placed;
+    if (!orvik::readViewerPlacement(state.component, placed)) return false;
+    state.view =
+        ScreenRect{placed.x, placed.y, placed.x + placed.width - 1, placed.y + placed.height - 1};
     geometryInitObject(&state.viewArea.header, geometryKindRectangle, geometryTypeScreen);
     state.viewArea.scalars.screen[0] = state.view.x0;
     state.viewArea.scalars.screen[1] = state.view.y0;

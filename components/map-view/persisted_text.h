@@ -8,12 +8,12 @@
 namespace tavlo {
 
 enum PersistedKey : int {
-    persistedDecoration = 0,
-    persistedScale = 1,
-    persistedScaleMin = 2,
-    persistedScaleMax = 3,
-    persistedViewPosition = 4,
-    persistedKeyCount = 5,
+    persistedDecoration,
+    persistedScale,
+    persistedScaleMin,
+    persistedScaleMax,
+    persistedViewPosition,
+    persistedKeyCount,
 };
 
 const char* persistedKeyName(int key);

@@ -39,8 +39,7 @@ constexpr orvik::InteractionBinding bindings[] = {
 } // namespace
 
 KALMO_API Performer* generateComponent(InteractionInstance* instance) {
-    return createComponent(instance, &orvik::joinByTable<bindings>,
-                           &orvik::allowDestructionByTable<bindings>);
+    return orvik::createComponentByTable<bindings>(instance);
 }
 
 KALMO_API int deleteComponent(Performer* component) { return destroyComponent(component); }

@@ -8,14 +8,20 @@ namespace {
 
 constexpr std::int64_t startScale = 200000;
 
-MapEntry* firstMap(ViewState& state, const GeometryObject* filter) {
-    if (state.maps == nullptr) return nullptr;
-    GeometryListIterator* it = geometryListCreateIterator(state.maps, filter, 0);
+// The first entry of the list whose area meets the filter (null: any entry), or null.
+template <typename Entry>
+Entry* firstEntry(GeometryList* list, const GeometryObject* filter) {
+    if (list == nullptr) return nullptr;
+    GeometryListIterator* it = geometryListCreateIterator(list, filter, 0);
     if (it == nullptr) return nullptr;
-    MapEntry* entry = nullptr;
-    if (geometryListNextItem(it) != 0) entry = reinterpret_cast<MapEntry*>(geometryListGetName(it));
+    Entry* entry = nullptr;
+    if (geometryListNextItem(it) != 0) entry = reinterpret_cast<Entry*>(geometryListGetName(it));
     geometryListDeleteIterator(it);
     return entry;
+}
+
+MapEntry* firstMap(ViewState& state, const GeometryObject* filter) {
+    return firstEntry<MapEntry>(state.maps, filter);
 }
 
 int scrollMain(KalmoWord argument) {
@@ -141,12 +147,7 @@ MapEntry* mapUnderPoint(ViewState& state, int x, int y, bool ignorePoint) {
 }
 
 bool jumpToAvatarLocked(ViewState& state) {
-    if (state.lais == nullptr) return false;
-    GeometryListIterator* it = geometryListCreateIterator(state.lais, nullptr, 0);
-    if (it == nullptr) return false;
-    LaiEntry* entry = nullptr;
-    if (geometryListNextItem(it) != 0) entry = reinterpret_cast<LaiEntry*>(geometryListGetName(it));
-    geometryListDeleteIterator(it);
+    const LaiEntry* entry = firstEntry<LaiEntry>(state.lais, nullptr);
     if (entry == nullptr) return false;
     return centreOn(state.frame, entry->area.scalars.wide[0], entry->area.scalars.wide[1],
                     state.view);

@@ -15,6 +15,7 @@
 #include "kalmo.h"
 #include "navigation.h"
 #include "orvik/config_keys.h"
+#include "orvik/mutex_hold.h"
 #include "platform/types.h"
 #include "stylus.h"
 
@@ -104,15 +105,9 @@ struct ViewState {
     std::int64_t degreesPerPixel = 0;
 };
 
-class ViewLock {
+class ViewLock : public orvik::MutexHold {
 public:
-    explicit ViewLock(ViewState& state) : mutex_(state.viewLock) { lockMutex(mutex_); }
-    ~ViewLock() { unlockMutex(mutex_); }
-    ViewLock(const ViewLock&) = delete;
-    ViewLock& operator=(const ViewLock&) = delete;
-
-private:
-    KalmoMutex* mutex_;
+    explicit ViewLock(ViewState& state) : MutexHold(state.viewLock) {}
 };
 
 ViewState* viewOf(Performer* component);

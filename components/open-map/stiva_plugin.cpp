@@ -50,11 +50,8 @@ int stop(Performer* component) {
 }
 
 int onEvent(Performer* receiver, const Event* event) {
-    if (event == nullptr || event->eventClass != eventClassOrvik ||
-        event->code != eventOpenMapDialog)
-        return 0;
-    Performer* component = componentGetComponent(receiver);
-    if (component == nullptr || event->sender == reinterpret_cast<KalmoWord>(component)) return 0;
+    Performer* component = orvik::componentForEvent(receiver, event, eventOpenMapDialog);
+    if (component == nullptr) return 0;
     if (StivaState* state = stateOf(component)) request(component, *state);
     return 0;
 }
@@ -78,8 +75,7 @@ constexpr orvik::InteractionBinding bindings[] = {
 } // namespace stiva
 
 KALMO_API Performer* generateComponent(InteractionInstance* instance) {
-    return createComponent(instance, &orvik::joinByTable<stiva::bindings>,
-                           &orvik::allowDestructionByTable<stiva::bindings>);
+    return orvik::createComponentByTable<stiva::bindings>(instance);
 }
 
 KALMO_API int deleteComponent(Performer* component) { return destroyComponent(component); }

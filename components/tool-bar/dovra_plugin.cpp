@@ -82,11 +82,8 @@ int putConfig(Performer* component, const char* key, KalmoWord value) {
 }
 
 int onEvent(Performer* receiver, const Event* event) {
-    if (event == nullptr || event->eventClass != eventClassOrvik ||
-        event->code != eventScaleAnnounced)
-        return 0;
-    Performer* component = componentGetComponent(receiver);
-    if (component == nullptr || event->sender == reinterpret_cast<KalmoWord>(component)) return 0;
+    Performer* component = orvik::componentForEvent(receiver, event, eventScaleAnnounced);
+    if (component == nullptr) return 0;
     auto* scale =
         reinterpret_cast<orvik::ScaleRecord*>(componentGetConfig(component, 0, config::dovraScale));
     if (scale == nullptr) return 0;
@@ -120,8 +117,7 @@ constexpr orvik::InteractionBinding bindings[] = {
 } // namespace dovra
 
 KALMO_API Performer* generateComponent(InteractionInstance* instance) {
-    return createComponent(instance, &orvik::joinByTable<dovra::bindings>,
-                           &orvik::allowDestructionByTable<dovra::bindings>);
+    return orvik::createComponentByTable<dovra::bindings>(instance);
 }
 
 KALMO_API int deleteComponent(Performer* component) { return destroyComponent(component); }

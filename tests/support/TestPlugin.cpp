@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "kalmo.h"
+#include "orvik/interactions.h"
 
 namespace {
 
@@ -89,31 +90,17 @@ int restore(Performer* participant, const char* text) {
     return 0;
 }
 
-int join(const char* interactionName, Performer* performer) {
-    if (std::strcmp(interactionName, "componentCtrlAndConf") == 0) {
-        auto* data = static_cast<ComponentCtrlAndConfPerformerData*>(performer->data);
-        data->component->start = start;
-        data->component->stop = stop;
-        return 0;
-    }
-    if (std::strcmp(interactionName, "drawing") == 0) {
-        static_cast<DrawingPerformerData*>(performer->data)->drawer->drawHandler = draw;
-        return 0;
-    }
-    if (std::strcmp(interactionName, "eventDistribution") == 0) {
-        static_cast<EventDistributionPerformerData*>(performer->data)->receiver->eventHandler =
-            onEvent;
-        return 0;
-    }
-    if (std::strcmp(interactionName, "persistence") == 0) {
-        performer->name = "testPluginPersistence";
-        auto* data = static_cast<PersistencePerformerData*>(performer->data);
-        data->participant->saveHandler = save;
-        data->participant->restoreHandler = restore;
-        return 0;
-    }
-    return std::strcmp(interactionName, "logging") == 0 ? 0 : -8;
-}
+const char persistenceName[] = "testPluginPersistence";
+
+constexpr orvik::ControlEntries controlEntries{start, stop, nullptr, nullptr};
+
+constexpr orvik::InteractionBinding bindings[] = {
+    {"componentCtrlAndConf", &orvik::bindControl<controlEntries>},
+    {"logging", nullptr},
+    {"drawing", &orvik::bindDrawHandler<draw>},
+    {"eventDistribution", &orvik::bindEventHandler<onEvent>},
+    {"persistence", &orvik::bindPersistence<persistenceName, save, restore>},
+};
 
 int destroy(Performer* component) {
     std::free(pluginOf(component));
@@ -126,7 +113,7 @@ int destroy(Performer* component) {
 KALMO_API Performer* generateComponent(InteractionInstance* instance) {
     auto* plugin = static_cast<Plugin*>(std::calloc(1, sizeof(Plugin)));
     if (!plugin) return nullptr;
-    Performer* component = createComponent(instance, join, destroy);
+    Performer* component = createComponent(instance, &orvik::joinByTable<bindings>, destroy);
     if (!component) {
         std::free(plugin);
         return nullptr;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "orvik/application_tables.h"
+
 namespace orvik_standin {
 
 namespace {
@@ -39,18 +41,9 @@ RecordedArea copyArea(const GeometryObject* area) {
     return copy;
 }
 
-// The stand-in's entry tables: static in the shell, one set per stand-in here.
-struct StandIn::Tables {
-    LoggingControllerTable loggingController{};
-    LoggingWriterTable loggingWriter{};
-    ComponentCtrlAndConfApplicationTable application{};
-    DrawingHostTable host{};
-    EventDistributionSenderTable sender{};
-    EventDistributionReceiverTable receiver{};
-    DataTransportBySharingControllerTable sharingController{};
-    DataTransportByPassingControllerTable passingController{};
-    PersistenceInitiatorTable initiator{};
-    PersistenceParticipantTable participant{};
+// The stand-in's entry tables: static in the shell, one set per stand-in here, with the
+// memory device's.
+struct StandIn::Tables : orvik::ApplicationTables {
     PersistenceDeviceTable memoryDevice{};
 };
 

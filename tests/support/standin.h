@@ -20,15 +20,15 @@ namespace orvik_standin {
 
 // The instances in the shell's order of production.
 enum class Kind : int {
-    logging = 0,
-    control = 1,
-    drawing = 2,
-    events = 3,
-    sharing = 4,
-    passing = 5,
-    persistence = 6,
+    logging,
+    control,
+    drawing,
+    events,
+    sharing,
+    passing,
+    persistence,
 };
-inline constexpr int kindCount = 7;
+inline constexpr int kindCount = static_cast<int>(Kind::persistence) + 1;
 
 const char* interactionName(Kind kind);
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "bmp_picture.h"
+#include "map_load.h"
 #include "platform/window.h"
 #include "removed_at_exit.h"
 
@@ -162,6 +163,16 @@ void DatabaseTest::startDatabase() {
     ASSERT_EQ(source->opens(), 1);
 }
 
+void DatabaseTest::restartDatabase() {
+    ASSERT_EQ(standIn->unload(database), 0);
+    database = nullptr;
+    users.clear();
+    source.reset();
+    standIn = std::make_unique<orvik_standin::StandIn>();
+    ASSERT_TRUE(standIn->ok());
+    startDatabase();
+}
+
 TestUser& DatabaseTest::addUser(const char* name) {
     users.push_back(std::make_unique<TestUser>(standIn->instance(Kind::sharing), name));
     EXPECT_NE(users.back()->performer(), nullptr);
@@ -169,17 +180,19 @@ TestUser& DatabaseTest::addUser(const char* name) {
 }
 
 KalmoWord DatabaseTest::loadMap(const std::string& mapSource) {
-    KalmoSyncSignal* signal = createSyncSignal(0, 0);
-    LoadMapRequest request{"map", mapSource.c_str(), signal, 12345};
-    standIn->distribute(eventLoadMap, reinterpret_cast<KalmoWord>(&request));
     // The Database answers on the sending thread, so the signal is set already.
-    EXPECT_EQ(receiveSyncSignal(0, signal), 0) << "the sync signal was not set";
-    deleteSyncSignal(signal);
-    return request.result;
+    const orvik_test::MapLoad load = orvik_test::requestMapLoad(*standIn, mapSource, 0);
+    EXPECT_TRUE(load.answered) << "the sync signal was not set";
+    return load.result;
 }
 
 std::string DatabaseTest::picture(const std::string& name, int width, int height) const {
     return writeBmp(scratch + "/" + name, width, height);
+}
+
+KalmoWord DatabaseTest::loadPicture(const std::string& name, int width, int height) {
+    picture(name, width, height);
+    return loadMap(fileUrl(name));
 }
 
 Performer* DatabaseTest::persistencePerformer() const {

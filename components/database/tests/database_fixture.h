@@ -88,12 +88,16 @@ protected:
 
     // Loads, joins and starts the Database (with a position source present).
     void startDatabase();
+    // Unloads the Database and starts it again in a fresh stand-in application.
+    void restartDatabase();
     TestUser& addUser(const char* name = "TestUser");
 
     // Sends event 19 for the source; the result word. Checks the signal was set.
     KalmoWord loadMap(const std::string& source);
     std::string fileUrl(const std::string& name) const { return "file:" + scratch + "/" + name; }
     std::string picture(const std::string& name, int width, int height) const;
+    // Writes the picture and loads it as a map; the load's result word.
+    KalmoWord loadPicture(const std::string& name, int width, int height);
 
     Performer* persistencePerformer() const;
     // The participant's save handler called directly: status and the text's bytes up to and

@@ -38,8 +38,7 @@ std::vector<std::int64_t> scalarsOf(const GeometryObject* object, int count) {
 TEST_F(DatabaseTest, ALoadedPictureGetsTheDefaultCalibration) {
     startDatabase();
     TestUser& user = addUser();
-    picture("maps/x.bmp", 640, 480);
-    ASSERT_EQ(loadMap(fileUrl("maps/x.bmp")), 0);
+    ASSERT_EQ(loadPicture("maps/x.bmp", 640, 480), 0);
     MapPayload* map = onlyMap(user);
     ASSERT_NE(map, nullptr);
     const std::int64_t d = standIn->degreesPerPixel();
@@ -64,8 +63,7 @@ TEST_F(DatabaseTest, ALoadedPictureGetsTheDefaultCalibration) {
 TEST_F(DatabaseTest, RecalculationFollowsTheFirstTwoSamples) {
     startDatabase();
     TestUser& user = addUser();
-    picture("m.bmp", 400, 300);
-    ASSERT_EQ(loadMap(fileUrl("m.bmp")), 0);
+    ASSERT_EQ(loadPicture("m.bmp", 400, 300), 0);
     KalmoWord item = 0;
     MapPayload* map = onlyMap(user, &item);
     ASSERT_NE(map, nullptr);
@@ -214,10 +212,8 @@ TEST_F(DatabaseTest, ModifyTellsEveryHoldingQueryBeforeAndAfter) {
     startDatabase();
     TestUser& view = addUser("View");
     TestUser& list = addUser("List");
-    picture("a.bmp", 4, 4);
-    picture("b.bmp", 4, 4);
-    ASSERT_EQ(loadMap(fileUrl("a.bmp")), 0);
-    ASSERT_EQ(loadMap(fileUrl("b.bmp")), 0);
+    ASSERT_EQ(loadPicture("a.bmp", 4, 4), 0);
+    ASSERT_EQ(loadPicture("b.bmp", 4, 4), 0);
     const Opened viewAll = view.open("database:/map");
     const Opened listNames = list.open("database:/map?select=name:string");
     const Opened viewB = view.open("database:/map?filter=source=\"" + fileUrl("b.bmp") + "\"");
@@ -250,10 +246,8 @@ TEST_F(DatabaseTest, DeleteTellsEveryHoldingQueryAndTakesTheItemsOut) {
     startDatabase();
     TestUser& view = addUser("View");
     TestUser& list = addUser("List");
-    picture("a.bmp", 4, 4);
-    picture("b.bmp", 4, 4);
-    ASSERT_EQ(loadMap(fileUrl("a.bmp")), 0);
-    ASSERT_EQ(loadMap(fileUrl("b.bmp")), 0);
+    ASSERT_EQ(loadPicture("a.bmp", 4, 4), 0);
+    ASSERT_EQ(loadPicture("b.bmp", 4, 4), 0);
     const Opened viewAll = view.open("database:/map");
     const Opened listNames = list.open("database:/map?select=name:string");
     ASSERT_EQ(listNames.count, 2);
@@ -288,8 +282,7 @@ TEST_F(DatabaseTest, HandlersThatCloseQueriesOrDeleteMapsWhileBeingToldAreSafe) 
     TestUser& closer = addUser("Closer");
     TestUser& deleter = addUser("Deleter");
     TestUser& witness = addUser("Witness");
-    picture("a.bmp", 4, 4);
-    ASSERT_EQ(loadMap(fileUrl("a.bmp")), 0);
+    ASSERT_EQ(loadPicture("a.bmp", 4, 4), 0);
     const Opened closing = closer.open("database:/map");
     const Opened deleting = deleter.open("database:/map");
     const Opened watching = witness.open("database:/map");
@@ -316,8 +309,7 @@ TEST_F(DatabaseTest, ANameThatCannotBeOneProfileLineIsRefused) {
     startDatabase();
     TestUser& user = addUser();
     for (const char* name : {"line\nbreak.bmp", "carriage\rreturn.bmp", "end.bmp\r"}) {
-        picture(name, 4, 4);
-        EXPECT_EQ(loadMap(fileUrl(name)), -8) << name;
+        EXPECT_EQ(loadPicture(name, 4, 4), -8) << name;
     }
     EXPECT_EQ(user.open("database:/map").count, 0);
 }

@@ -24,10 +24,8 @@ TEST_F(DatabaseTest, SavingNoMapsGivesASingleZeroByte) {
 TEST_F(DatabaseTest, SavedMapsReadBackAsTheyWere) {
     startDatabase();
     TestUser& user = addUser();
-    picture("maps/harbour.bmp", 640, 480);
-    picture("maps/bay.bmp", 3, 2);
-    ASSERT_EQ(loadMap(fileUrl("maps/harbour.bmp")), 0);
-    ASSERT_EQ(loadMap(fileUrl("maps/bay.bmp")), 0);
+    ASSERT_EQ(loadPicture("maps/harbour.bmp", 640, 480), 0);
+    ASSERT_EQ(loadPicture("maps/bay.bmp", 3, 2), 0);
     const std::int64_t d = standIn->degreesPerPixel();
     std::string bytes;
     ASSERT_EQ(saveDirect(bytes), 0);
@@ -47,13 +45,7 @@ TEST_F(DatabaseTest, SavedMapsReadBackAsTheyWere) {
     EXPECT_EQ(sections.at("databasePersistence"), expected);
     (void)user;
 
-    ASSERT_EQ(standIn->unload(database), 0);
-    database = nullptr;
-    users.clear();
-    source.reset();
-    standIn = std::make_unique<orvik_standin::StandIn>();
-    ASSERT_TRUE(standIn->ok());
-    startDatabase();
+    ASSERT_NO_FATAL_FAILURE(restartDatabase());
     standIn->setSavedSections("file:/profile", sections);
     ASSERT_EQ(standIn->restoreProfile(standIn->memoryDevice(), "file:/profile"), 0);
     std::string again;
@@ -108,13 +100,7 @@ TEST_F(DatabaseTest, RestoreLoadsWhatItCanAndTellsTheFirstFailure) {
     };
     for (const RestoreCase& c : cases) {
         // A fresh Database for each case.
-        ASSERT_EQ(standIn->unload(database), 0);
-        database = nullptr;
-        users.clear();
-        source.reset();
-        standIn = std::make_unique<orvik_standin::StandIn>();
-        ASSERT_TRUE(standIn->ok());
-        startDatabase();
+        ASSERT_NO_FATAL_FAILURE(restartDatabase());
         EXPECT_EQ(restoreDirect(c.text.c_str()), c.status) << c.what;
         TestUser& user = addUser();
         const Opened maps = user.open("database:/map");

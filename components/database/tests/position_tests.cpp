@@ -108,8 +108,7 @@ TEST_F(DatabaseTest, WithoutItsLaiRecordThePositionSinkAnswersMinusSix) {
 TEST_F(DatabaseTest, StopClosesThePositionChannelAndAFailedCloseKeepsEverything) {
     startDatabase();
     TestUser& view = addUser();
-    picture("a.bmp", 3, 3);
-    ASSERT_EQ(loadMap(fileUrl("a.bmp")), 0);
+    ASSERT_EQ(loadPicture("a.bmp", 3, 3), 0);
     source->closeAnswer = -3;
     EXPECT_EQ(standIn->unload(database), -3);
     EXPECT_EQ(source->closes(), 1);

@@ -69,8 +69,7 @@ TEST_F(DatabaseTest, TheLaiTableHoldsOneRecordWhosePayloadIsServed) {
 TEST_F(DatabaseTest, AccessServesWhatTheSelectAsksFor) {
     startDatabase();
     TestUser& user = addUser();
-    picture("maps/harbour.old.bmp", 8, 6);
-    ASSERT_EQ(loadMap(fileUrl("maps/harbour.old.bmp")), 0);
+    ASSERT_EQ(loadPicture("maps/harbour.old.bmp", 8, 6), 0);
 
     // The payload, through a query without select.
     const Opened plain = user.open("database:/map");
@@ -149,8 +148,7 @@ TEST_F(DatabaseTest, AccessServesWhatTheSelectAsksFor) {
 TEST_F(DatabaseTest, AccessLeavesTheReleaseRoutineAloneWhenItServesNothing) {
     startDatabase();
     TestUser& user = addUser();
-    picture("a.bmp", 4, 4);
-    ASSERT_EQ(loadMap(fileUrl("a.bmp")), 0);
+    ASSERT_EQ(loadPicture("a.bmp", 4, 4), 0);
     const Opened opened = user.open("database:/map?select=name:bool");
     ASSERT_EQ(opened.items.size(), 1u);
     int somewhere = 0;
@@ -175,10 +173,8 @@ TEST_F(DatabaseTest, AccessLeavesTheReleaseRoutineAloneWhenItServesNothing) {
 TEST_F(DatabaseTest, CompareTellsSameItemSameRecordAndOtherRecord) {
     startDatabase();
     TestUser& user = addUser();
-    picture("a.bmp", 4, 4);
-    picture("b.bmp", 4, 4);
-    ASSERT_EQ(loadMap(fileUrl("a.bmp")), 0);
-    ASSERT_EQ(loadMap(fileUrl("b.bmp")), 0);
+    ASSERT_EQ(loadPicture("a.bmp", 4, 4), 0);
+    ASSERT_EQ(loadPicture("b.bmp", 4, 4), 0);
     const Opened one = user.open("database:/map");
     const Opened two = user.open("database:/map?select=name:string");
     ASSERT_EQ(one.items.size(), 2u);
@@ -214,8 +210,7 @@ TEST_F(DatabaseTest, AnIdFilterFindsTheRecordBehindAnotherQuerysItem) {
     startDatabase();
     TestUser& user = addUser();
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
-        picture(name, 4, 4);
-        ASSERT_EQ(loadMap(fileUrl(name)), 0);
+        ASSERT_EQ(loadPicture(name, 4, 4), 0);
     }
     const Opened list = user.open("database:/map?select=name:string");
     ASSERT_EQ(list.items.size(), 3u);
@@ -239,10 +234,8 @@ TEST_F(DatabaseTest, AnIdFilterFindsTheRecordBehindAnotherQuerysItem) {
 TEST_F(DatabaseTest, ASourceFilterComparesTheWholeQuotedTextCommasIncluded) {
     startDatabase();
     TestUser& user = addUser();
-    picture("north,south.bmp", 4, 4);
-    picture("north.bmp", 4, 4);
-    ASSERT_EQ(loadMap(fileUrl("north,south.bmp")), 0);
-    ASSERT_EQ(loadMap(fileUrl("north.bmp")), 0);
+    ASSERT_EQ(loadPicture("north,south.bmp", 4, 4), 0);
+    ASSERT_EQ(loadPicture("north.bmp", 4, 4), 0);
     const Opened opened = user.open("database:/map?filter=source=\"" + fileUrl("north,south.bmp") +
                                     "\",select=name:string");
     ASSERT_EQ(opened.status, 0);
@@ -257,10 +250,8 @@ TEST_F(DatabaseTest, AMapWhoseNameHoldsQuotesAndBackslashesIsFoundByItsQuotedSou
     startDatabase();
     TestUser& user = addUser();
     const std::string odd = "say \"hi\", \\o\\.bmp";
-    picture(odd, 4, 4);
-    picture("say .bmp", 4, 4);
-    ASSERT_EQ(loadMap(fileUrl(odd)), 0);
-    ASSERT_EQ(loadMap(fileUrl("say .bmp")), 0);
+    ASSERT_EQ(loadPicture(odd, 4, 4), 0);
+    ASSERT_EQ(loadPicture("say .bmp", 4, 4), 0);
     const Opened opened =
         user.open("database:/map?filter=source=" + database::quotedForQuery(fileUrl(odd)) +
                   ",select=name:string");

@@ -26,9 +26,14 @@ using felmar_test::TemporaryFolder;
 using felmar_test::writeWholeFile;
 using orvik_standin::Kind;
 
-TEST(FelmarJoin, TakesPersistenceAsFelmarPersistenceInBothRoles) {
+// Felmar loaded through the real loader.
+class FelmarJoin : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(felmar.loadResult, 0); }
     LoadedFelmar felmar;
-    ASSERT_EQ(felmar.loadResult, 0);
+};
+
+TEST_F(FelmarJoin, TakesPersistenceAsFelmarPersistenceInBothRoles) {
     ASSERT_NE(felmar.persistence, nullptr);
     EXPECT_STREQ(felmar.persistence->name, "felmarPersistence");
     InteractionInstance* persistence = felmar.standIn.instance(Kind::persistence);
@@ -37,18 +42,14 @@ TEST(FelmarJoin, TakesPersistenceAsFelmarPersistenceInBothRoles) {
     EXPECT_EQ(getSomePerformer(persistence, 2), felmar.persistence);
 }
 
-TEST(FelmarJoin, RefusesWhatItDoesNotTakePartIn) {
-    LoadedFelmar felmar;
-    ASSERT_EQ(felmar.loadResult, 0);
+TEST_F(FelmarJoin, RefusesWhatItDoesNotTakePartIn) {
     EXPECT_EQ(felmar.standIn.join(felmar.component, Kind::drawing).performer, nullptr);
     EXPECT_EQ(felmar.standIn.join(felmar.component, Kind::sharing).performer, nullptr);
     EXPECT_NE(felmar.standIn.join(felmar.component, Kind::events).performer, nullptr);
     EXPECT_NE(felmar.standIn.join(felmar.component, Kind::logging).performer, nullptr);
 }
 
-TEST(FelmarJoin, IsRefusedAsASecondSourceOfPassing) {
-    LoadedFelmar felmar;
-    ASSERT_EQ(felmar.loadResult, 0);
+TEST_F(FelmarJoin, IsRefusedAsASecondSourceOfPassing) {
     Performer* second = nullptr;
     ASSERT_EQ(felmar.standIn.load("Felmar", &second), 0);
     const auto first = felmar.standIn.join(felmar.component, Kind::passing, {1});
@@ -64,14 +65,20 @@ TEST(FelmarJoin, IsRefusedAsASecondSourceOfPassing) {
     EXPECT_EQ(control, nullptr);
 }
 
-TEST(FelmarJoin, KeepsConfigurationInItsOwnStore) {
-    LoadedFelmar felmar;
-    ASSERT_EQ(felmar.loadResult, 0);
+TEST_F(FelmarJoin, KeepsConfigurationInItsOwnStore) {
     EXPECT_EQ(felmar.standIn.getConfig(felmar.component, "anything"), 0);
     felmar.standIn.putConfig(felmar.component, "anything", 42);
     EXPECT_EQ(felmar.standIn.getConfig(felmar.component, "anything"), 42);
     EXPECT_EQ(felmar.standIn.getConfig(felmar.component, "Anything"), 0);
 }
+
+// Felmar loaded, and a private folder for the profiles it writes and reads.
+class FelmarProfile : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(felmar.loadResult, 0); }
+    TemporaryFolder folder;
+    LoadedFelmar felmar;
+};
 
 struct LocationCase {
     const char* label;
@@ -82,13 +89,10 @@ struct LocationCase {
 
 void PrintTo(const LocationCase& c, std::ostream* out) { *out << c.label; }
 
-class FelmarLocation : public ::testing::TestWithParam<LocationCase> {};
+class FelmarLocation : public FelmarProfile, public ::testing::WithParamInterface<LocationCase> {};
 
 TEST_P(FelmarLocation, AnswersWithTheDocumentedCode) {
     const LocationCase& c = GetParam();
-    TemporaryFolder folder;
-    LoadedFelmar felmar;
-    ASSERT_EQ(felmar.loadResult, 0);
     std::string location;
     const char* given = nullptr;
     if (c.location != nullptr) {
@@ -149,10 +153,7 @@ struct Participants {
     }
 };
 
-TEST(FelmarProfile, SavesEveryParticipantAndRestoresThemFromTheFile) {
-    TemporaryFolder folder;
-    LoadedFelmar felmar;
-    ASSERT_EQ(felmar.loadResult, 0);
+TEST_F(FelmarProfile, SavesEveryParticipantAndRestoresThemFromTheFile) {
     InteractionInstance* persistence = felmar.standIn.instance(Kind::persistence);
     Participants participants(persistence);
     const std::string url = folder.url("orvik.txt");
@@ -175,10 +176,7 @@ TEST(FelmarProfile, SavesEveryParticipantAndRestoresThemFromTheFile) {
     deletePersistencePerformer(persistence, participants.beta);
 }
 
-TEST(FelmarProfile, ACorruptProfileFailsAndStaysAsItWas) {
-    TemporaryFolder folder;
-    LoadedFelmar felmar;
-    ASSERT_EQ(felmar.loadResult, 0);
+TEST_F(FelmarProfile, ACorruptProfileFailsAndStaysAsItWas) {
     const std::string corrupt = "2\nbegin felmarPersistence\nend\ngarbage\n";
     writeWholeFile(folder.file("orvik.txt"), corrupt);
     EXPECT_EQ(felmar.standIn.restoreProfile(felmar.persistence, folder.url("orvik.txt").c_str()),
@@ -186,10 +184,7 @@ TEST(FelmarProfile, ACorruptProfileFailsAndStaysAsItWas) {
     EXPECT_EQ(readWholeFile(folder.file("orvik.txt")), corrupt);
 }
 
-TEST(FelmarProfile, ReplacingKeepsTheProfilesPermissions) {
-    TemporaryFolder folder;
-    LoadedFelmar felmar;
-    ASSERT_EQ(felmar.loadResult, 0);
+TEST_F(FelmarProfile, ReplacingKeepsTheProfilesPermissions) {
     writeWholeFile(folder.file("orvik.txt"), "0\n");
     ASSERT_EQ(chmod(folder.file("orvik.txt").c_str(), 0640), 0);
     const char* names[] = {"a"};
@@ -202,10 +197,7 @@ TEST(FelmarProfile, ReplacingKeepsTheProfilesPermissions) {
 }
 
 // Dotfiles kept in a repository: the profile is a link, maybe to another link.
-TEST(FelmarProfile, ALinkedProfileIsReplacedWhereItLivesAndStaysALink) {
-    TemporaryFolder folder;
-    LoadedFelmar felmar;
-    ASSERT_EQ(felmar.loadResult, 0);
+TEST_F(FelmarProfile, ALinkedProfileIsReplacedWhereItLivesAndStaysALink) {
     ASSERT_EQ(mkdir(folder.file("dotfiles").c_str(), 0755), 0);
     const std::string target = folder.file("dotfiles/orvik.txt");
     writeWholeFile(target, "0\n");
@@ -230,10 +222,7 @@ TEST(FelmarProfile, ALinkedProfileIsReplacedWhereItLivesAndStaysALink) {
 }
 
 // A file-size limit makes the disk "full" part-way through the save.
-TEST(FelmarProfile, ASaveThatBreaksOffLeavesTheOldProfileWhole) {
-    TemporaryFolder folder;
-    LoadedFelmar felmar;
-    ASSERT_EQ(felmar.loadResult, 0);
+TEST_F(FelmarProfile, ASaveThatBreaksOffLeavesTheOldProfileWhole) {
     const std::string old = "1\nbegin felmarPersistence\nend\n";
     writeWholeFile(folder.file("orvik.txt"), old);
     const std::string url = folder.url("orvik.txt");

@@ -8,32 +8,8 @@
 namespace quillan_test {
 namespace {
 
-struct MenuScript {
-    int answer = 0;
-    int calls = 0;
-    std::vector<std::string> labels;
-    std::vector<int> commands;
-    unsigned flags = 0;
-    int x = 0;
-    int y = 0;
-};
-
-int answerMenu(void* user, PlatformMenu* menu, unsigned flags, int x, int y) {
-    auto* script = static_cast<MenuScript*>(user);
-    ++script->calls;
-    script->labels.clear();
-    script->commands.clear();
-    for (int i = 0; i < menuGetItemCount(menu); ++i) {
-        char16_t text[128] = {};
-        menuGetItemText(menu, i, text, 128);
-        script->labels.push_back(bars_test::narrow(text));
-        script->commands.push_back(menuGetItemCommand(menu, i));
-    }
-    script->flags = flags;
-    script->x = x;
-    script->y = y;
-    return script->answer;
-}
+using bars_test::answerMenu;
+using bars_test::MenuSeen;
 
 struct BoxScript {
     int answer = buttonIdCancel;
@@ -78,7 +54,7 @@ protected:
         return names;
     }
 
-    MenuScript menu;
+    MenuSeen menu;
     BoxScript box;
 };
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "bmp_picture.h"
+#include "map_load.h"
 #include "database/records.h"
 
 namespace quillan_test {
@@ -185,13 +186,9 @@ void QuillanTest::enterMapMode() {
 KalmoWord QuillanTest::loadMap(const std::string& name) {
     const std::string path = scratch + "/" + name;
     orvik_test::writeBmp(path, 8, 6);
-    const std::string url = "file:" + path;
-    KalmoSyncSignal* signal = createSyncSignal(0, 0);
-    LoadMapRequest request{"map", url.c_str(), signal, 12345};
-    standIn->distribute(eventLoadMap, reinterpret_cast<KalmoWord>(&request));
-    EXPECT_EQ(receiveSyncSignal(0, signal), 0) << "the load was not answered";
-    deleteSyncSignal(signal);
-    return request.result;
+    const orvik_test::MapLoad load = orvik_test::requestMapLoad(*standIn, "file:" + path, 0);
+    EXPECT_TRUE(load.answered) << "the load was not answered";
+    return load.result;
 }
 
 std::vector<std::string> QuillanTest::rows() const {

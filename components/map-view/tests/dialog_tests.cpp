@@ -80,6 +80,11 @@ protected:
     tavlo::MapEntry* map = nullptr;
 };
 
+// The two refusals the dialog shows.
+constexpr const char16_t* notValid = u"At least one value is not valid";
+constexpr const char16_t* samplesEqual =
+    u"The X and/or Y values of the calibration samples are equal";
+
 struct OkCase {
     const char* name;
     std::vector<std::pair<int, const char16_t*>> edits;
@@ -111,26 +116,16 @@ TEST_P(MapViewDialogOk, validatesBeforeWritingTheSamples) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MapViewDialogOk,
-    ::testing::Values(
-        OkCase{"X of -1", {{tavlo::calibrationMapX, u"-1"}}, u"At least one value is not valid"},
-        OkCase{"empty longitude",
-               {{tavlo::calibrationLongitude, u""}},
-               u"At least one value is not valid"},
-        OkCase{"latitude with E",
-               {{tavlo::calibrationLatitude, u"E10"}},
-               u"At least one value is not valid"},
-        OkCase{"longitude of 181",
-               {{tavlo::calibrationLongitude, u"181"}},
-               u"At least one value is not valid"},
-        OkCase{"equal X",
-               {{tavlo::calibrationMapX, u"63"}},
-               u"The X and/or Y values of the calibration samples are equal"},
-        OkCase{"equal Y",
-               {{tavlo::calibrationMapY, u"31"}},
-               u"The X and/or Y values of the calibration samples are equal"},
-        OkCase{"W180 and N47.5",
-               {{tavlo::calibrationLongitude, u"W180"}, {tavlo::calibrationLatitude, u"N47.5"}},
-               nullptr}));
+    ::testing::Values(OkCase{"X of -1", {{tavlo::calibrationMapX, u"-1"}}, notValid},
+                      OkCase{"empty longitude", {{tavlo::calibrationLongitude, u""}}, notValid},
+                      OkCase{"latitude with E", {{tavlo::calibrationLatitude, u"E10"}}, notValid},
+                      OkCase{"longitude of 181", {{tavlo::calibrationLongitude, u"181"}}, notValid},
+                      OkCase{"equal X", {{tavlo::calibrationMapX, u"63"}}, samplesEqual},
+                      OkCase{"equal Y", {{tavlo::calibrationMapY, u"31"}}, samplesEqual},
+                      OkCase{"W180 and N47.5",
+                             {{tavlo::calibrationLongitude, u"W180"},
+                              {tavlo::calibrationLatitude, u"N47.5"}},
+                             nullptr}));
 
 TEST_F(MapViewDialog, confirmedValuesReachTheSamples) {
     open([&](PlatformWindow* dialog) {
@@ -173,7 +168,7 @@ TEST_F(MapViewDialog, invalidSampleTwoStaysShownWhenSwitching) {
     EXPECT_EQ(xAfter, u"63");
     EXPECT_EQ(checkedTwo, 1);
     ASSERT_EQ(driver.messages.size(), 1u);
-    EXPECT_EQ(driver.messages[0], u"At least one value is not valid");
+    EXPECT_EQ(driver.messages[0], notValid);
     EXPECT_EQ(sample(1).worldPoint.scalars.wide[0], second.worldPoint.scalars.wide[0])
         << "cancel changes nothing";
 }

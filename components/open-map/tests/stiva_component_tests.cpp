@@ -14,7 +14,6 @@
 namespace {
 
 using orvik_standin::Kind;
-using orvik_standin::StandIn;
 
 struct SeenRequest {
     PlatformWindow* owner = nullptr;
@@ -99,14 +98,10 @@ private:
     Performer* performer_ = nullptr;
 };
 
-class StivaTest : public ::testing::Test {
+class StivaTest : public bars_test::BarTest {
 protected:
     void SetUp() override {
-        window = std::make_unique<bars_test::TestMainWindow>();
-        ASSERT_NE(window->handle(), nullptr);
-        standIn = std::make_unique<StandIn>();
-        ASSERT_TRUE(standIn->ok());
-        ASSERT_TRUE(bars_test::startBarComponent(*standIn, *window, "Stiva", {}, &stiva));
+        ASSERT_TRUE(startBar("Stiva", {}, &stiva));
         recorder = std::make_unique<AnswerRecorder>(standIn->instance(Kind::events));
         ASSERT_TRUE(recorder->ok());
         hookFileDialog(&answerDialog, &script);
@@ -114,8 +109,7 @@ protected:
     void TearDown() override {
         hookFileDialog(nullptr, nullptr);
         recorder.reset();
-        standIn.reset();
-        window.reset();
+        BarTest::TearDown();
     }
 
     // Sends event 16 as the shell does and gives Stiva's answers to it.
@@ -129,8 +123,6 @@ protected:
     }
 
     DialogScript script;
-    std::unique_ptr<bars_test::TestMainWindow> window;
-    std::unique_ptr<StandIn> standIn;
     std::unique_ptr<AnswerRecorder> recorder;
     Performer* stiva = nullptr;
 };

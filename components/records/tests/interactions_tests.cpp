@@ -183,4 +183,40 @@ TEST(BindingTablePersistence, namesThePerformerAfterTheSectionAndWritesThePartic
     EXPECT_EQ(participant.restoreHandler, &restored);
 }
 
+// An event of this system reaches the handler's component unless the component sent it itself.
+struct EventCase {
+    const char* name;
+    bool withEvent;
+    KalmoWord eventClass;
+    KalmoWord code;
+    bool fromTheComponent;
+    bool ownsReceiver;
+    bool reachesTheComponent;
+};
+
+class ComponentForEvent : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(ComponentForEvent, givesTheComponentOnlyForItsCodeFromAnotherSender) {
+    const EventCase& c = GetParam();
+    Performer component{};
+    Performer other{};
+    Performer receiver{};
+    if (c.ownsReceiver) receiver.context = reinterpret_cast<KalmoWord>(&component);
+    const Event event{reinterpret_cast<KalmoWord>(c.fromTheComponent ? &component : &other),
+                      c.eventClass, c.code, 0};
+    Performer* found = orvik::componentForEvent(&receiver, c.withEvent ? &event : nullptr, 13);
+    EXPECT_EQ(found, c.reachesTheComponent ? &component : nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, ComponentForEvent,
+    ::testing::Values(EventCase{"fromAnotherSender", true, eventClassOrvik, 13, false, true, true},
+                      EventCase{"sentByItself", true, eventClassOrvik, 13, true, true, false},
+                      EventCase{"anotherCode", true, eventClassOrvik, 14, false, true, false},
+                      EventCase{"anotherClass", true, eventClassOrvik + 1, 13, false, true, false},
+                      EventCase{"noEvent", false, eventClassOrvik, 13, false, true, false},
+                      EventCase{"receiverOfNoComponent", true, eventClassOrvik, 13, false, false,
+                                false}),
+    [](const ::testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -15,19 +15,24 @@ using orvik::text::newWideText;
 using orvik::text::toUtf16;
 using orvik::text::toUtf8;
 
-struct WideCase {
+// A text in UTF-8 and UTF-16: what each table converts from and what that must give.
+struct TextPair {
     const char* name;
     std::string narrow;
     std::u16string wide;
 };
 
-void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TextPair& c, std::ostream* os) { *os << c.name; }
 
-class Utf8ToUtf16 : public ::testing::TestWithParam<WideCase> {};
+std::string nameOf(const ::testing::TestParamInfo<TextPair>& info) {
+    return std::string(info.param.name);
+}
+
+class Utf8ToUtf16 : public ::testing::TestWithParam<TextPair> {};
 
 // Both forms of the conversion must agree on every text.
 TEST_P(Utf8ToUtf16, GivesTheUtf16Text) {
-    const WideCase& c = GetParam();
+    const TextPair& c = GetParam();
     EXPECT_EQ(toUtf16(c.narrow), c.wide);
     // The bytes on their own, so that a read past them is caught under the address sanitizer.
     std::unique_ptr<char[]> bytes(new char[c.narrow.size() + 1]);
@@ -42,31 +47,31 @@ TEST_P(Utf8ToUtf16, GivesTheUtf16Text) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, Utf8ToUtf16,
     ::testing::Values(
-        WideCase{"ascii", "Get Map", u"Get Map"}, WideCase{"empty", "", u""},
-        WideCase{"twoBytes", "k\xC3\xA4rtta", u"k\u00E4rtta"},
-        WideCase{"threeBytes", "\xE6\xB8\xAF \xE2\x82\xAC", u"\u6E2F \u20AC"},
-        WideCase{"fourBytesBecomeASurrogatePair", "\xF0\x9F\x97\xBA!", u"\U0001F5FA!"},
-        WideCase{"highestCodePoint", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-        WideCase{"strayByte",
+        TextPair{"ascii", "Get Map", u"Get Map"}, TextPair{"empty", "", u""},
+        TextPair{"twoBytes", "k\xC3\xA4rtta", u"k\u00E4rtta"},
+        TextPair{"threeBytes", "\xE6\xB8\xAF \xE2\x82\xAC", u"\u6E2F \u20AC"},
+        TextPair{"fourBytesBecomeASurrogatePair", "\xF0\x9F\x97\xBA!", u"\U0001F5FA!"},
+        TextPair{"highestCodePoint", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+        TextPair{"strayByte",
                  "a\xFF"
                  "b",
                  u"a\uFFFDb"},
-        WideCase{"strayContinuation",
+        TextPair{"strayContinuation",
                  "\x80"
                  "a",
                  u"\uFFFDa"},
-        WideCase{"cutAtTheEnd", "\xE2\x82", u"\uFFFD\uFFFD"},
-        WideCase{"cutBeforeAscii",
+        TextPair{"cutAtTheEnd", "\xE2\x82", u"\uFFFD\uFFFD"},
+        TextPair{"cutBeforeAscii",
                  "\xF0\x9F\x97"
                  "x",
                  u"\uFFFD\uFFFD\uFFFDx"},
-        WideCase{"brokenByALeadByte", "\xC3\xC3\xA4", u"\uFFFD\u00E4"},
-        WideCase{"overlong", "over\xC0\xAFlong", u"over\uFFFD\uFFFDlong"},
-        WideCase{"overlongThreeBytes", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
-        WideCase{"encodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-        WideCase{"pastTheLastCodePoint", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        WideCase{"fiveByteLead", "\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"}),
-    [](const ::testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
+        TextPair{"brokenByALeadByte", "\xC3\xC3\xA4", u"\uFFFD\u00E4"},
+        TextPair{"overlong", "over\xC0\xAFlong", u"over\uFFFD\uFFFDlong"},
+        TextPair{"overlongThreeBytes", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+        TextPair{"encodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        TextPair{"pastTheLastCodePoint", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        TextPair{"fiveByteLead", "\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"}),
+    nameOf);
 
 TEST(Utf8ToUtf16Bounds, ALengthCutsTheTextEvenInsideASequence) {
     const char* text = "k\xC3\xA4rtta";
@@ -98,15 +103,7 @@ TEST(Utf8ToUtf16Bounds, NullIsEmptyOrNullAndTerminatedTextsAreWhole) {
     std::free(block);
 }
 
-struct NarrowCase {
-    const char* name;
-    std::u16string wide;
-    std::string narrow;
-};
-
-void PrintTo(const NarrowCase& c, std::ostream* os) { *os << c.name; }
-
-class Utf16ToUtf8 : public ::testing::TestWithParam<NarrowCase> {};
+class Utf16ToUtf8 : public ::testing::TestWithParam<TextPair> {};
 
 TEST_P(Utf16ToUtf8, GivesTheUtf8Text) {
     EXPECT_EQ(toUtf8(GetParam().wide), GetParam().narrow);
@@ -115,21 +112,21 @@ TEST_P(Utf16ToUtf8, GivesTheUtf8Text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Utf16ToUtf8,
-    ::testing::Values(NarrowCase{"ascii", u"/home/u/Documents", "/home/u/Documents"},
-                      NarrowCase{"empty", u"", ""},
-                      NarrowCase{"twoBytes", u"k\u00E4rtta", "k\xC3\xA4rtta"},
-                      NarrowCase{"threeBytes", u"\u6E2F\uFFFD", "\xE6\xB8\xAF\xEF\xBF\xBD"},
-                      NarrowCase{"surrogatePair", u"\U0001F5FA\U0010FFFF",
-                                 "\xF0\x9F\x97\xBA\xF4\x8F\xBF\xBF"},
-                      NarrowCase{"loneHighSurrogateAtTheEnd", u"a\xD83D", "a\xEF\xBF\xBD"},
-                      NarrowCase{"loneHighSurrogateBeforeText",
-                                 u"\xD83D"
-                                 u"b",
-                                 "\xEF\xBF\xBD"
-                                 "b"},
-                      NarrowCase{"loneLowSurrogate", u"\xDDFA", "\xEF\xBF\xBD"},
-                      NarrowCase{"reversedPair", u"\xDDFA\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"}),
-    [](const ::testing::TestParamInfo<NarrowCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(TextPair{"ascii", "/home/u/Documents", u"/home/u/Documents"},
+                      TextPair{"empty", "", u""},
+                      TextPair{"twoBytes", "k\xC3\xA4rtta", u"k\u00E4rtta"},
+                      TextPair{"threeBytes", "\xE6\xB8\xAF\xEF\xBF\xBD", u"\u6E2F\uFFFD"},
+                      TextPair{"surrogatePair", "\xF0\x9F\x97\xBA\xF4\x8F\xBF\xBF",
+                               u"\U0001F5FA\U0010FFFF"},
+                      TextPair{"loneHighSurrogateAtTheEnd", "a\xEF\xBF\xBD", u"a\xD83D"},
+                      TextPair{"loneHighSurrogateBeforeText",
+                               "\xEF\xBF\xBD"
+                               "b",
+                               u"\xD83D"
+                               u"b"},
+                      TextPair{"loneLowSurrogate", "\xEF\xBF\xBD", u"\xDDFA"},
+                      TextPair{"reversedPair", "\xEF\xBF\xBD\xEF\xBF\xBD", u"\xDDFA\xD83D"}),
+    nameOf);
 
 TEST(Utf16ToUtf8Bounds, NullIsEmptyAndWellFormedTextsComeBackUnchanged) {
     EXPECT_EQ(toUtf8(static_cast<const char16_t*>(nullptr)), "");

@@ -14,10 +14,11 @@
 
 namespace {
 
+using bars_test::answerMenu;
+using bars_test::MenuSeen;
 using bars_test::rectInParent;
 using bars_test::textOf;
 using orvik_standin::Kind;
-using orvik_standin::StandIn;
 
 using Menu = orvik::MenuDescription;
 
@@ -26,52 +27,21 @@ const int modeCommands[] = {2000, 2003, 2004, 2002};
 const Menu modeMenu{"Mode", modeLabels, modeCommands, 4};
 const Menu calibrationMenu{"Calibrate", nullptr, nullptr, 0};
 
-struct MenuSeen {
-    std::vector<std::string> labels;
-    std::vector<int> commands;
-    unsigned flags = 0;
-    int x = 0;
-    int y = 0;
-    int answer = 0;
-    int calls = 0;
-};
-
-int answerMenu(void* user, PlatformMenu* menu, unsigned flags, int x, int y) {
-    auto* seen = static_cast<MenuSeen*>(user);
-    ++seen->calls;
-    seen->flags = flags;
-    seen->x = x;
-    seen->y = y;
-    for (int i = 0; i < menuGetItemCount(menu); ++i) {
-        char16_t text[128] = {};
-        menuGetItemText(menu, i, text, 128);
-        seen->labels.push_back(bars_test::narrow(text));
-        seen->commands.push_back(menuGetItemCommand(menu, i));
-    }
-    return seen->answer;
-}
-
-class DovraTest : public ::testing::Test {
+class DovraTest : public bars_test::BarTest {
 protected:
     void SetUp() override {
-        window = std::make_unique<bars_test::TestMainWindow>();
-        ASSERT_NE(window->handle(), nullptr);
-        standIn = std::make_unique<StandIn>();
-        ASSERT_TRUE(standIn->ok());
-        ASSERT_TRUE(
-            bars_test::startBarComponent(*standIn, *window, "Dovra",
-                                         {{"dovraMenu", 0},
-                                          {"dovraStatus", 0},
-                                          {"dovraScale", reinterpret_cast<KalmoWord>(&scale)}},
-                                         &dovra));
+        ASSERT_TRUE(startBar("Dovra",
+                             {{"dovraMenu", 0},
+                              {"dovraStatus", 0},
+                              {"dovraScale", reinterpret_cast<KalmoWord>(&scale)}},
+                             &dovra));
         bar = toolStripGet(window->handle());
         ASSERT_NE(bar, nullptr);
     }
 
     void TearDown() override {
         hookMenu(nullptr, nullptr);
-        standIn.reset();
-        window.reset();
+        BarTest::TearDown();
     }
 
     // What the shell puts on entering the map mode.
@@ -99,8 +69,6 @@ protected:
     }
 
     int scale[4] = {1, 200000, 800000000, 1000};
-    std::unique_ptr<bars_test::TestMainWindow> window;
-    std::unique_ptr<StandIn> standIn;
     Performer* dovra = nullptr;
     PlatformWindow* bar = nullptr;
 };

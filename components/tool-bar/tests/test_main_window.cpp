@@ -2,6 +2,7 @@
 #include "test_main_window.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,33 @@ PlatformRect rectInParent(PlatformWindow* child) {
     const int started = standIn.startComponent(*component);
     if (started != 0) return ::testing::AssertionFailure() << name << " not started: " << started;
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult BarTest::startBar(const char* name,
+                                             std::initializer_list<ComponentConfigPair> extra,
+                                             Performer** component) {
+    window = std::make_unique<TestMainWindow>();
+    if (window->handle() == nullptr) return ::testing::AssertionFailure() << "no main window";
+    standIn = std::make_unique<orvik_standin::StandIn>();
+    if (!standIn->ok()) return ::testing::AssertionFailure() << "the stand-in is not ready";
+    return startBarComponent(*standIn, *window, name, extra, component);
+}
+
+int answerMenu(void* user, PlatformMenu* menu, unsigned flags, int x, int y) {
+    auto* seen = static_cast<MenuSeen*>(user);
+    ++seen->calls;
+    seen->labels.clear();
+    seen->commands.clear();
+    for (int i = 0; i < menuGetItemCount(menu); ++i) {
+        char16_t text[128] = {};
+        menuGetItemText(menu, i, text, 128);
+        seen->labels.push_back(narrow(text));
+        seen->commands.push_back(menuGetItemCommand(menu, i));
+    }
+    seen->flags = flags;
+    seen->x = x;
+    seen->y = y;
+    return seen->answer;
 }
 
 } // namespace bars_test

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "standin.h"
@@ -50,6 +52,36 @@ private:
                                              const TestMainWindow& window, const char* name,
                                              std::initializer_list<ComponentConfigPair> extra,
                                              Performer** component);
+
+// The main window and the stand-in application that a bar plug-in's tests start it in.
+class BarTest : public ::testing::Test {
+protected:
+    // Makes the window and the stand-in, then startBarComponent.
+    ::testing::AssertionResult startBar(const char* name,
+                                        std::initializer_list<ComponentConfigPair> extra,
+                                        Performer** component);
+    void TearDown() override {
+        standIn.reset();
+        window.reset();
+    }
+
+    std::unique_ptr<TestMainWindow> window;
+    std::unique_ptr<orvik_standin::StandIn> standIn;
+};
+
+// What a popup menu offered and where it was shown, and the command to answer with.
+struct MenuSeen {
+    int answer = 0;
+    int calls = 0;
+    std::vector<std::string> labels; // of the last menu shown
+    std::vector<int> commands;
+    unsigned flags = 0;
+    int x = 0;
+    int y = 0;
+};
+
+// A menu hook (hookMenu) that records into the MenuSeen given as user and answers its command.
+int answerMenu(void* user, PlatformMenu* menu, unsigned flags, int x, int y);
 
 // The window's text as UTF-8 (ASCII texts in these tests).
 std::string textOf(PlatformWindow* window);

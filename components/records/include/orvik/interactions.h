@@ -62,6 +62,23 @@ int allowDestructionByTable(Performer* component) {
     return known ? kalmoOk : kalmoNotHandled;
 }
 
+// The component a plug-in's event handler acts for: null for an event that is not this system's,
+// that carries another code, or that the component sent itself.
+inline Performer* componentForEvent(Performer* receiver, const Event* event, KalmoWord code) {
+    if (event == nullptr || event->eventClass != eventClassOrvik || event->code != code)
+        return nullptr;
+    Performer* component = componentGetComponent(receiver);
+    if (component == nullptr || event->sender == reinterpret_cast<KalmoWord>(component))
+        return nullptr;
+    return component;
+}
+
+// A plug-in's generateComponent: a component that joins and may be destroyed by the table.
+template <auto& bindings>
+Performer* createComponentByTable(InteractionInstance* instance) {
+    return createComponent(instance, &joinByTable<bindings>, &allowDestructionByTable<bindings>);
+}
+
 // The binds every plug-in writes the same way.
 
 template <const ControlEntries& entries>
