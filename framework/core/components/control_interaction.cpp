@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "../model/instance_lock.h"
+#include "../model/instance_state.h"
 #include "../model/performer_tables.h"
 #include "control_roles.h"
 #include "kalmo/control.h"
@@ -150,18 +151,13 @@ KalmoWord applicationConfig(Performer* component, const char* key) {
 
 // ---- The interaction ------------------------------------------------------------------------
 
-InteractionInstance* produce(Interaction* interaction, KalmoWord) {
-    return generateInteractionInstance(0, interaction, startInstance, stopInstance,
-                                       waitForInstanceTermination);
-}
-
 int dump(InteractionInstance* instance) { return deleteInteractionInstance(instance); }
 
 } // namespace
 
 KALMO_API Interaction* componentCtrlAndConfInteractionInit(void) {
     return createInteraction("componentCtrlAndConf", controlRoleCount, controlMaximum,
-                             controlRestricted, produce, dump);
+                             controlRestricted, kalmo_model::generatePlainInstance, dump);
 }
 
 KALMO_API Performer* generateComponentCtrlAndConfPerformer(
