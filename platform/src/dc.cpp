@@ -3,6 +3,7 @@
 #include <QPolygon>
 #include <QScreen>
 
+#include "dc_painter.h"
 #include "internal.h"
 
 namespace platform {
@@ -16,33 +17,6 @@ PlatformPen stockPens[] = {
     {penSolid, 1, 0xFFFFFF, true},
     {penSolid, 1, 0x000000, true},
     {penNull, 1, 0, true},
-};
-
-// One painter per operation: a bitmap's memory may be written by a decoder between two.
-class DcPainter {
-public:
-    explicit DcPainter(PlatformDc* dc) : dc_(dc) {
-        QImage* target = dcTarget(dc);
-        if (target == nullptr || target->isNull()) return;
-        painter_.begin(target);
-        if (dc->clipped) painter_.setClipRegion(dc->clip);
-        ok_ = true;
-    }
-    ~DcPainter() {
-        if (!ok_) return;
-        painter_.end();
-        dcTouched(dc_);
-    }
-    DcPainter(const DcPainter&) = delete;
-    DcPainter& operator=(const DcPainter&) = delete;
-    bool ok() const { return ok_; }
-    QPainter& operator*() { return painter_; }
-    QPainter* operator->() { return &painter_; }
-
-private:
-    PlatformDc* dc_;
-    QPainter painter_;
-    bool ok_ = false;
 };
 
 QPen qtPen(const PlatformPen* pen) {
@@ -106,6 +80,36 @@ bool fillByRop(PlatformDc* dc, const QRect& r, std::uint32_t rop) {
     else if (rop == ropWhiteness) p->fillRect(r, Qt::white);
     else p->fillRect(r, qtBrush(dc->brush));
     return true;
+}
+
+int fillColour(PlatformDc* dc, const PlatformRect* rect, PlatformColour colour,
+               QPainter::CompositionMode mode) {
+    if (rect == nullptr) return 0;
+    DcPainter p(dc);
+    if (!p.ok()) return 0;
+    p->setCompositionMode(mode);
+    p->fillRect(toQRect(*rect), toQColor(colour));
+    return 1;
+}
+
+// Copies part of the source into target; only a stretch applies the context's smoothing.
+int copyPart(PlatformDc* destination, const QRect& target, PlatformDc* source, const QRect& part,
+             std::uint32_t rop, bool stretch) {
+    bool supported = false;
+    const QPainter::CompositionMode mode = modeOf(rop, &supported);
+    QImage* from = dcTarget(source);
+    if (!supported || from == nullptr) return 0;
+    // Copying within one surface reads the part first, so overlapping moves come out whole.
+    const QImage copied = (dcTarget(destination) == from) ? from->copy(part) : QImage();
+    DcPainter p(destination);
+    if (!p.ok()) return 0;
+    p->setCompositionMode(mode);
+    if (stretch)
+        p->setRenderHint(QPainter::SmoothPixmapTransform,
+                         destination->stretchMode == stretchSmooth);
+    if (!copied.isNull()) p->drawImage(target, copied);
+    else p->drawImage(target, *from, part);
+    return 1;
 }
 
 } // namespace
@@ -305,21 +309,11 @@ PLATFORM_API int dcFillRect(PlatformDc* dc, const PlatformRect* rect, PlatformBr
 }
 
 PLATFORM_API int dcFillColour(PlatformDc* dc, const PlatformRect* rect, PlatformColour colour) {
-    if (rect == nullptr) return 0;
-    DcPainter p(dc);
-    if (!p.ok()) return 0;
-    p->setCompositionMode(QPainter::CompositionMode_Source);
-    p->fillRect(toQRect(*rect), toQColor(colour));
-    return 1;
+    return fillColour(dc, rect, colour, QPainter::CompositionMode_Source);
 }
 
 PLATFORM_API int dcOrColour(PlatformDc* dc, const PlatformRect* rect, PlatformColour colour) {
-    if (rect == nullptr) return 0;
-    DcPainter p(dc);
-    if (!p.ok()) return 0;
-    p->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-    p->fillRect(toQRect(*rect), toQColor(colour));
-    return 1;
+    return fillColour(dc, rect, colour, QPainter::RasterOp_SourceOrDestination);
 }
 
 PLATFORM_API int dcBitBlt(PlatformDc* destination, int x, int y, int width, int height,
@@ -328,19 +322,8 @@ PLATFORM_API int dcBitBlt(PlatformDc* destination, int x, int y, int width, int 
     const QRect target(x, y, width, height);
     if (rop == ropBlackness || rop == ropWhiteness || rop == ropPatternCopy)
         return fillByRop(destination, target, rop) ? 1 : 0;
-    bool supported = false;
-    const QPainter::CompositionMode mode = modeOf(rop, &supported);
-    QImage* from = dcTarget(source);
-    if (!supported || from == nullptr) return 0;
-    const QRect part(sourceX, sourceY, width, height);
-    // Copying within one surface reads the part first, so overlapping moves come out whole.
-    const QImage copied = (dcTarget(destination) == from) ? from->copy(part) : QImage();
-    DcPainter p(destination);
-    if (!p.ok()) return 0;
-    p->setCompositionMode(mode);
-    if (!copied.isNull()) p->drawImage(target, copied);
-    else p->drawImage(target, *from, part);
-    return 1;
+    return copyPart(destination, target, source, QRect(sourceX, sourceY, width, height), rop,
+                    false);
 }
 
 PLATFORM_API int dcSetStretchMode(PlatformDc* dc, int mode) {
@@ -356,19 +339,8 @@ PLATFORM_API int dcStretchBlt(PlatformDc* destination, int x, int y, int width, 
     if (destination == nullptr || width <= 0 || height <= 0 || sourceWidth <= 0 ||
         sourceHeight <= 0)
         return 0;
-    bool supported = false;
-    const QPainter::CompositionMode mode = modeOf(rop, &supported);
-    QImage* from = dcTarget(source);
-    if (!supported || from == nullptr) return 0;
-    const QRect part(sourceX, sourceY, sourceWidth, sourceHeight);
-    const QImage copied = (dcTarget(destination) == from) ? from->copy(part) : QImage();
-    DcPainter p(destination);
-    if (!p.ok()) return 0;
-    p->setCompositionMode(mode);
-    p->setRenderHint(QPainter::SmoothPixmapTransform, destination->stretchMode == stretchSmooth);
-    if (!copied.isNull()) p->drawImage(QRect(x, y, width, height), copied);
-    else p->drawImage(QRect(x, y, width, height), *from, part);
-    return 1;
+    return copyPart(destination, QRect(x, y, width, height), source,
+                    QRect(sourceX, sourceY, sourceWidth, sourceHeight), rop, true);
 }
 
 PLATFORM_API int dcDrawBitmap(PlatformDc* dc, const PlatformRect* destination,

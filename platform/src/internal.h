@@ -109,10 +109,6 @@ struct PlatformDc {
 
 namespace platform {
 
-struct Queued {
-    PlatformMessage message;
-};
-
 struct SentCall {
     PlatformWindow* window;
     unsigned message;
@@ -123,6 +119,13 @@ struct SentCall {
 };
 
 class WakeObject;
+
+// A hook that stands in for a modal thing, and the word its setter gave for it.
+template <typename Hook>
+struct HookSlot {
+    Hook hook = nullptr;
+    void* user = nullptr;
+};
 
 struct State {
     std::thread::id uiThread;
@@ -143,14 +146,10 @@ struct State {
     WakeObject* wake = nullptr;
     int modalDepth = 0;
     int handlerDepth = 0;
-    PlatformMessageBoxHook messageBoxHook = nullptr;
-    void* messageBoxUser = nullptr;
-    PlatformMenuHook menuHook = nullptr;
-    void* menuUser = nullptr;
-    PlatformFileDialogHook fileDialogHook = nullptr;
-    void* fileDialogUser = nullptr;
-    PlatformDialogHook dialogHook = nullptr;
-    void* dialogUser = nullptr;
+    HookSlot<PlatformMessageBoxHook> messageBox;
+    HookSlot<PlatformMenuHook> menu;
+    HookSlot<PlatformFileDialogHook> fileDialog;
+    HookSlot<PlatformDialogHook> dialog;
     int beeps = 0;
     unsigned lastBeep = 0;
 };

@@ -105,13 +105,7 @@ PLATFORM_API int messagePost(PlatformWindow* window, unsigned message, PlatformW
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (window != nullptr && s.live.count(window) == 0) return 0;
-        PlatformMessage m{};
-        m.window = window;
-        m.message = message;
-        m.first = first;
-        m.second = second;
-        m.time = systemTickCount();
-        s.posted.push_back(m);
+        s.posted.push_back(makeMessage(window, message, first, second));
     }
     wakeLoop();
     return 1;

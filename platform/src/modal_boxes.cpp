@@ -48,9 +48,9 @@ PLATFORM_API int messageBoxShow(PlatformWindow* owner, const char16_t* text,
                                 const char16_t* caption, unsigned flags) {
     if (!ensureUp() || !onUiThread()) return 0;
     State& s = state();
-    if (s.messageBoxHook != nullptr) {
+    if (s.messageBox.hook != nullptr) {
         const PlatformMessageBoxRequest request{owner, text, caption, flags, nullptr, 0};
-        const int answer = s.messageBoxHook(s.messageBoxUser, &request);
+        const int answer = s.messageBox.hook(s.messageBox.user, &request);
         if (answer != -1) return answer;
     }
     QMessageBox box(iconOf(flags), toQString(caption), toQString(text), QMessageBox::NoButton,
@@ -81,9 +81,9 @@ PLATFORM_API int messageBoxChoose(PlatformWindow* owner, const char16_t* text,
     if (buttons == nullptr || buttonCount <= 0) return 0;
     if (!ensureUp() || !onUiThread()) return 0;
     State& s = state();
-    if (s.messageBoxHook != nullptr) {
+    if (s.messageBox.hook != nullptr) {
         const PlatformMessageBoxRequest request{owner, text, caption, flags, buttons, buttonCount};
-        const int answer = s.messageBoxHook(s.messageBoxUser, &request);
+        const int answer = s.messageBox.hook(s.messageBox.user, &request);
         if (answer != -1) return answer;
     }
     QMessageBox box(iconOf(flags), toQString(caption), toQString(text), QMessageBox::NoButton,
@@ -114,21 +114,19 @@ PLATFORM_API int beepCount(unsigned* lastKind) {
 }
 
 PLATFORM_API void hookMessageBox(PlatformMessageBoxHook hook, void* user) {
-    state().messageBoxHook = hook;
-    state().messageBoxUser = user;
+    state().messageBox = {hook, user};
 }
 
 PLATFORM_API void hookFileDialog(PlatformFileDialogHook hook, void* user) {
-    state().fileDialogHook = hook;
-    state().fileDialogUser = user;
+    state().fileDialog = {hook, user};
 }
 
 PLATFORM_API int fileDialogOpen(PlatformOpenFile* request) {
     if (request == nullptr || request->file == nullptr || request->fileCapacity <= 0) return 0;
     if (!ensureUp() || !onUiThread()) return 0;
     State& s = state();
-    if (s.fileDialogHook != nullptr) {
-        const int answer = s.fileDialogHook(s.fileDialogUser, request);
+    if (s.fileDialog.hook != nullptr) {
+        const int answer = s.fileDialog.hook(s.fileDialog.user, request);
         if (answer != -1) return answer != 0 ? 1 : 0;
     }
     QFileDialog dialog(isLive(request->owner) ? request->owner->frame : nullptr,

@@ -105,7 +105,7 @@ PLATFORM_API PlatformWord dialogRun(const PlatformDialogTemplate* dialogTemplate
     }
     callProcedure(w, messageInitDialog, 0, parameter);
     State& s = state();
-    if (isLive(w) && !data->ended && s.dialogHook != nullptr) s.dialogHook(s.dialogUser, w);
+    if (isLive(w) && !data->ended && s.dialog.hook != nullptr) s.dialog.hook(s.dialog.user, w);
     if (isLive(w) && !data->ended) {
         ModalScope modal;
         dialog->exec();
@@ -160,7 +160,4 @@ PLATFORM_API int dialogMapRect(PlatformWindow* dialog, PlatformRect* rect) {
     return 1;
 }
 
-PLATFORM_API void hookDialog(PlatformDialogHook hook, void* user) {
-    state().dialogHook = hook;
-    state().dialogUser = user;
-}
+PLATFORM_API void hookDialog(PlatformDialogHook hook, void* user) { state().dialog = {hook, user}; }

@@ -158,8 +158,8 @@ PLATFORM_API int menuTrack(PlatformMenu* menu, unsigned flags, int x, int y,
                            PlatformWindow* owner) {
     if (menu == nullptr || !ensureUp() || !onUiThread()) return 0;
     State& s = state();
-    if (s.menuHook != nullptr) {
-        const int answer = s.menuHook(s.menuUser, menu, flags, x, y);
+    if (s.menu.hook != nullptr) {
+        const int answer = s.menu.hook(s.menu.user, menu, flags, x, y);
         if (answer != -1) return answer;
     }
     QMenu shown(isLive(owner) ? owner->frame : nullptr);
@@ -178,7 +178,4 @@ PLATFORM_API int menuTrack(PlatformMenu* menu, unsigned flags, int x, int y,
     return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
-PLATFORM_API void hookMenu(PlatformMenuHook hook, void* user) {
-    state().menuHook = hook;
-    state().menuUser = user;
-}
+PLATFORM_API void hookMenu(PlatformMenuHook hook, void* user) { state().menu = {hook, user}; }

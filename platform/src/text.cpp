@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "dc_painter.h"
 #include "internal.h"
 
 namespace platform {
@@ -38,32 +39,24 @@ int qtFlags(unsigned flags) {
     return q;
 }
 
-class TextPainter {
+// A painter that writes with the context's font and text colour.
+class TextPainter : public DcPainter {
 public:
-    explicit TextPainter(PlatformDc* dc) : dc_(dc) {
-        QImage* target = dcTarget(dc);
-        if (target == nullptr || target->isNull()) return;
-        painter_.begin(target);
-        if (dc->clipped) painter_.setClipRegion(dc->clip);
-        painter_.setFont(fontOf(dc));
-        painter_.setPen(toQColor(dc->textColour));
-        ok_ = true;
+    explicit TextPainter(PlatformDc* dc) : DcPainter(dc) {
+        if (!ok()) return;
+        (*this)->setFont(fontOf(dc));
+        (*this)->setPen(toQColor(dc->textColour));
     }
-    ~TextPainter() {
-        if (!ok_) return;
-        painter_.end();
-        dcTouched(dc_);
-    }
-    TextPainter(const TextPainter&) = delete;
-    TextPainter& operator=(const TextPainter&) = delete;
-    bool ok() const { return ok_; }
-    QPainter* operator->() { return &painter_; }
-
-private:
-    PlatformDc* dc_;
-    QPainter painter_;
-    bool ok_ = false;
 };
+
+PlatformIcon* makeIcon(const QImage& image, int size, Qt::TransformationMode scaling) {
+    auto* icon = new (std::nothrow) PlatformIcon;
+    if (icon == nullptr) return nullptr;
+    icon->image = image.scaled(size, size, Qt::IgnoreAspectRatio, scaling)
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    icon->size = size;
+    return icon;
+}
 
 } // namespace
 
@@ -181,12 +174,7 @@ PLATFORM_API PlatformIcon* iconLoadFile(const char16_t* path, int size) {
     QImageReader reader(toQString(path));
     QImage image = reader.read();
     if (image.isNull()) return nullptr;
-    auto* icon = new (std::nothrow) PlatformIcon;
-    if (icon == nullptr) return nullptr;
-    icon->image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    icon->size = size;
-    return icon;
+    return makeIcon(image, size, Qt::SmoothTransformation);
 }
 
 PLATFORM_API PlatformIcon* iconCreateFromBitmap(PlatformBitmap* bitmap, PlatformColour transparent,
@@ -199,12 +187,7 @@ PLATFORM_API PlatformIcon* iconCreateFromBitmap(PlatformBitmap* bitmap, Platform
         for (int x = 0; x < image.width(); ++x)
             if (row[x] == key) row[x] = 0;
     }
-    auto* icon = new (std::nothrow) PlatformIcon;
-    if (icon == nullptr) return nullptr;
-    icon->image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    icon->size = size;
-    return icon;
+    return makeIcon(image, size, Qt::FastTransformation);
 }
 
 PLATFORM_API void iconDelete(PlatformIcon* icon) { delete icon; }

@@ -15,8 +15,7 @@ protected:
     void SetUp() override {
         bringUp();
         journal().clear();
-        window = windowCreate(recordingClass(), u"test", windowStyleVisible, 0, 0, 320, 240,
-                              nullptr, 0, 0);
+        window = recordingWindow(u"test", 320, 240);
         ASSERT_NE(window, nullptr);
         messagePump();
         journal().clear();

@@ -24,8 +24,7 @@ protected:
     void SetUp() override {
         bringUp();
         journal().clear();
-        owner = windowCreate(recordingClass(), u"owner", windowStyleVisible, 0, 0, 200, 200,
-                             nullptr, 0, 0);
+        owner = recordingWindow(u"owner", 200, 200);
         ASSERT_NE(owner, nullptr);
     }
     void TearDown() override {

@@ -58,6 +58,12 @@ inline const char16_t* recordingClass() {
     return u"PlatformTestRecorder";
 }
 
+// A visible top-level window of the recording class at the screen's origin.
+inline PlatformWindow* recordingWindow(const char16_t* title, int width, int height) {
+    return windowCreate(recordingClass(), title, windowStyleVisible, 0, 0, width, height, nullptr,
+                        0, 0);
+}
+
 inline std::u16string u16(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }

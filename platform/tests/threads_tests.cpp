@@ -13,8 +13,7 @@ class PlatformThreads : public ::testing::Test {
 protected:
     void SetUp() override {
         bringUp();
-        window = windowCreate(recordingClass(), u"threads", windowStyleVisible, 0, 0, 100, 100,
-                              nullptr, 0, 0);
+        window = recordingWindow(u"threads", 100, 100);
         ASSERT_NE(window, nullptr);
         messagePump();
         journal().clear();

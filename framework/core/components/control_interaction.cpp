@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "../model/instance_lock.h"
+#include "../model/instance_state.h"
 #include "../model/performer_tables.h"
 #include "control_roles.h"
 #include "kalmo/control.h"
@@ -10,6 +11,8 @@ using kalmo_model::InstanceLock;
 using namespace kalmo_control;
 
 namespace {
+
+using ComponentTable = ComponentCtrlAndConfComponentTable;
 
 const int controlMaximum[controlRoleCount] = {1, -1, 1};
 // Only a load request puts components into the component role.
@@ -24,14 +27,45 @@ ComponentCtrlAndConfComponentTable* componentTableOf(Performer* performer) {
     return data ? data->component : nullptr;
 }
 
-ComponentCtrlAndConfApplicationTable* applicationTableOf(Performer* performer) {
-    ComponentCtrlAndConfPerformerData* data = dataOf(performer);
-    return data ? data->application : nullptr;
-}
-
 ComponentCtrlAndConfLoaderTable* loaderTableOf(Performer* performer) {
     ComponentCtrlAndConfPerformerData* data = dataOf(performer);
     return data ? data->loader : nullptr;
+}
+
+// A request to a component, made under the mutex of the asking application's instance;
+// `missing` when the component has no such entry.
+template <typename Result, typename... Parameters, typename... Arguments>
+Result askComponent(Performer* application, Performer* component,
+                    Result (*ComponentTable::*entry)(Performer*, Parameters...),
+                    std::type_identity_t<Result> missing, Arguments... arguments) {
+    InstanceLock lock(application);
+    return kalmo_model::callRoleEntry<&ComponentCtrlAndConfPerformerData::component>(
+        component, entry, missing, arguments...);
+}
+
+// A request whose answer stays with the component: kalmoOk once the component had it.
+template <typename Result, typename... Parameters, typename... Arguments>
+int tellComponent(Performer* application, Performer* component,
+                  Result (*ComponentTable::*entry)(Performer*, Parameters...),
+                  Arguments... arguments) {
+    InstanceLock lock(application);
+    ComponentTable* table = componentTableOf(component);
+    if (!table || !(table->*entry)) return kalmoInvalid;
+    (table->*entry)(component, arguments...);
+    return kalmoOk;
+}
+
+// A component's question to the application of its instance, under the instance mutex; 0 when
+// nobody is there to answer.
+template <typename Result, typename... Parameters, typename... Arguments>
+Result askApplication(Performer* component,
+                      Result (*ComponentCtrlAndConfApplicationTable::*entry)(Performer*,
+                                                                             Parameters...),
+                      Arguments... arguments) {
+    if (!component || !component->instance) return 0;
+    InstanceLock lock(component);
+    return kalmo_model::callFirstOfRole<&ComponentCtrlAndConfPerformerData::application>(
+        component, applicationRole, entry, 0, component, arguments...);
 }
 
 // ---- Role 0: the application's requests ----------------------------------------------------
@@ -61,24 +95,16 @@ int load(Performer* application, const char* name, const char* directory,
 
 Performer* join(Performer* application, Performer* component, InteractionInstance* instance,
                 const int** roles, int* roleCount) {
-    InstanceLock lock(application);
-    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
-    if (!table || !table->join) return nullptr;
-    return table->join(component, instance, roles, roleCount);
+    return askComponent(application, component, &ComponentTable::join, nullptr, instance, roles,
+                        roleCount);
 }
 
 int leave(Performer* application, Performer* component, Performer* performer) {
-    InstanceLock lock(application);
-    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
-    if (!table || !table->leave) return kalmoInvalid;
-    return table->leave(component, performer);
+    return askComponent(application, component, &ComponentTable::leave, kalmoInvalid, performer);
 }
 
 int start(Performer* application, Performer* component) {
-    InstanceLock lock(application);
-    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
-    if (!table || !table->start) return kalmoInvalid;
-    return table->start(component);
+    return askComponent(application, component, &ComponentTable::start, kalmoInvalid);
 }
 
 int unload(Performer* application, Performer* component) {
@@ -91,69 +117,37 @@ int unload(Performer* application, Performer* component) {
 }
 
 int spare(Performer* application, Performer* component) {
-    InstanceLock lock(application);
-    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
-    if (!table || !table->spare) return kalmoInvalid;
-    return table->spare(component);
+    return askComponent(application, component, &ComponentTable::spare, kalmoInvalid);
 }
 
 int putConfig(Performer* application, Performer* component, const char* key, KalmoWord value) {
-    InstanceLock lock(application);
-    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
-    if (!table || !table->putConfig) return kalmoInvalid;
-    table->putConfig(component, key, value);
-    return kalmoOk;
+    return tellComponent(application, component, &ComponentTable::putConfig, key, value);
 }
 
 KalmoWord getConfig(Performer* application, Performer* component, const char* key) {
-    InstanceLock lock(application);
-    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
-    if (!table || !table->getConfig) return 0;
-    return table->getConfig(component, key);
+    return askComponent(application, component, &ComponentTable::getConfig, 0, key);
 }
 
 int saveState(Performer* application, Performer* component) {
-    InstanceLock lock(application);
-    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
-    if (!table || !table->saveState) return kalmoInvalid;
-    table->saveState(component);
-    return kalmoOk;
+    return tellComponent(application, component, &ComponentTable::saveState);
 }
 
 int restoreState(Performer* application, Performer* component) {
-    InstanceLock lock(application);
-    ComponentCtrlAndConfComponentTable* table = componentTableOf(component);
-    if (!table || !table->restoreState) return kalmoInvalid;
-    table->restoreState(component);
-    return kalmoOk;
+    return tellComponent(application, component, &ComponentTable::restoreState);
 }
 
 // ---- Role 1: what a component asks of the application --------------------------------------
 
 int notifyApplication(Performer* component, KalmoWord word) {
-    if (!component || !component->instance) return 0;
-    InstanceLock lock(component);
-    Performer* application = getSomePerformer(component->instance, applicationRole);
-    ComponentCtrlAndConfApplicationTable* table = applicationTableOf(application);
-    if (!table || !table->componentNotification) return 0;
-    return table->componentNotification(application, component, word);
+    return askApplication(component, &ComponentCtrlAndConfApplicationTable::componentNotification,
+                          word);
 }
 
 KalmoWord applicationConfig(Performer* component, const char* key) {
-    if (!component || !component->instance) return 0;
-    InstanceLock lock(component);
-    Performer* application = getSomePerformer(component->instance, applicationRole);
-    ComponentCtrlAndConfApplicationTable* table = applicationTableOf(application);
-    if (!table || !table->applicationConfig) return 0;
-    return table->applicationConfig(application, component, key);
+    return askApplication(component, &ComponentCtrlAndConfApplicationTable::applicationConfig, key);
 }
 
 // ---- The interaction ------------------------------------------------------------------------
-
-InteractionInstance* produce(Interaction* interaction, KalmoWord) {
-    return generateInteractionInstance(0, interaction, startInstance, stopInstance,
-                                       waitForInstanceTermination);
-}
 
 int dump(InteractionInstance* instance) { return deleteInteractionInstance(instance); }
 
@@ -161,7 +155,7 @@ int dump(InteractionInstance* instance) { return deleteInteractionInstance(insta
 
 KALMO_API Interaction* componentCtrlAndConfInteractionInit(void) {
     return createInteraction("componentCtrlAndConf", controlRoleCount, controlMaximum,
-                             controlRestricted, produce, dump);
+                             controlRestricted, kalmo_model::generatePlainInstance, dump);
 }
 
 KALMO_API Performer* generateComponentCtrlAndConfPerformer(

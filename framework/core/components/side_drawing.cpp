@@ -9,26 +9,23 @@ namespace {
 
 const int offered[] = {1};
 
-int drawNothing(Performer*, const GeometryObject*) { return 0; }
-
 Performer* make(InteractionInstance* instance, const char* name) {
-    OwnedTables<DrawingDrawerTable> tables;
-    if (!tables.allMade()) return nullptr;
-    auto* drawer = tables.get<DrawingDrawerTable>();
-    drawer->drawHandler = drawNothing;
-    return tables.keptBy(generateDrawingPerformer(instance, name, 0, nullptr, drawer));
-}
-
-int release(InteractionInstance* instance, Performer* performer) {
-    return releaseWithTables<&DrawingPerformerData::drawer>(instance, performer,
-                                                            deleteDrawingPerformer);
+    return generateWithTables<DrawingDrawerTable>([&](DrawingDrawerTable& drawer) {
+        drawer.drawHandler = answerNothing;
+        return generateDrawingPerformer(instance, name, 0, nullptr, &drawer);
+    });
 }
 
 } // namespace
 
 const ComponentSide drawingSide = {
-    "drawing", "ComponentDrawingPerformer", offered, 1, &ComponentRecord::drawingPerformer, make,
-    release,
+    "drawing",
+    "ComponentDrawingPerformer",
+    offered,
+    1,
+    &ComponentRecord::drawingPerformer,
+    make,
+    releaseWithTables<deleteDrawingPerformer, &DrawingPerformerData::drawer>,
 };
 
 } // namespace kalmo_components

@@ -9,21 +9,12 @@ namespace {
 
 const int offered[] = {0, 1};
 
-int ignoreEvent(Performer*, const Event*) { return 0; }
-
 Performer* make(InteractionInstance* instance, const char* name) {
-    OwnedTables<EventDistributionSenderTable, EventDistributionReceiverTable> tables;
-    if (!tables.allMade()) return nullptr;
-    auto* receiver = tables.get<EventDistributionReceiverTable>();
-    receiver->eventHandler = ignoreEvent;
-    return tables.keptBy(generateEventDistributionPerformer(
-        instance, name, 0, tables.get<EventDistributionSenderTable>(), receiver));
-}
-
-int release(InteractionInstance* instance, Performer* performer) {
-    return releaseWithTables<&EventDistributionPerformerData::sender,
-                             &EventDistributionPerformerData::receiver>(
-        instance, performer, deleteEventDistributionPerformer);
+    return generateWithTables<EventDistributionSenderTable, EventDistributionReceiverTable>(
+        [&](EventDistributionSenderTable& sender, EventDistributionReceiverTable& receiver) {
+            receiver.eventHandler = answerNothing; // events are ignored
+            return generateEventDistributionPerformer(instance, name, 0, &sender, &receiver);
+        });
 }
 
 } // namespace
@@ -35,7 +26,8 @@ const ComponentSide eventDistributionSide = {
     2,
     &ComponentRecord::eventDistributionPerformer,
     make,
-    release,
+    releaseWithTables<deleteEventDistributionPerformer, &EventDistributionPerformerData::sender,
+                      &EventDistributionPerformerData::receiver>,
 };
 
 } // namespace kalmo_components

@@ -10,22 +10,21 @@ namespace {
 const int offered[] = {2};
 
 Performer* make(InteractionInstance* instance, const char* name) {
-    OwnedTables<LoggingWriterTable> tables;
-    if (!tables.allMade()) return nullptr;
-    return tables.keptBy(generateLoggingPerformer(instance, name, 0, nullptr, nullptr,
-                                                  tables.get<LoggingWriterTable>()));
-}
-
-int release(InteractionInstance* instance, Performer* performer) {
-    return releaseWithTables<&LoggingPerformerData::writer>(instance, performer,
-                                                            deleteLoggingPerformer);
+    return generateWithTables<LoggingWriterTable>([&](LoggingWriterTable& writer) {
+        return generateLoggingPerformer(instance, name, 0, nullptr, nullptr, &writer);
+    });
 }
 
 } // namespace
 
 const ComponentSide loggingSide = {
-    "logging", "ComponentLoggingPerformer", offered, 1, &ComponentRecord::loggingPerformer, make,
-    release,
+    "logging",
+    "ComponentLoggingPerformer",
+    offered,
+    1,
+    &ComponentRecord::loggingPerformer,
+    make,
+    releaseWithTables<deleteLoggingPerformer, &LoggingPerformerData::writer>,
 };
 
 } // namespace kalmo_components

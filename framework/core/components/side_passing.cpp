@@ -14,8 +14,6 @@ int openNothing(Performer*, const char*, KalmoWord* handle) {
     if (handle) *handle = 0;
     return 0;
 }
-int closeNothing(Performer*, KalmoWord) { return 0; }
-int controlNothing(Performer*, KalmoWord, const char*) { return 0; }
 int getControlNothing(Performer*, KalmoWord, char** controlText) {
     if (controlText) *controlText = nullptr;
     return 0;
@@ -24,30 +22,21 @@ int statusNothing(Performer*, KalmoWord, KalmoWord* status) {
     if (status) *status = 0;
     return 0;
 }
-int dropBlock(Performer*, KalmoWord, const void*, int) { return 0; }
-int ignoreBroadcast(Performer*) { return 0; }
 
 Performer* make(InteractionInstance* instance, const char* name) {
-    OwnedTables<DataTransportByPassingSinkTable, DataTransportByPassingSourceTable> tables;
-    if (!tables.allMade()) return nullptr;
-    auto* sink = tables.get<DataTransportByPassingSinkTable>();
-    auto* source = tables.get<DataTransportByPassingSourceTable>();
-    source->openHandler = openNothing;
-    source->closeHandler = closeNothing;
-    source->controlHandler = controlNothing;
-    source->getControlHandler = getControlNothing;
-    source->getStatusHandler = statusNothing;
-    source->broadcastHandler = ignoreBroadcast;
-    sink->pipeHandler = dropBlock;
-    sink->broadcastHandler = ignoreBroadcast;
-    return tables.keptBy(
-        generateDataTransportByPassingPerformer(instance, name, 0, source, sink, nullptr));
-}
-
-int release(InteractionInstance* instance, Performer* performer) {
-    return releaseWithTables<&DataTransportByPassingPerformerData::sink,
-                             &DataTransportByPassingPerformerData::source>(
-        instance, performer, deleteDataTransportByPassingPerformer);
+    return generateWithTables<DataTransportByPassingSinkTable, DataTransportByPassingSourceTable>(
+        [&](DataTransportByPassingSinkTable& sink, DataTransportByPassingSourceTable& source) {
+            source.openHandler = openNothing;
+            source.closeHandler = answerNothing;
+            source.controlHandler = answerNothing;
+            source.getControlHandler = getControlNothing;
+            source.getStatusHandler = statusNothing;
+            source.broadcastHandler = answerNothing;
+            sink.pipeHandler = answerNothing; // the block is dropped
+            sink.broadcastHandler = answerNothing;
+            return generateDataTransportByPassingPerformer(instance, name, 0, &source, &sink,
+                                                           nullptr);
+        });
 }
 
 } // namespace
@@ -59,7 +48,9 @@ const ComponentSide passingSide = {
     2,
     &ComponentRecord::passingPerformer,
     make,
-    release,
+    releaseWithTables<deleteDataTransportByPassingPerformer,
+                      &DataTransportByPassingPerformerData::sink,
+                      &DataTransportByPassingPerformerData::source>,
 };
 
 } // namespace kalmo_components

@@ -11,7 +11,6 @@ const int offered[] = {2, 1};
 
 // A device and participant that have not been given their handlers: nothing is written,
 // nothing read, nothing saved.
-int writeNothing(Performer*, const char*, const char* const*, const char* const*, int) { return 0; }
 int readNothing(Performer*, const char*, char*** names, char*** texts, int* count) {
     if (names) *names = nullptr;
     if (texts) *texts = nullptr;
@@ -22,25 +21,16 @@ int saveNothing(Performer*, char** text) {
     if (text) *text = nullptr;
     return 0;
 }
-int restoreNothing(Performer*, const char*) { return 0; }
 
 Performer* make(InteractionInstance* instance, const char* name) {
-    OwnedTables<PersistenceDeviceTable, PersistenceParticipantTable> tables;
-    if (!tables.allMade()) return nullptr;
-    auto* device = tables.get<PersistenceDeviceTable>();
-    auto* participant = tables.get<PersistenceParticipantTable>();
-    device->write = writeNothing;
-    device->read = readNothing;
-    participant->saveHandler = saveNothing;
-    participant->restoreHandler = restoreNothing;
-    return tables.keptBy(
-        generatePersistencePerformer(instance, name, 0, nullptr, device, participant));
-}
-
-int release(InteractionInstance* instance, Performer* performer) {
-    return releaseWithTables<&PersistencePerformerData::device,
-                             &PersistencePerformerData::participant>(instance, performer,
-                                                                     deletePersistencePerformer);
+    return generateWithTables<PersistenceDeviceTable, PersistenceParticipantTable>(
+        [&](PersistenceDeviceTable& device, PersistenceParticipantTable& participant) {
+            device.write = answerNothing;
+            device.read = readNothing;
+            participant.saveHandler = saveNothing;
+            participant.restoreHandler = answerNothing;
+            return generatePersistencePerformer(instance, name, 0, nullptr, &device, &participant);
+        });
 }
 
 } // namespace
@@ -52,7 +42,8 @@ const ComponentSide persistenceSide = {
     2,
     &ComponentRecord::persistencePerformer,
     make,
-    release,
+    releaseWithTables<deletePersistencePerformer, &PersistencePerformerData::device,
+                      &PersistencePerformerData::participant>,
 };
 
 } // namespace kalmo_components

@@ -17,38 +17,23 @@ int openNothing(Performer*, Performer*, const char*, KalmoWord* queryHandle, Kal
     if (count) *count = 0;
     return 0;
 }
-int closeNothing(Performer*, KalmoWord) { return 0; }
-int accessNothing(Performer*, KalmoWord, KalmoWord, KalmoWord, KalmoWord, KalmoWord) { return 0; }
-int statusNothing(Performer*, KalmoWord, KalmoWord) { return 0; }
-int modifyNothing(Performer*, KalmoWord, KalmoWord, KalmoWord, KalmoWord) { return 0; }
-int deleteNothing(Performer*, KalmoWord) { return 0; }
-int compareNothing(Performer*, KalmoWord, KalmoWord) { return 0; }
-int ignoreBroadcast(Performer*) { return 0; }
-int ignoreNotification(Performer*, KalmoWord, KalmoWord, KalmoWord, KalmoWord) { return 0; }
 
 Performer* make(InteractionInstance* instance, const char* name) {
-    OwnedTables<DataTransportBySharingUserTable, DataTransportBySharingProviderTable> tables;
-    if (!tables.allMade()) return nullptr;
-    auto* user = tables.get<DataTransportBySharingUserTable>();
-    auto* provider = tables.get<DataTransportBySharingProviderTable>();
-    provider->openHandler = openNothing;
-    provider->closeHandler = closeNothing;
-    provider->accessHandler = accessNothing;
-    provider->getStatusHandler = statusNothing;
-    provider->modifyHandler = modifyNothing;
-    provider->deleteHandler = deleteNothing;
-    provider->compareHandler = compareNothing;
-    provider->broadcastHandler = ignoreBroadcast;
-    user->notificationHandler = ignoreNotification;
-    user->broadcastHandler = ignoreBroadcast;
-    return tables.keptBy(
-        generateDataTransportBySharingPerformer(instance, name, 0, provider, user, nullptr));
-}
-
-int release(InteractionInstance* instance, Performer* performer) {
-    return releaseWithTables<&DataTransportBySharingPerformerData::user,
-                             &DataTransportBySharingPerformerData::provider>(
-        instance, performer, deleteDataTransportBySharingPerformer);
+    return generateWithTables<DataTransportBySharingUserTable, DataTransportBySharingProviderTable>(
+        [&](DataTransportBySharingUserTable& user, DataTransportBySharingProviderTable& provider) {
+            provider.openHandler = openNothing;
+            provider.closeHandler = answerNothing;
+            provider.accessHandler = answerNothing;
+            provider.getStatusHandler = answerNothing;
+            provider.modifyHandler = answerNothing;
+            provider.deleteHandler = answerNothing;
+            provider.compareHandler = answerNothing;
+            provider.broadcastHandler = answerNothing;
+            user.notificationHandler = answerNothing;
+            user.broadcastHandler = answerNothing;
+            return generateDataTransportBySharingPerformer(instance, name, 0, &provider, &user,
+                                                           nullptr);
+        });
 }
 
 } // namespace
@@ -60,7 +45,9 @@ const ComponentSide sharingSide = {
     2,
     &ComponentRecord::sharingPerformer,
     make,
-    release,
+    releaseWithTables<deleteDataTransportBySharingPerformer,
+                      &DataTransportBySharingPerformerData::user,
+                      &DataTransportBySharingPerformerData::provider>,
 };
 
 } // namespace kalmo_components

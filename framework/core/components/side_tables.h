@@ -15,39 +15,29 @@ Table* allocateTable() {
     return static_cast<Table*>(std::calloc(1, sizeof(Table)));
 }
 
-// The tables of one performer being made: released again unless a performer keeps them.
-template <typename... Tables>
-class OwnedTables {
-public:
-    OwnedTables() : tables_{allocateTable<Tables>()...} {}
-    ~OwnedTables() {
-        if (!kept_) (std::free(std::get<Tables*>(tables_)), ...);
-    }
-    OwnedTables(const OwnedTables&) = delete;
-    OwnedTables& operator=(const OwnedTables&) = delete;
+// Makes the tables of one performer and hands them to generate, which writes their handlers and
+// generates the performer; the tables are released again unless a performer is given back, which
+// from then on owns them.
+template <typename... Tables, typename Generate>
+Performer* generateWithTables(Generate generate) {
+    std::tuple<Tables*...> tables{allocateTable<Tables>()...};
+    Performer* performer = nullptr;
+    if ((std::get<Tables*>(tables) && ...)) performer = generate(*std::get<Tables*>(tables)...);
+    if (!performer) (std::free(std::get<Tables*>(tables)), ...);
+    return performer;
+}
 
-    bool allMade() const { return (std::get<Tables*>(tables_) && ...); }
+// The handler of a performer that has not been given its own yet: it answers 0 and writes
+// nothing.
+template <typename... Arguments>
+int answerNothing(Arguments...) {
+    return 0;
+}
 
-    template <typename Table>
-    Table* get() const {
-        return std::get<Table*>(tables_);
-    }
-
-    // From here on the performer owns the tables; a null performer keeps nothing.
-    Performer* keptBy(Performer* performer) {
-        kept_ = performer != nullptr;
-        return performer;
-    }
-
-private:
-    std::tuple<Tables*...> tables_;
-    bool kept_ = false;
-};
-
-// Deletes the performer, then the tables it was made with (the fields of its data given).
-template <auto... tableFields>
-int releaseWithTables(InteractionInstance* instance, Performer* performer,
-                      int (*deleteOne)(InteractionInstance*, Performer*)) {
+// Deletes the performer, then the tables it was made with (the fields of its data given): a
+// side's release entry.
+template <int (*deleteOne)(InteractionInstance*, Performer*), auto... tableFields>
+int releaseWithTables(InteractionInstance* instance, Performer* performer) {
     auto tables = std::make_tuple(kalmo_model::roleTableOf<tableFields>(performer)...);
     int result = deleteOne(instance, performer);
     std::apply([](auto*... table) { (std::free(table), ...); }, tables);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "../../core/model/instance_state.h"
 #include "drawing_internal.h"
 
 namespace {
@@ -10,6 +11,11 @@ using namespace kalmo_drawing;
 
 const int maximumPerRole[] = {1, -1};
 const int restrictedPerRole[] = {0, 0};
+
+void releaseState(DrawingState* state) {
+    geometryListDelete(state->areas);
+    std::free(state);
+}
 
 InteractionInstance* produceDrawing(Interaction* interaction, KalmoWord levels) {
     if (levels < 1 || levels > INT32_MAX) return nullptr;
@@ -20,24 +26,14 @@ InteractionInstance* produceDrawing(Interaction* interaction, KalmoWord levels) 
         std::free(state);
         return nullptr;
     }
-    InteractionInstance* instance =
-        generateInteractionInstance(reinterpret_cast<KalmoWord>(state), interaction, startInstance,
-                                    stopInstance, waitForInstanceTermination);
-    if (!instance) {
-        geometryListDelete(state->areas);
-        std::free(state);
-    }
-    return instance;
+    return kalmo_model::generateInstanceOwning(interaction, state, releaseState);
 }
 
 int dumpDrawing(InteractionInstance* instance) {
-    if (!instance) return kalmoInvalid;
-    auto* state = reinterpret_cast<DrawingState*>(instance->stateWord);
-    if (state) {
-        geometryListDelete(state->areas);
-        std::free(state);
-    }
-    return deleteInteractionInstance(instance);
+    return kalmo_model::dumpInstanceWith(instance, [](InteractionInstance* own) {
+        auto* state = reinterpret_cast<DrawingState*>(own->stateWord);
+        if (state) releaseState(state);
+    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The event distribution interaction's record, its instances and its performers.
 #include <cstdint>
 
+#include "../../core/model/instance_state.h"
 #include "events_internal.h"
 
 namespace {
@@ -12,19 +13,13 @@ const int restrictedPerRole[] = {0, 0, 0};
 
 InteractionInstance* produceEventDistribution(Interaction* interaction, KalmoWord levels) {
     if (levels < 1 || levels > INT32_MAX) return nullptr;
-    GeometryList* areas = geometryListCreate(static_cast<std::int32_t>(levels));
-    if (!areas) return nullptr;
-    InteractionInstance* instance =
-        generateInteractionInstance(reinterpret_cast<KalmoWord>(areas), interaction, startInstance,
-                                    stopInstance, waitForInstanceTermination);
-    if (!instance) geometryListDelete(areas);
-    return instance;
+    return kalmo_model::generateInstanceOwning(
+        interaction, geometryListCreate(static_cast<std::int32_t>(levels)), geometryListDelete);
 }
 
 int dumpEventDistribution(InteractionInstance* instance) {
-    if (!instance) return kalmoInvalid;
-    geometryListDelete(areasOf(instance));
-    return deleteInteractionInstance(instance);
+    return kalmo_model::dumpInstanceWith(
+        instance, [](InteractionInstance* own) { geometryListDelete(areasOf(own)); });
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The logging interaction's record, its performers and the controller and writer entries.
+#include "../../core/model/instance_state.h"
 #include "logging_internal.h"
 
 namespace {
@@ -7,16 +8,6 @@ using namespace kalmo_logging;
 
 const int maximumPerRole[] = {1, 1, -1};
 const int restrictedPerRole[] = {0, 0, 0};
-
-InteractionInstance* produceLogging(Interaction* interaction, KalmoWord) {
-    return generateInteractionInstance(0, interaction, startInstance, stopInstance,
-                                       waitForInstanceTermination);
-}
-
-int dumpLogging(InteractionInstance* instance) {
-    if (!instance) return kalmoInvalid;
-    return deleteInteractionInstance(instance);
-}
 
 int controllerSetLevel(Performer* controller, int level) {
     if (!controller || !controller->instance) return kalmoInvalid;
@@ -51,8 +42,8 @@ int writerLog(Performer* writer, const char* from, int priority, const char* mes
 } // namespace
 
 KALMO_API Interaction* loggingInteractionInit(void) {
-    return createInteraction("logging", 3, maximumPerRole, restrictedPerRole, produceLogging,
-                             dumpLogging);
+    return createInteraction("logging", 3, maximumPerRole, restrictedPerRole,
+                             kalmo_model::generatePlainInstance, kalmo_model::dumpPlainInstance);
 }
 
 KALMO_API Performer* generateLoggingPerformer(InteractionInstance* instance, const char* name,

@@ -1,4 +1,5 @@
 // The passing interaction's record and its instances: one sink, one source, one controller.
+#include "../../core/model/instance_state.h"
 #include "kalmo/containers.h"
 #include "kalmo/interaction.h"
 #include "kalmo/passing.h"
@@ -12,19 +13,13 @@ const int restrictedPerRole[kalmo_passing::passingRoleCount] = {0, 0, 0};
 // The state word is a List nobody fills; it is kept so that every data transport instance
 // has the same shape.
 InteractionInstance* produce(Interaction* interaction, KalmoWord) {
-    List* list = listGenerate(0, nullptr);
-    if (!list) return nullptr;
-    InteractionInstance* instance =
-        generateInteractionInstance(reinterpret_cast<KalmoWord>(list), interaction, startInstance,
-                                    stopInstance, waitForInstanceTermination);
-    if (!instance) listDelete(list);
-    return instance;
+    return kalmo_model::generateInstanceOwning(interaction, listGenerate(0, nullptr), listDelete);
 }
 
 int dump(InteractionInstance* instance) {
-    if (!instance) return kalmoInvalid;
-    if (instance->stateWord) listDelete(reinterpret_cast<List*>(instance->stateWord));
-    return deleteInteractionInstance(instance);
+    return kalmo_model::dumpInstanceWith(instance, [](InteractionInstance* own) {
+        if (own->stateWord) listDelete(reinterpret_cast<List*>(own->stateWord));
+    });
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The sharing interaction's record and its instances: any users, one provider, one controller.
+#include "../../core/model/instance_state.h"
 #include "kalmo/containers.h"
 #include "kalmo/interaction.h"
 #include "kalmo/sharing.h"
@@ -10,20 +11,14 @@ const int maximumPerRole[kalmo_sharing::sharingRoleCount] = {-1, 1, 1};
 const int restrictedPerRole[kalmo_sharing::sharingRoleCount] = {0, 0, 0};
 
 InteractionInstance* produce(Interaction* interaction, KalmoWord) {
-    List* records = listGenerate(0, nullptr);
-    if (!records) return nullptr;
-    InteractionInstance* instance =
-        generateInteractionInstance(reinterpret_cast<KalmoWord>(records), interaction,
-                                    startInstance, stopInstance, waitForInstanceTermination);
-    if (!instance) listDelete(records);
-    return instance;
+    return kalmo_model::generateInstanceOwning(interaction, listGenerate(0, nullptr), listDelete);
 }
 
 int dump(InteractionInstance* instance) {
-    if (!instance) return kalmoInvalid;
-    kalmo_sharing::releaseOpenRecords(kalmo_sharing::openRecordsOf(instance));
-    instance->stateWord = 0;
-    return deleteInteractionInstance(instance);
+    return kalmo_model::dumpInstanceWith(instance, [](InteractionInstance* own) {
+        kalmo_sharing::releaseOpenRecords(kalmo_sharing::openRecordsOf(own));
+        own->stateWord = 0;
+    });
 }
 
 } // namespace

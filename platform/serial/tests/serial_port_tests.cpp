@@ -59,6 +59,15 @@ struct PseudoTerminal {
     char slave[128] = {};
 };
 
+// A pseudo-terminal with a port open on its slave side, closed again at the end.
+struct OpenPort {
+    PseudoTerminal terminal;
+    PlatformSerialPort* port = serialOpenPath(terminal.slave);
+    ~OpenPort() {
+        if (port) serialClose(port);
+    }
+};
+
 std::string pathOf(int port) {
     char buffer[4096];
     const int length = serialDevicePath(port, buffer, sizeof buffer);
@@ -136,13 +145,13 @@ TEST(SerialPort, SettingsReachTheTerminal) {
          0},
     };
     for (const auto& c : cases) {
-        PseudoTerminal terminal;
-        ASSERT_GE(terminal.master, 0);
-        PlatformSerialPort* port = serialOpenPath(terminal.slave);
+        OpenPort open;
+        ASSERT_GE(open.terminal.master, 0);
+        PlatformSerialPort* port = open.port;
         ASSERT_NE(port, nullptr);
         ASSERT_EQ(serialConfigure(port, &c.settings), 0);
         termios state;
-        ASSERT_EQ(tcgetattr(terminal.master, &state), 0);
+        ASSERT_EQ(tcgetattr(open.terminal.master, &state), 0);
         EXPECT_EQ(cfgetispeed(&state), c.speed) << c.settings.baudRate;
         // A pseudo-terminal keeps eight bits without parity whatever it is asked; the parity
         // check shows in the input flags.
@@ -153,32 +162,31 @@ TEST(SerialPort, SettingsReachTheTerminal) {
         // Raw: carriage returns and line feeds arrive as they were sent.
         EXPECT_EQ(state.c_iflag & (ICRNL | IGNCR | INLCR), 0u);
         EXPECT_EQ(state.c_lflag & (ICANON | ECHO), 0u);
-        serialClose(port);
     }
 }
 
 TEST(SerialPort, SettingsTermiosCannotSayAreRefused) {
-    PseudoTerminal terminal;
-    PlatformSerialPort* port = serialOpenPath(terminal.slave);
+    OpenPort open;
+    PlatformSerialPort* port = open.port;
     ASSERT_NE(port, nullptr);
     const PlatformSerialSettings oddRate{4801, 8, 0, 0, 0};
     const PlatformSerialSettings nineBits{4800, 9, 0, 0, 0};
     EXPECT_EQ(serialConfigure(port, &oddRate), -5);
     EXPECT_EQ(serialConfigure(port, &nineBits), -5);
     EXPECT_EQ(serialConfigure(nullptr, &oddRate), -5);
-    serialClose(port);
 }
 
 TEST(SerialPort, BytesArriveInOrderAndAHangUpIsAFailure) {
-    PseudoTerminal terminal;
-    PlatformSerialPort* port = serialOpenPath(terminal.slave);
+    OpenPort open;
+    PlatformSerialPort* port = open.port;
     ASSERT_NE(port, nullptr);
     const PlatformSerialSettings settings{4800, 8, 0, 0, 0};
     ASSERT_EQ(serialConfigure(port, &settings), 0);
     char nothing;
     EXPECT_EQ(serialRead(port, &nothing, 1), 0); // none sent yet: the wait runs out
     const std::string sent = "$GPGGA,1\r\n$GPGLL,2\r\n";
-    ASSERT_EQ(write(terminal.master, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    ASSERT_EQ(write(open.terminal.master, sent.data(), sent.size()),
+              static_cast<ssize_t>(sent.size()));
     std::string received;
     char block[8];
     for (int tries = 0; tries < 40 && received.size() < sent.size(); ++tries) {
@@ -187,12 +195,11 @@ TEST(SerialPort, BytesArriveInOrderAndAHangUpIsAFailure) {
         received.append(block, count);
     }
     EXPECT_EQ(received, sent);
-    terminal.unplug();
+    open.terminal.unplug();
     int result = 0;
     for (int tries = 0; tries < 8 && result == 0; ++tries)
         result = serialRead(port, block, sizeof block);
     EXPECT_EQ(result, -1);
-    serialClose(port);
 }
 
 } // namespace

@@ -43,6 +43,19 @@ private:
     KalmoSyncSignal* signal_;
 };
 
+// A signal of a test's record, deleted with the record; it stands wherever a signal is asked for.
+class OwnedSignal {
+public:
+    explicit OwnedSignal(bool manualReset) : signal_(createSyncSignal(manualReset ? 1 : 0, 0)) {}
+    ~OwnedSignal() { deleteSyncSignal(signal_); }
+    OwnedSignal(const OwnedSignal&) = delete;
+    OwnedSignal& operator=(const OwnedSignal&) = delete;
+    operator KalmoSyncSignal*() const { return signal_; }
+
+private:
+    KalmoSyncSignal* signal_;
+};
+
 class ConcurrencyTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(initConcurrency(), 0); }

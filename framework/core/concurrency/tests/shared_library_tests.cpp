@@ -12,16 +12,11 @@ namespace {
 using ConcurrencySharedLibrary = ConcurrencyTest;
 
 struct Unwound {
-    KalmoSyncSignal* blocking = createSyncSignal(1, 0);
-    KalmoSyncSignal* never = createSyncSignal(0, 0);
-    KalmoSyncSignal* left = createSyncSignal(1, 0);
+    OwnedSignal blocking{true};
+    OwnedSignal never{false};
+    OwnedSignal left{true};
     std::atomic<bool> continued{false};
     bool exits = false;
-    ~Unwound() {
-        deleteSyncSignal(blocking);
-        deleteSyncSignal(never);
-        deleteSyncSignal(left);
-    }
 };
 
 int leaveFromInside(KalmoWord argument) {

@@ -13,16 +13,11 @@ using ConcurrencyThreadControl = ConcurrencyTest;
 struct Blocker {
     int (*block)(Blocker*);
     KalmoMutex* mutex = createMutex();
-    KalmoSyncSignal* never = createSyncSignal(0, 0);
-    KalmoSyncSignal* blocking = createSyncSignal(1, 0);
-    KalmoSyncSignal* left = createSyncSignal(1, 0);
+    OwnedSignal never{false};
+    OwnedSignal blocking{true};
+    OwnedSignal left{true};
     std::atomic<bool> continued{false};
-    ~Blocker() {
-        deleteMutex(mutex);
-        deleteSyncSignal(never);
-        deleteSyncSignal(blocking);
-        deleteSyncSignal(left);
-    }
+    ~Blocker() { deleteMutex(mutex); }
 };
 
 int blockInSignalWait(Blocker* blocker) { return receiveSyncSignal(-1, blocker->never); }
@@ -88,16 +83,11 @@ TEST_F(ConcurrencyThreadControl, StopTakesEffectAtABlockingPointAndLeavesNothing
 }
 
 struct WaitingOnLeaving {
-    KalmoSyncSignal* never = createSyncSignal(0, 0);
-    KalmoSyncSignal* blocking = createSyncSignal(1, 0);
-    KalmoSyncSignal* left = createSyncSignal(1, 0);
+    OwnedSignal never{false};
+    OwnedSignal blocking{true};
+    OwnedSignal left{true};
     std::atomic<int> waitWhileLeaving{99};
     std::atomic<int> exitWhileLeaving{99};
-    ~WaitingOnLeaving() {
-        deleteSyncSignal(never);
-        deleteSyncSignal(blocking);
-        deleteSyncSignal(left);
-    }
 };
 
 // Waits and exits in its destructor, as a worker's owner may when it is torn down.
@@ -156,15 +146,10 @@ TEST_F(ConcurrencyThreadControl, StopAndSuspendOfThreadsNotRunning) {
 }
 
 struct Ticker {
-    KalmoSyncSignal* tick = createSyncSignal(0, 0);
-    KalmoSyncSignal* tock = createSyncSignal(0, 0);
-    KalmoSyncSignal* left = createSyncSignal(1, 0);
+    OwnedSignal tick{false};
+    OwnedSignal tock{false};
+    OwnedSignal left{true};
     std::atomic<int> ticks{0};
-    ~Ticker() {
-        deleteSyncSignal(tick);
-        deleteSyncSignal(tock);
-        deleteSyncSignal(left);
-    }
 };
 
 int countTicks(KalmoWord argument) {
@@ -212,12 +197,8 @@ TEST_F(ConcurrencyThreadControl, SuspendedThreadTakesNothingUntilResumed) {
 }
 
 struct Racer {
-    KalmoSyncSignal* never = createSyncSignal(0, 0);
-    KalmoSyncSignal* left = createSyncSignal(1, 0);
-    ~Racer() {
-        deleteSyncSignal(never);
-        deleteSyncSignal(left);
-    }
+    OwnedSignal never{false};
+    OwnedSignal left{true};
 };
 
 int returnOne(KalmoWord) { return 1; }

@@ -40,9 +40,8 @@ TEST_F(ConcurrencyThread, EndedThreadStartsAgainOnANewPlatformThread) {
 }
 
 struct Gate {
-    KalmoSyncSignal* open = createSyncSignal(1, 0);
+    OwnedSignal open{true};
     std::atomic<int> entered{0};
-    ~Gate() { deleteSyncSignal(open); }
 };
 
 int passGate(KalmoWord argument) {
@@ -69,8 +68,7 @@ TEST_F(ConcurrencyThread, StartingARunningThreadCreatesNoSecondOne) {
 struct ExitRecord {
     std::atomic<bool> continued{false};
     std::atomic<bool> caughtAsError{false};
-    KalmoSyncSignal* left = createSyncSignal(1, 0);
-    ~ExitRecord() { deleteSyncSignal(left); }
+    OwnedSignal left{true};
 };
 
 int exitFromDeepInside(ExitRecord* record) {
@@ -109,9 +107,8 @@ TEST_F(ConcurrencyThread, ExitThreadOutsideAFrameworkThreadReturns) {
 }
 
 struct Racer {
-    KalmoSyncSignal* open = createSyncSignal(1, 0);
+    OwnedSignal open{true};
     int index = 0;
-    ~Racer() { deleteSyncSignal(open); }
 };
 
 int raceWhenOpen(KalmoWord argument) {

@@ -1,5 +1,6 @@
 // The drawing interaction: levels and their order, areas that filter the drawers, redraws.
 #include "drawing_fixture.h"
+#include "interaction_record.h"
 
 namespace drawing_test {
 namespace {
@@ -8,13 +9,8 @@ using Calls = std::vector<std::string>;
 
 TEST(DrawingInteraction, RecordHasTwoRolesOneHostAnyDrawers) {
     Interaction* interaction = drawingInteractionInit();
-    ASSERT_NE(interaction, nullptr);
-    EXPECT_STREQ(interaction->name, "drawing");
-    ASSERT_EQ(interaction->roleCount, 2);
-    EXPECT_EQ(interaction->maximumPerRole[0], 1);
-    EXPECT_EQ(interaction->maximumPerRole[1], -1);
-    EXPECT_EQ(interaction->restrictedPerRole[0], 0);
-    EXPECT_EQ(interaction->restrictedPerRole[1], 0);
+    ASSERT_NO_FATAL_FAILURE(
+        kalmo_test_support::expectInteractionRecord(interaction, "drawing", {1, -1}));
     EXPECT_EQ(interaction->produce(interaction, 0), nullptr);
     EXPECT_EQ(interaction->produce(interaction, -2), nullptr);
     std::free(interaction);

@@ -1,5 +1,6 @@
 // Event distribution: receivers in order, distribution per area and level, nested events.
 #include "event_fixture.h"
+#include "interaction_record.h"
 
 namespace event_test {
 namespace {
@@ -8,13 +9,8 @@ using Names = std::vector<std::string>;
 
 TEST(EventsInteraction, RecordHasThreeUnlimitedRoles) {
     Interaction* interaction = eventDistributionInteractionInit();
-    ASSERT_NE(interaction, nullptr);
-    EXPECT_STREQ(interaction->name, "eventDistribution");
-    ASSERT_EQ(interaction->roleCount, 3);
-    for (int role = 0; role < 3; ++role) {
-        EXPECT_EQ(interaction->maximumPerRole[role], -1);
-        EXPECT_EQ(interaction->restrictedPerRole[role], 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(kalmo_test_support::expectInteractionRecord(
+        interaction, "eventDistribution", {-1, -1, -1}));
     EXPECT_EQ(interaction->produce(interaction, 0), nullptr);
     std::free(interaction);
 }

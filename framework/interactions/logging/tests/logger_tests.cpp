@@ -2,19 +2,15 @@
 #include <cstring>
 
 #include "logging_fixture.h"
+#include "interaction_record.h"
 
 namespace logging_test {
 namespace {
 
 TEST(LoggingInteraction, RecordHasOneLoggerOneControllerAnyWriters) {
     Interaction* interaction = loggingInteractionInit();
-    ASSERT_NE(interaction, nullptr);
-    EXPECT_STREQ(interaction->name, "logging");
-    ASSERT_EQ(interaction->roleCount, 3);
-    EXPECT_EQ(interaction->maximumPerRole[0], 1);
-    EXPECT_EQ(interaction->maximumPerRole[1], 1);
-    EXPECT_EQ(interaction->maximumPerRole[2], -1);
-    for (int role = 0; role < 3; ++role) EXPECT_EQ(interaction->restrictedPerRole[role], 0);
+    ASSERT_NO_FATAL_FAILURE(
+        kalmo_test_support::expectInteractionRecord(interaction, "logging", {1, 1, -1}));
     InteractionInstance* instance = interaction->produce(interaction, 77);
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->stateWord, 0);

@@ -9,6 +9,7 @@
 
 #include "instance_fixture.h"
 #include "instance_probe.h"
+#include "interaction_record.h"
 #include "kalmo/passing.h"
 
 using namespace interaction_tests;
@@ -101,12 +102,8 @@ protected:
 };
 
 TEST_F(PassingTest, InteractionRecordAndInstanceState) {
-    EXPECT_STREQ(interaction->name, "dataTransportByPassing");
-    ASSERT_EQ(interaction->roleCount, 3);
-    for (int role = 0; role < 3; ++role) {
-        EXPECT_EQ(interaction->maximumPerRole[role], 1) << role;
-        EXPECT_EQ(interaction->restrictedPerRole[role], 0) << role;
-    }
+    ASSERT_NO_FATAL_FAILURE(kalmo_test_support::expectInteractionRecord(
+        interaction, "dataTransportByPassing", {1, 1, 1}));
     auto* list = reinterpret_cast<List*>(instance->stateWord);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(listLen(list), 0);

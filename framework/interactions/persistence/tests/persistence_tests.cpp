@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "interaction_record.h"
 #include "instance_probe.h"
 #include "kalmo/persistence.h"
 
@@ -155,13 +156,8 @@ protected:
 };
 
 TEST_F(PersistenceTest, InteractionRecordAndPerformers) {
-    EXPECT_STREQ(interaction->name, "persistence");
-    ASSERT_EQ(interaction->roleCount, 3);
-    const int maximum[] = {1, -1, -1};
-    for (int role = 0; role < 3; ++role) {
-        EXPECT_EQ(interaction->maximumPerRole[role], maximum[role]) << role;
-        EXPECT_EQ(interaction->restrictedPerRole[role], 0) << role;
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        kalmo_test_support::expectInteractionRecord(interaction, "persistence", {1, -1, -1}));
     EXPECT_EQ(instance->stateWord, 0);
     EXPECT_NE(initiator->initiator.save, nullptr);
     EXPECT_NE(initiator->initiator.restore, nullptr);

@@ -1,6 +1,7 @@
 // The sharing interaction: user requests, open records, notifications, re-entry and signals.
 #include <cstdlib>
 
+#include "interaction_record.h"
 #include "sharing_fixture.h"
 
 using namespace sharing_tests;
@@ -11,13 +12,8 @@ using Words = std::vector<KalmoWord>;
 using Log = std::vector<std::string>;
 
 TEST_F(SharingTest, InteractionRecordAndEmptyOpenRecords) {
-    EXPECT_STREQ(interaction->name, "dataTransportBySharing");
-    ASSERT_EQ(interaction->roleCount, 3);
-    const int maximum[] = {-1, 1, 1};
-    for (int role = 0; role < 3; ++role) {
-        EXPECT_EQ(interaction->maximumPerRole[role], maximum[role]) << role;
-        EXPECT_EQ(interaction->restrictedPerRole[role], 0) << role;
-    }
+    ASSERT_NO_FATAL_FAILURE(kalmo_test_support::expectInteractionRecord(
+        interaction, "dataTransportBySharing", {-1, 1, 1}));
     EXPECT_TRUE(openRecords().empty());
     EXPECT_EQ(instance->start, &startInstance);
     EXPECT_EQ(deleteDataTransportBySharingPerformer(instance, nullptr), kalmoInvalid);
