@@ -201,8 +201,24 @@ void Display::click(int x, int y) {
     xdotool("click 1");
 }
 
+Picture Display::stillScreen() {
+    Picture last = screenshot();
+    Picture now;
+    const bool still = waitUntil(
+        [&] {
+            now = screenshot();
+            const bool same = !now.empty() && now.rgb == last.rgb;
+            last = now;
+            return same;
+        },
+        windowBound);
+    return still ? last : Picture{};
+}
+
 bool Display::clickUntilChanged(int x, int y, int left, int top, int right, int bottom) {
-    const std::vector<std::uint8_t> before = pixelsOf(screenshot(), left, top, right, bottom);
+    // A window still painting (a map decoding on a slow build) would count as the click's
+    // effect: compare against the screen once it has come to rest.
+    const std::vector<std::uint8_t> before = pixelsOf(stillScreen(), left, top, right, bottom);
     if (before.empty()) return false;
     const auto changed = [&] {
         const std::vector<std::uint8_t> now = pixelsOf(screenshot(), left, top, right, bottom);

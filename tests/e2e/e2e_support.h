@@ -76,6 +76,8 @@ public:
     // is repeated until the item's surroundings change (the menu opens, the menu closes).
     bool chooseFromMenu(int menuX, int menuY, int itemX, int itemY);
     Picture screenshot(const std::string& savedAs = std::string());
+    // The screen once two screenshots in a row agree; empty when it never comes to rest.
+    Picture stillScreen();
     std::string xdotool(const std::string& arguments);
 
 private:
