@@ -113,6 +113,88 @@ int openLocked(DatabaseState& state, Performer* user, ParsedQuery& parsed, Kalmo
     return kalmoOk;
 }
 
+// The body's result on the item behind the handle, with the state locked; kalmoOk without a
+// state or such an item.
+template <typename Body>
+int onItem(Performer* provider, KalmoWord itemHandle, Body body) {
+    DatabaseState* state = stateOf(provider);
+    if (state == nullptr) return kalmoOk;
+    StateLock hold(*state);
+    Item* item = findItem(*state, itemHandle);
+    if (item == nullptr) return kalmoOk;
+    return body(*state, *item);
+}
+
+// What the item serves, by its query's select; *data and *size are cleared already.
+int accessLocked(const Item& item, void** data, int* size, DatabaseReleaseRoutine* release) {
+    Record* record = item.record;
+    if (record->kind == recordKindLai) {
+        *data = record->payload;
+        *size = static_cast<int>(sizeof(LaiPayload));
+        if (release != nullptr) *release = releaseNothing;
+        return kalmoOk;
+    }
+    auto* map = static_cast<MapPayload*>(record->payload);
+    const MapSelection selection = mapSelectionOf(item.query->hasSelect, item.query->select);
+    switch (selection) {
+    case MapSelection::payload:
+        *data = map;
+        *size = static_cast<int>(sizeof(MapPayload));
+        if (release != nullptr) *release = releaseNothing;
+        break;
+    case MapSelection::name:
+        *data = map->name;
+        *size = static_cast<int>((wideLength(map->name) + 1) * sizeof(char16_t));
+        if (release != nullptr) *release = releaseNothing;
+        break;
+    case MapSelection::nothing: break;
+    default:
+        if (release == nullptr) break; // nobody could release the array
+        if (char16_t** texts = calibrationTexts(*map, selection, size)) {
+            *data = texts;
+            *release = releaseTextArray;
+        }
+        break;
+    }
+    return kalmoOk;
+}
+
+// A calibration change of a map: told before and after the transformation is worked out again.
+int modifyLocked(DatabaseState& state, Item& item, const char* text) {
+    if (item.record->kind != recordKindMap) return kalmoOk;
+    const KalmoWord identity = item.record->identity;
+    notifyLocked(state, item.record, text, notificationChanging);
+    // A handler may have deleted the map meanwhile.
+    Record* record = findRecordLocked(state, recordKindMap, identity);
+    if (record == nullptr) return kalmoOk;
+    calculateTransformation(static_cast<MapPayload*>(record->payload));
+    notifyLocked(state, record, text, notificationChanged);
+    return kalmoOk;
+}
+
+// The item's record leaves its table, every query holding it is told, and its items go.
+int deleteLocked(DatabaseState& state, Item& item) {
+    Record* record = item.record;
+    List* records = recordsOfKind(state, record->kind);
+    if (records == nullptr) return kalmoNotHandled;
+    if (!listRemoveElement(records, reinterpret_cast<KalmoWord>(record))) return kalmoOk;
+    notifyLocked(state, record, "", notificationLeft);
+    // Items of queries that were not told (a handler closed or reshaped them) go as well, so
+    // that no item outlives its record.
+    for (int kind : {recordKindMap, recordKindLai}) {
+        List* queries = queriesOfKind(state, kind);
+        for (ListIndex i = listCreateIndex(queries, 1); i != nullptr; listIndexInc(&i)) {
+            auto* query = reinterpret_cast<Query*>(listAt(queries, i));
+            for (int position = findItemOfRecord(query, record); position >= 0;
+                 position = findItemOfRecord(query, record)) {
+                removeItemAt(state, query, position);
+            }
+        }
+    }
+    releaseRecord(record);
+    return kalmoOk;
+}
+
 } // namespace
 
 int openHandler(Performer* provider, Performer* user, const char* specification, KalmoWord* handle,
@@ -150,89 +232,24 @@ int accessHandler(Performer* provider, KalmoWord itemHandle, KalmoWord, KalmoWor
     if (data == nullptr || size == nullptr) return kalmoOk;
     *data = nullptr;
     *size = 0;
-    DatabaseState* state = stateOf(provider);
-    if (state == nullptr) return kalmoOk;
-    StateLock hold(*state);
-    Item* item = findItem(*state, itemHandle);
-    if (item == nullptr) return kalmoOk;
-    Record* record = item->record;
-    if (record->kind == recordKindLai) {
-        *data = record->payload;
-        *size = static_cast<int>(sizeof(LaiPayload));
-        if (release != nullptr) *release = releaseNothing;
-        return kalmoOk;
-    }
-    auto* map = static_cast<MapPayload*>(record->payload);
-    const MapSelection selection = mapSelectionOf(item->query->hasSelect, item->query->select);
-    switch (selection) {
-    case MapSelection::payload:
-        *data = map;
-        *size = static_cast<int>(sizeof(MapPayload));
-        if (release != nullptr) *release = releaseNothing;
-        break;
-    case MapSelection::name:
-        *data = map->name;
-        *size = static_cast<int>((wideLength(map->name) + 1) * sizeof(char16_t));
-        if (release != nullptr) *release = releaseNothing;
-        break;
-    case MapSelection::nothing: break;
-    default:
-        if (release == nullptr) break; // nobody could release the array
-        if (char16_t** texts = calibrationTexts(*map, selection, size)) {
-            *data = texts;
-            *release = releaseTextArray;
-        }
-        break;
-    }
-    return kalmoOk;
+    return onItem(provider, itemHandle, [=](DatabaseState&, Item& item) {
+        return accessLocked(item, data, size, release);
+    });
 }
 
 int getStatusHandler(Performer*, KalmoWord, KalmoWord) { return kalmoOk; }
 
 int modifyHandler(Performer* provider, KalmoWord itemHandle, KalmoWord attribute, KalmoWord,
                   KalmoWord) {
-    DatabaseState* state = stateOf(provider);
     const char* text = reinterpret_cast<const char*>(attribute);
-    if (state == nullptr || text == nullptr || std::strcmp(text, "calibration") != 0)
-        return kalmoOk;
-    StateLock hold(*state);
-    Item* item = findItem(*state, itemHandle);
-    if (item == nullptr || item->record->kind != recordKindMap) return kalmoOk;
-    const KalmoWord identity = item->record->identity;
-    notifyLocked(*state, item->record, text, notificationChanging);
-    // A handler may have deleted the map meanwhile.
-    Record* record = findRecordLocked(*state, recordKindMap, identity);
-    if (record == nullptr) return kalmoOk;
-    calculateTransformation(static_cast<MapPayload*>(record->payload));
-    notifyLocked(*state, record, text, notificationChanged);
-    return kalmoOk;
+    if (text == nullptr || std::strcmp(text, "calibration") != 0) return kalmoOk;
+    return onItem(provider, itemHandle, [text](DatabaseState& state, Item& item) {
+        return modifyLocked(state, item, text);
+    });
 }
 
 int deleteHandler(Performer* provider, KalmoWord itemHandle) {
-    DatabaseState* state = stateOf(provider);
-    if (state == nullptr) return kalmoOk;
-    StateLock hold(*state);
-    Item* item = findItem(*state, itemHandle);
-    if (item == nullptr) return kalmoOk;
-    Record* record = item->record;
-    List* records = recordsOfKind(*state, record->kind);
-    if (records == nullptr) return kalmoNotHandled;
-    if (!listRemoveElement(records, reinterpret_cast<KalmoWord>(record))) return kalmoOk;
-    notifyLocked(*state, record, "", notificationLeft);
-    // Items of queries that were not told (a handler closed or reshaped them) go as well, so
-    // that no item outlives its record.
-    for (int kind : {recordKindMap, recordKindLai}) {
-        List* queries = queriesOfKind(*state, kind);
-        for (ListIndex i = listCreateIndex(queries, 1); i != nullptr; listIndexInc(&i)) {
-            auto* query = reinterpret_cast<Query*>(listAt(queries, i));
-            for (int position = findItemOfRecord(query, record); position >= 0;
-                 position = findItemOfRecord(query, record)) {
-                removeItemAt(*state, query, position);
-            }
-        }
-    }
-    releaseRecord(record);
-    return kalmoOk;
+    return onItem(provider, itemHandle, deleteLocked);
 }
 
 int compareHandler(Performer* provider, KalmoWord first, KalmoWord second) {

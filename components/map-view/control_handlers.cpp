@@ -63,6 +63,16 @@ struct SavedView {
     GeometryList* lais;
 };
 
+// The saved entry lists and queries become the view's again; under viewLock.
+void takeBackListsAndQueries(ViewState& state, const SavedView& saved) {
+    state.maps = saved.maps;
+    state.lais = saved.lais;
+    lockMutex(state.queueLock);
+    state.mapQuery = saved.mapQuery;
+    state.laiQuery = saved.laiQuery;
+    unlockMutex(state.queueLock);
+}
+
 void applyHide(ViewState& state) {
     if (state.window == nullptr) return;
     windowShow(state.window, readInt(state, config::viewerHide) != 0 ? 0 : 1);
@@ -83,10 +93,7 @@ void releaseSaved(ViewState& state) {
             GeometryList* lais = state.lais;
             state.maps = saved->maps;
             state.lais = saved->lais;
-            releaseAllMaps(state);
-            releaseLaiList(state);
-            geometryListDelete(state.maps);
-            geometryListDelete(state.lais);
+            deleteEntryLists(state);
             state.maps = maps;
             state.lais = lais;
         }
@@ -102,10 +109,7 @@ void tearDown(Performer* component, ViewState* state) {
     if (state->saved != nullptr) releaseSaved(*state);
     {
         ViewLock lock(*state);
-        releaseAllMaps(*state);
-        releaseLaiList(*state);
-        geometryListDelete(state->maps);
-        geometryListDelete(state->lais);
+        deleteEntryLists(*state);
         state->maps = nullptr;
         state->lais = nullptr;
     }
@@ -212,18 +216,12 @@ int onPutConfig(Performer* component, const char* key, KalmoWord value) {
         applyHide(*state);
     } else if (std::strcmp(key, config::tavloMapSpec) == 0) {
         closeQueries(*state, true, false);
-        {
-            ViewLock lock(*state);
-            releaseAllMaps(*state);
-        }
+        releaseAllMaps(*state);
         requestRedraw(*state);
         openMapQuery(*state);
     } else if (std::strcmp(key, config::tavloLAISpec) == 0) {
         closeQueries(*state, false, true);
-        {
-            ViewLock lock(*state);
-            releaseLaiList(*state);
-        }
+        releaseLaiList(*state);
         openLaiQuery(*state);
     }
     return stored;
@@ -271,12 +269,7 @@ KalmoWord onSaveState(Performer* component) {
         stackPush(state->saved, reinterpret_cast<KalmoWord>(saved));
         if (vectorSize(state->saved) == depth) {
             // Nothing could be pushed: keep the state as it was.
-            state->maps = saved->maps;
-            state->lais = saved->lais;
-            lockMutex(state->queueLock);
-            state->mapQuery = saved->mapQuery;
-            state->laiQuery = saved->laiQuery;
-            unlockMutex(state->queueLock);
+            takeBackListsAndQueries(*state, *saved);
             std::free(saved);
             return reinterpret_cast<KalmoWord>(component);
         }
@@ -296,19 +289,11 @@ KalmoWord onRestoreState(Performer* component) {
     stopAutoScroll(*state);
     {
         ViewLock lock(*state);
-        releaseAllMaps(*state);
-        releaseLaiList(*state);
-        geometryListDelete(state->maps);
-        geometryListDelete(state->lais);
+        deleteEntryLists(*state);
         state->following = false;
         stackPop(state->saved);
         state->frame = saved->frame;
-        state->maps = saved->maps;
-        state->lais = saved->lais;
-        lockMutex(state->queueLock);
-        state->mapQuery = saved->mapQuery;
-        state->laiQuery = saved->laiQuery;
-        unlockMutex(state->queueLock);
+        takeBackListsAndQueries(*state, *saved);
     }
     std::free(saved);
     requestRedraw(*state);

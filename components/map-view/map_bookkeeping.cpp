@@ -121,6 +121,14 @@ void closeQueries(ViewState& state, bool map, bool lai) {
     if (laiQuery != -1) componentDataTransportBySharingClose(state.component, laiQuery);
 }
 
+void deleteEntryLists(ViewState& state) {
+    ViewLock lock(state);
+    releaseAllMaps(state);
+    releaseLaiList(state);
+    geometryListDelete(state.maps);
+    geometryListDelete(state.lais);
+}
+
 void addMap(ViewState& state, KalmoWord item, MapPayload* payload) {
     if (payload == nullptr || payload->picture == nullptr) return;
     auto* entry = new (std::nothrow) MapEntry;

@@ -131,6 +131,9 @@ void addMap(ViewState& state, KalmoWord item, MapPayload* payload);
 void removeMap(ViewState& state, KalmoWord item);
 void releaseAllMaps(ViewState& state);
 void releaseLaiList(ViewState& state);
+// Releases every map and LAI entry and deletes both lists, under viewLock; the caller puts the
+// lists that take their place.
+void deleteEntryLists(ViewState& state);
 GeometryList* newLevels();
 // Reads the LAI item again and moves its area; false when the item is unknown or unreadable.
 bool refreshLai(ViewState& state, KalmoWord item);

@@ -1,5 +1,6 @@
 // The shell's modes, window messages and configuration answers, run in-process against the
 // real plug-ins.
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,16 @@ namespace {
 
 using namespace orvik;
 using shell_test::RunningShell;
+
+PlatformRect windowRect(PlatformWindow* window) {
+    PlatformRect rect{};
+    windowGetRect(window, &rect);
+    return rect;
+}
+
+std::array<int, 4> sides(const PlatformRect& rect) {
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
 
 class Shell : public ::testing::Test {
 protected:
@@ -225,8 +236,7 @@ TEST_F(Shell, JumpToFromTheListSendsTheItem) {
 
 TEST_F(Shell, FullScreenTogglesAndLeavingTheMapKeepsTheFlag) {
     ShellState& s = shell();
-    PlatformRect before{};
-    windowGetRect(s.window, &before);
+    const PlatformRect before = windowRect(s.window);
     running().sendAsComponent(eventFullScreenToggle, 0);
     EXPECT_TRUE(s.fullScreen);
     EXPECT_EQ(running().configOf(componentToolBar, "viewerHide"), 1);
@@ -236,8 +246,7 @@ TEST_F(Shell, FullScreenTogglesAndLeavingTheMapKeepsTheFlag) {
     running().sendAsComponent(eventMenuCommand, commandIntroduction);
     EXPECT_TRUE(s.fullScreen);
     EXPECT_FALSE(s.fullScreenApplied);
-    PlatformRect during{};
-    windowGetRect(s.window, &during);
+    const PlatformRect during = windowRect(s.window);
     EXPECT_EQ(during.left, before.left);
     EXPECT_EQ(during.right, before.right);
     EXPECT_EQ(during.bottom, before.bottom);
@@ -246,12 +255,7 @@ TEST_F(Shell, FullScreenTogglesAndLeavingTheMapKeepsTheFlag) {
     EXPECT_TRUE(s.fullScreenApplied);
     running().sendAsComponent(eventFullScreenToggle, 0);
     EXPECT_FALSE(s.fullScreen);
-    PlatformRect after{};
-    windowGetRect(s.window, &after);
-    EXPECT_EQ(after.left, before.left);
-    EXPECT_EQ(after.top, before.top);
-    EXPECT_EQ(after.right, before.right);
-    EXPECT_EQ(after.bottom, before.bottom);
+    EXPECT_EQ(sides(windowRect(s.window)), sides(before));
     EXPECT_EQ(running().configOf(componentToolBar, "viewerHide"), 0);
 }
 

@@ -181,6 +181,14 @@ protected:
         return box;
     }
 
+    // The message box that comes up looks like the expected one; Return answers it.
+    void answerMessageBox(const e2e::Picture& expected, const char* otherwise) {
+        const e2e::Picture shown = messageBox();
+        ASSERT_FALSE(shown.empty()) << "no message box";
+        EXPECT_TRUE(samePixels(shown, expected)) << otherwise;
+        display->key("Return");
+    }
+
     // The box the platform shows for this text and orvik's caption, put up by a process of
     // our own on the same display: what orvik's box must look like, pixel for pixel.
     e2e::Picture referenceBox(const std::string& text) {
@@ -242,10 +250,8 @@ TEST_P(FaultBrokenProfile, IsReportedStopsStartUpAndIsLeftByteForByte) {
     const e2e::Picture expected = referenceBox(restoreFailed);
     ASSERT_FALSE(expected.empty()) << "the platform showed no box of its own";
     Process program(orvik(), {}, home, display.get());
-    const e2e::Picture shown = messageBox();
-    ASSERT_FALSE(shown.empty()) << "no message box";
-    EXPECT_TRUE(samePixels(shown, expected)) << "the box does not show the restore message";
-    display->key("Return");
+    ASSERT_NO_FATAL_FAILURE(
+        answerMessageBox(expected, "the box does not show the restore message"));
     EXPECT_EQ(program.wait(), c.status);
     ASSERT_TRUE(fs::exists(home.profile()));
     EXPECT_EQ(e2e::readFile(home.profile()), c.content);
@@ -293,10 +299,7 @@ TEST_F(FaultDesktop, AMapThatIsGoneIsNamedTheOthersLoadAndItsEntryIsSavedBack) {
     ASSERT_FALSE(expected.empty()) << "the platform showed no box of its own";
 
     Process program(orvik(), {}, home, display.get());
-    const e2e::Picture shown = messageBox();
-    ASSERT_FALSE(shown.empty()) << "no message box";
-    EXPECT_TRUE(samePixels(shown, expected)) << "the box does not name the missing file";
-    display->key("Return");
+    ASSERT_NO_FATAL_FAILURE(answerMessageBox(expected, "the box does not name the missing file"));
     ASSERT_TRUE(display->waitForWindow("Orvik BE"));
     // The demo map covers the view where a view without maps is white.
     const auto showsAMap = [](const e2e::Picture& p) {
@@ -345,10 +348,7 @@ TEST_P(FaultBadPicture, GetsTheLoadMessageAndAddsNoMap) {
     ASSERT_TRUE(display->waitForWindow("Orvik BE"));
     ASSERT_TRUE(getMap(picture));
 
-    const e2e::Picture shown = messageBox();
-    ASSERT_FALSE(shown.empty()) << "no message box";
-    EXPECT_TRUE(samePixels(shown, expected)) << "the box does not show the load message";
-    display->key("Return");
+    ASSERT_NO_FATAL_FAILURE(answerMessageBox(expected, "the box does not show the load message"));
     ASSERT_TRUE(display->waitForNoWindow("^Orvik$")) << "the message box stays up";
     ASSERT_TRUE(program.running()) << "a picture that does not load ended the program";
 

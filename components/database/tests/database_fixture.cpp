@@ -108,6 +108,20 @@ std::string writeBmp(const std::string& path, int width, int height) {
     });
 }
 
+CalibrationSample* sampleAt(MapPayload* map, int index) {
+    ListIndex i = listCreateIndex(map->calibrationSamples, 1);
+    while (index-- > 0) listIndexInc(&i);
+    return reinterpret_cast<CalibrationSample*>(listAt(map->calibrationSamples, i));
+}
+
+void setSample(CalibrationSample* sample, std::int64_t mx, std::int64_t my, std::int64_t wx,
+               std::int64_t wy) {
+    geometrySetScalar(&sample->mapPoint.header, 0, mx);
+    geometrySetScalar(&sample->mapPoint.header, 1, my);
+    geometrySetScalar(&sample->worldPoint.header, 0, wx);
+    geometrySetScalar(&sample->worldPoint.header, 1, wy);
+}
+
 std::string toUtf8(const char16_t* text) {
     std::string out;
     for (; text != nullptr && *text != u'\0'; ++text) {
@@ -177,6 +191,14 @@ TestUser& DatabaseTest::addUser(const char* name) {
     users.push_back(std::make_unique<TestUser>(standIn->instance(Kind::sharing), name));
     EXPECT_NE(users.back()->performer(), nullptr);
     return *users.back();
+}
+
+DatabaseTest::ViewAndList DatabaseTest::loadTwoMapsForViewAndList() {
+    TestUser& view = addUser("View");
+    TestUser& list = addUser("List");
+    EXPECT_EQ(loadPicture("a.bmp", 4, 4), 0);
+    EXPECT_EQ(loadPicture("b.bmp", 4, 4), 0);
+    return {view, list, view.open("database:/map"), list.open("database:/map?select=name:string")};
 }
 
 KalmoWord DatabaseTest::loadMap(const std::string& mapSource) {

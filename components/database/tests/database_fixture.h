@@ -80,6 +80,12 @@ std::string writeBmp(const std::string& path, int width, int height);
 
 std::string toUtf8(const char16_t* text);
 
+// The map's calibration sample at the index, counted from the start of its list.
+CalibrationSample* sampleAt(MapPayload* map, int index);
+// Sets the sample's map point (mx, my) and world point (wx, wy).
+void setSample(CalibrationSample* sample, std::int64_t mx, std::int64_t my, std::int64_t wx,
+               std::int64_t wy);
+
 class DatabaseTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
@@ -98,6 +104,16 @@ protected:
     std::string picture(const std::string& name, int width, int height) const;
     // Writes the picture and loads it as a map; the load's result word.
     KalmoWord loadPicture(const std::string& name, int width, int height);
+
+    // Two maps, a.bmp and b.bmp, seen by two users: "View" through the whole map list, "List"
+    // through their names.
+    struct ViewAndList {
+        TestUser& view;
+        TestUser& list;
+        Opened viewAll;
+        Opened listNames;
+    };
+    ViewAndList loadTwoMapsForViewAndList();
 
     Performer* persistencePerformer() const;
     // The participant's save handler called directly: status and the text's bytes up to and

@@ -1,4 +1,5 @@
 // Loading maps, their calibration and transformation, and the notifications of their changes.
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -13,20 +14,6 @@ MapPayload* onlyMap(TestUser& user, KalmoWord* item = nullptr) {
     if (opened.items.size() != 1) return nullptr;
     if (item != nullptr) *item = opened.items[0];
     return static_cast<MapPayload*>(user.access(opened.items[0]).data);
-}
-
-CalibrationSample* sampleAt(MapPayload* map, int index) {
-    ListIndex i = listCreateIndex(map->calibrationSamples, 1);
-    while (index-- > 0) listIndexInc(&i);
-    return reinterpret_cast<CalibrationSample*>(listAt(map->calibrationSamples, i));
-}
-
-void setSample(CalibrationSample* sample, std::int64_t mx, std::int64_t my, std::int64_t wx,
-               std::int64_t wy) {
-    geometrySetScalar(&sample->mapPoint.header, 0, mx);
-    geometrySetScalar(&sample->mapPoint.header, 1, my);
-    geometrySetScalar(&sample->worldPoint.header, 0, wx);
-    geometrySetScalar(&sample->worldPoint.header, 1, wy);
 }
 
 std::vector<std::int64_t> scalarsOf(const GeometryObject* object, int count) {
@@ -68,40 +55,39 @@ TEST_F(DatabaseTest, RecalculationFollowsTheFirstTwoSamples) {
     MapPayload* map = onlyMap(user, &item);
     ASSERT_NE(map, nullptr);
 
-    setSample(sampleAt(map, 0), 100, 50, 10000, 7000);
-    setSample(sampleAt(map, 1), 300, 250, 30000, 27000);
+    using Sample = std::array<std::int64_t, 4>; // map x, map y, world x, world y
+    const auto setSamples = [&](const Sample& first, const Sample& second) {
+        setSample(sampleAt(map, 0), first[0], first[1], first[2], first[3]);
+        setSample(sampleAt(map, 1), second[0], second[1], second[2], second[3]);
+    };
+    const auto factors = [&] { return scalarsOf(&map->picture->scaleFactor.header, 2); };
+    const auto rectangle = [&] { return scalarsOf(&map->picture->pictureRectangle.header, 4); };
+    const std::vector<std::int64_t> hundredEach{100, 100};
+
+    setSamples({100, 50, 10000, 7000}, {300, 250, 30000, 27000});
     EXPECT_EQ(user.modify(item, "calibration"), 0);
-    EXPECT_EQ(scalarsOf(&map->picture->scaleFactor.header, 2),
-              (std::vector<std::int64_t>{100, 100}));
+    EXPECT_EQ(factors(), hundredEach);
     // Offset (0, 2000); the rectangle covers the whole picture, w x h pixels.
-    EXPECT_EQ(scalarsOf(&map->picture->pictureRectangle.header, 4),
-              (std::vector<std::int64_t>{0, 2000, 40000, 32000}));
+    EXPECT_EQ(rectangle(), (std::vector<std::int64_t>{0, 2000, 40000, 32000}));
 
     // Mirrored samples still give positive factors and an ordered rectangle.
-    setSample(sampleAt(map, 0), 300, 250, 10000, 7000);
-    setSample(sampleAt(map, 1), 100, 50, 30000, 27000);
+    setSamples({300, 250, 10000, 7000}, {100, 50, 30000, 27000});
     EXPECT_EQ(user.modify(item, "calibration"), 0);
-    EXPECT_EQ(scalarsOf(&map->picture->scaleFactor.header, 2),
-              (std::vector<std::int64_t>{100, 100}));
-    EXPECT_EQ(scalarsOf(&map->picture->pictureRectangle.header, 4),
-              (std::vector<std::int64_t>{-20000, -18000, 20000, 12000}));
+    EXPECT_EQ(factors(), hundredEach);
+    EXPECT_EQ(rectangle(), (std::vector<std::int64_t>{-20000, -18000, 20000, 12000}));
 
     // Equal map x (or y) cannot be solved: the transformation stays as it was.
-    const std::vector<std::int64_t> before = scalarsOf(&map->picture->pictureRectangle.header, 4);
+    const std::vector<std::int64_t> before = rectangle();
     for (auto [ax, ay, bx, by] : {std::tuple{5, 1, 5, 9}, std::tuple{1, 5, 9, 5}}) {
-        setSample(sampleAt(map, 0), ax, ay, 1, 2);
-        setSample(sampleAt(map, 1), bx, by, 900, 800);
+        setSamples({ax, ay, 1, 2}, {bx, by, 900, 800});
         EXPECT_EQ(user.modify(item, "calibration"), 0);
-        EXPECT_EQ(scalarsOf(&map->picture->scaleFactor.header, 2),
-                  (std::vector<std::int64_t>{100, 100}));
-        EXPECT_EQ(scalarsOf(&map->picture->pictureRectangle.header, 4), before);
+        EXPECT_EQ(factors(), hundredEach);
+        EXPECT_EQ(rectangle(), before);
     }
     // Another attribute changes nothing.
-    setSample(sampleAt(map, 0), 0, 0, 0, 0);
-    setSample(sampleAt(map, 1), 10, 10, 50, 50);
+    setSamples({0, 0, 0, 0}, {10, 10, 50, 50});
     EXPECT_EQ(user.modify(item, "colour"), 0);
-    EXPECT_EQ(scalarsOf(&map->picture->scaleFactor.header, 2),
-              (std::vector<std::int64_t>{100, 100}));
+    EXPECT_EQ(factors(), hundredEach);
 }
 
 struct SourceCase {
@@ -210,12 +196,7 @@ TEST_F(DatabaseTest, OnlyFilteredQueriesHearOfANewMap) {
 
 TEST_F(DatabaseTest, ModifyTellsEveryHoldingQueryBeforeAndAfter) {
     startDatabase();
-    TestUser& view = addUser("View");
-    TestUser& list = addUser("List");
-    ASSERT_EQ(loadPicture("a.bmp", 4, 4), 0);
-    ASSERT_EQ(loadPicture("b.bmp", 4, 4), 0);
-    const Opened viewAll = view.open("database:/map");
-    const Opened listNames = list.open("database:/map?select=name:string");
+    auto [view, list, viewAll, listNames] = loadTwoMapsForViewAndList();
     const Opened viewB = view.open("database:/map?filter=source=\"" + fileUrl("b.bmp") + "\"");
     const Opened laiQuery = list.open("database:/lai");
     ASSERT_EQ(viewB.count, 1);
@@ -244,12 +225,7 @@ TEST_F(DatabaseTest, ModifyTellsEveryHoldingQueryBeforeAndAfter) {
 
 TEST_F(DatabaseTest, DeleteTellsEveryHoldingQueryAndTakesTheItemsOut) {
     startDatabase();
-    TestUser& view = addUser("View");
-    TestUser& list = addUser("List");
-    ASSERT_EQ(loadPicture("a.bmp", 4, 4), 0);
-    ASSERT_EQ(loadPicture("b.bmp", 4, 4), 0);
-    const Opened viewAll = view.open("database:/map");
-    const Opened listNames = list.open("database:/map?select=name:string");
+    auto [view, list, viewAll, listNames] = loadTwoMapsForViewAndList();
     ASSERT_EQ(listNames.count, 2);
 
     EXPECT_EQ(list.remove(listNames.items[0]), 0);

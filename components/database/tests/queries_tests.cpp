@@ -85,18 +85,8 @@ TEST_F(DatabaseTest, AccessServesWhatTheSelectAsksFor) {
     ASSERT_EQ(listLen(map->calibrationSamples), 2);
 
     // Two samples of our own: one at 7.5 degrees west, 12.5 degrees north; one at 0, 0.
-    auto* first = reinterpret_cast<CalibrationSample*>(
-        listAt(map->calibrationSamples, listCreateIndex(map->calibrationSamples, 1)));
-    auto* second = reinterpret_cast<CalibrationSample*>(
-        listAt(map->calibrationSamples, listCreateIndex(map->calibrationSamples, 0)));
-    geometrySetScalar(&first->mapPoint.header, 0, -3);
-    geometrySetScalar(&first->mapPoint.header, 1, 4);
-    geometrySetScalar(&first->worldPoint.header, 0, 0);
-    geometrySetScalar(&first->worldPoint.header, 1, 0);
-    geometrySetScalar(&second->mapPoint.header, 0, 7);
-    geometrySetScalar(&second->mapPoint.header, 1, 5);
-    geometrySetScalar(&second->worldPoint.header, 0, -(degree * 15) / 2);
-    geometrySetScalar(&second->worldPoint.header, 1, -(degree * 25) / 2);
+    setSample(sampleAt(map, 0), -3, 4, 0, 0);
+    setSample(sampleAt(map, 1), 7, 5, -(degree * 15) / 2, -(degree * 25) / 2);
 
     struct SelectCase {
         const char* select;

@@ -19,17 +19,6 @@ protected:
         tavlo::viewCentre(state()->view, &cx, &cy);
         tavlo::worldOfDisplay(state()->frame, cx, cy, x, y);
     }
-    static int choose(void* user, PlatformMenu*, unsigned, int, int) {
-        return *static_cast<int*>(user);
-    }
-    void longPressChoosing(int command, int x, int y) {
-        int chosen = command;
-        hookMenu(&choose, &chosen);
-        stylus(x, y, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        stylus(x, y, 0);
-        hookMenu(nullptr, nullptr);
-    }
 };
 
 struct StepEventCase {

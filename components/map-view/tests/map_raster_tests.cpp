@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "map_raster.h"
@@ -32,57 +33,66 @@ struct Target {
     }
 };
 
-TEST(MapViewMapRaster, magnifiesPicturePixelsIntoBlocks) {
+// Composes the 4 x 2 picture into the destination of the target.
+bool composeInto(Target& t, const ScreenRect& destination, const PicturePlacement& place,
+                 const ViewFrame& frame) {
     Picture pic;
+    return composeFromPicture(t.plane, destination, pic.plane, place, frame);
+}
+
+struct PixelAt {
+    int x;
+    int y;
+    std::uint32_t value;
+};
+
+void expectPixels(const Target& t, std::initializer_list<PixelAt> expected) {
+    for (const PixelAt& p : expected)
+        EXPECT_EQ(t.at(p.x, p.y), p.value) << "at (" << p.x << ", " << p.y << ")";
+}
+
+TEST(MapViewMapRaster, magnifiesPicturePixelsIntoBlocks) {
     Target t(8, 4);
     // Each picture pixel covers 100 world units, each display pixel 50: two by two blocks.
     const PicturePlacement place{0, 0, 100, 100};
     const ViewFrame frame{0, 0, 50};
-    ASSERT_TRUE(composeFromPicture(t.plane, ScreenRect{0, 0, 7, 3}, pic.plane, place, frame));
+    ASSERT_TRUE(composeInto(t, ScreenRect{0, 0, 7, 3}, place, frame));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(t.at(x, y), static_cast<std::uint32_t>(10 * (y / 2) + x / 2));
 }
 
 TEST(MapViewMapRaster, touchesOnlyTheDestinationRectangle) {
-    Picture pic;
     Target t(8, 4);
     const PicturePlacement place{0, 0, 100, 100};
     const ViewFrame frame{0, 0, 100};
-    ASSERT_TRUE(composeFromPicture(t.plane, ScreenRect{1, 1, 2, 1}, pic.plane, place, frame));
-    EXPECT_EQ(t.at(0, 1), 0xDEADu);
-    EXPECT_EQ(t.at(1, 1), 11u);
-    EXPECT_EQ(t.at(2, 1), 12u);
-    EXPECT_EQ(t.at(3, 1), 0xDEADu);
-    EXPECT_EQ(t.at(1, 0), 0xDEADu);
+    ASSERT_TRUE(composeInto(t, ScreenRect{1, 1, 2, 1}, place, frame));
+    expectPixels(t, {{0, 1, 0xDEADu}, {1, 1, 11u}, {2, 1, 12u}, {3, 1, 0xDEADu}, {1, 0, 0xDEADu}});
 }
 
 TEST(MapViewMapRaster, followsTheOriginAndNegativeWorldPositions) {
-    Picture pic;
     Target t(4, 2);
     // The picture's corner at world (-200, -100); the display starts one pixel west of it.
     const PicturePlacement place{-200, -100, 100, 100};
     const ViewFrame frame{-3, -1, 100};
-    ASSERT_TRUE(composeFromPicture(t.plane, ScreenRect{1, 0, 3, 1}, pic.plane, place, frame));
-    EXPECT_EQ(t.at(0, 0), 0xDEADu);
-    EXPECT_EQ(t.at(1, 0), 0u);
-    EXPECT_EQ(t.at(2, 0), 1u);
-    EXPECT_EQ(t.at(3, 1), 12u);
+    ASSERT_TRUE(composeInto(t, ScreenRect{1, 0, 3, 1}, place, frame));
+    expectPixels(t, {{0, 0, 0xDEADu}, {1, 0, 0u}, {2, 0, 1u}, {3, 1, 12u}});
 }
 
 TEST(MapViewMapRaster, extremeMagnificationStaysExactAndCheap) {
     // One picture pixel spans far more than the whole view: every display pixel shows it.
-    Picture pic;
     Target t(64, 48);
     const std::int64_t resolution = std::int64_t{1} << 50;
     const PicturePlacement place{0, 0, resolution, resolution};
     // Display (0, 0) lies just left of and above the boundary to pixel (2, 1).
     const ViewFrame frame{(2 * resolution) / 1000 - 32, resolution / 1000 - 24, 1000};
-    ASSERT_TRUE(composeFromPicture(t.plane, ScreenRect{0, 0, 63, 47}, pic.plane, place, frame));
-    EXPECT_EQ(t.at(0, 0), 1u);   // pixel (1, 0)
-    EXPECT_EQ(t.at(63, 0), 2u);  // pixel (2, 0)
-    EXPECT_EQ(t.at(0, 47), 11u); // pixel (1, 1)
-    EXPECT_EQ(t.at(63, 47), 12u);
+    ASSERT_TRUE(composeInto(t, ScreenRect{0, 0, 63, 47}, place, frame));
+    expectPixels(t, {
+                        {0, 0, 1u},   // pixel (1, 0)
+                        {63, 0, 2u},  // pixel (2, 0)
+                        {0, 47, 11u}, // pixel (1, 1)
+                        {63, 47, 12u},
+                    });
 }
 
 TEST(MapViewMapRaster, scaledPictureIsKeptOnlyWhenSmall) {

@@ -1,9 +1,6 @@
 // Calibrated maps on the view: where they land, the largest scale, two maps, the avatar.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "view_fixture.h"
 
 namespace tavlo_test {
@@ -140,17 +137,6 @@ protected:
         send(eventJumpToMap, front->item);
         ASSERT_TRUE(settle());
     }
-    static int chooseCommand(void* user, PlatformMenu*, unsigned, int, int) {
-        return *static_cast<int*>(user);
-    }
-    void menuCommand(int command, int x, int y) {
-        int chosen = command;
-        hookMenu(&chooseCommand, &chosen);
-        stylus(x, y, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150)); // a long press
-        stylus(x, y, 0);
-        hookMenu(nullptr, nullptr);
-    }
     tavlo::MapEntry* front = nullptr;
     tavlo::MapEntry* back = nullptr;
 };
@@ -158,11 +144,11 @@ protected:
 TEST_F(MapViewTwoMaps, lastAddedCoversUntilSentToTheBackground) {
     drawAll();
     EXPECT_EQ(pixel(viewWidth / 2, viewHeight / 2), 0x0000FFu) << "the map loaded last is in front";
-    menuCommand(105, viewWidth / 2, viewHeight / 2);
+    longPressChoosing(105, viewWidth / 2, viewHeight / 2);
     drawAll();
     EXPECT_EQ(pixel(viewWidth / 2, viewHeight / 2), 0xFF0000u)
         << "after Background the other covers it";
-    menuCommand(106, viewWidth / 2, viewHeight / 2);
+    longPressChoosing(106, viewWidth / 2, viewHeight / 2);
     drawAll();
     EXPECT_EQ(pixel(viewWidth / 2, viewHeight / 2), 0xFF0000u)
         << "Foreground brings the one under the point";

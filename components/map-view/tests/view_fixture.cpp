@@ -1,6 +1,7 @@
 // The map view tests' Database, position source, BMP pictures, drawing and pixel read-back.
 #include "view_fixture.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -168,6 +169,23 @@ void ViewFixture::stylus(int x, int y, int action) {
     record.y = y;
     record.action = action;
     send(eventStylus, reinterpret_cast<KalmoWord>(&record));
+}
+
+namespace {
+
+int chooseCommand(void* user, PlatformMenu*, unsigned, int, int) {
+    return *static_cast<int*>(user);
+}
+
+} // namespace
+
+void ViewFixture::longPressChoosing(int command, int x, int y) {
+    int chosen = command;
+    hookMenu(&chooseCommand, &chosen);
+    stylus(x, y, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150)); // a long press
+    stylus(x, y, 0);
+    hookMenu(nullptr, nullptr);
 }
 
 void ViewFixture::drawAll() {

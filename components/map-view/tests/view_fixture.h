@@ -52,6 +52,8 @@ protected:
     void send(KalmoWord code, KalmoWord payload) { standIn.distribute(code, payload); }
     // A stylus event at the point.
     void stylus(int x, int y, int action);
+    // A long press at the point whose menu answers with the command.
+    void longPressChoosing(int command, int x, int y);
     void drawAll();
     PlatformColour pixel(int x, int y);
     tavlo::ViewState* state();

@@ -59,9 +59,20 @@ TEST_F(ConcurrencySyncSignal, NullSignalWaitCannotBeToldFromASetOne) {
     EXPECT_EQ(deleteSyncSignal(nullptr), 0);
 }
 
+// The request waiters wait for (of the given reset kind), the signal each sets once woken, and
+// how many woke. The two signals go with it.
 struct Reply {
-    KalmoSyncSignal* request;
-    KalmoSyncSignal* done;
+    explicit Reply(int manualReset)
+        : request(createSyncSignal(manualReset, 0)), done(createSyncSignal(0, 0)) {}
+    ~Reply() {
+        deleteSyncSignal(request);
+        deleteSyncSignal(done);
+    }
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+
+    KalmoSyncSignal* const request;
+    KalmoSyncSignal* const done;
     std::atomic<int> woken{0};
 };
 
@@ -73,8 +84,22 @@ int waitForRequest(KalmoWord argument) {
     return answer;
 }
 
+using TwoWaiters = KalmoThread* [2];
+
+void startWaiters(Reply& reply, TwoWaiters& waiters) {
+    for (KalmoThread*& waiter : waiters) waiter = createThread(waitForRequest, word(&reply));
+    for (KalmoThread* waiter : waiters) ASSERT_EQ(startThread(waiter), 0);
+}
+
+void endWaiters(TwoWaiters& waiters) {
+    for (KalmoThread* waiter : waiters) {
+        EXPECT_EQ(awaitEnd(waiter), 0);
+        deleteThread(waiter);
+    }
+}
+
 TEST_F(ConcurrencySyncSignal, UnlimitedWaitEndsWhenAnotherThreadSets) {
-    Reply reply{createSyncSignal(0, 0), createSyncSignal(0, 0)};
+    Reply reply(0);
     KalmoThread* waiter = createThread(waitForRequest, word(&reply));
     ASSERT_EQ(startThread(waiter), 0);
     EXPECT_EQ(setSyncSignal(reply.request), 1);
@@ -83,16 +108,12 @@ TEST_F(ConcurrencySyncSignal, UnlimitedWaitEndsWhenAnotherThreadSets) {
     // The one waiter took the automatic-reset signal with it.
     EXPECT_EQ(receiveSyncSignal(0, reply.request), -3);
     deleteThread(waiter);
-    deleteSyncSignal(reply.request);
-    deleteSyncSignal(reply.done);
 }
 
 TEST_F(ConcurrencySyncSignal, AutomaticResetReleasesOneWaiterPerSet) {
-    Reply reply{createSyncSignal(0, 0), createSyncSignal(0, 0)};
-    KalmoThread* waiters[2] = {createThread(waitForRequest, word(&reply)),
-                               createThread(waitForRequest, word(&reply))};
-    ASSERT_EQ(startThread(waiters[0]), 0);
-    ASSERT_EQ(startThread(waiters[1]), 0);
+    Reply reply(0);
+    TwoWaiters waiters{};
+    ASSERT_NO_FATAL_FAILURE(startWaiters(reply, waiters));
 
     setSyncSignal(reply.request);
     ASSERT_EQ(receiveSyncSignal(longWait, reply.done), 0);
@@ -103,29 +124,17 @@ TEST_F(ConcurrencySyncSignal, AutomaticResetReleasesOneWaiterPerSet) {
     setSyncSignal(reply.request);
     ASSERT_EQ(receiveSyncSignal(longWait, reply.done), 0);
     EXPECT_EQ(reply.woken, 2);
-    for (KalmoThread* waiter : waiters) {
-        EXPECT_EQ(awaitEnd(waiter), 0);
-        deleteThread(waiter);
-    }
-    deleteSyncSignal(reply.request);
-    deleteSyncSignal(reply.done);
+    endWaiters(waiters);
 }
 
 TEST_F(ConcurrencySyncSignal, ManualResetReleasesEveryWaiterAndStaysSet) {
-    Reply reply{createSyncSignal(1, 0), createSyncSignal(0, 0)};
-    KalmoThread* waiters[2] = {createThread(waitForRequest, word(&reply)),
-                               createThread(waitForRequest, word(&reply))};
-    ASSERT_EQ(startThread(waiters[0]), 0);
-    ASSERT_EQ(startThread(waiters[1]), 0);
+    Reply reply(1);
+    TwoWaiters waiters{};
+    ASSERT_NO_FATAL_FAILURE(startWaiters(reply, waiters));
     setSyncSignal(reply.request);
-    for (KalmoThread* waiter : waiters) {
-        EXPECT_EQ(awaitEnd(waiter), 0);
-        deleteThread(waiter);
-    }
+    endWaiters(waiters);
     EXPECT_EQ(reply.woken, 2);
     EXPECT_EQ(receiveSyncSignal(0, reply.request), 0);
-    deleteSyncSignal(reply.request);
-    deleteSyncSignal(reply.done);
 }
 
 } // namespace
