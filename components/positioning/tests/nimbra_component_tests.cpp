@@ -16,6 +16,7 @@
 
 #include "nmea_test_support.h"
 #include "platform/serial.h"
+#include "position_sink.h"
 #include "positioning/receiver_record.h"
 #include "standin.h"
 #include "wait_for.h"
@@ -35,24 +36,13 @@ const char defaultSettings[] =
 // and can hold the pipe to back the stream up.
 class RecordSink {
 public:
-    explicit RecordSink(InteractionInstance* instance) : instance_(instance) {
-        table_.pipeHandler = onPipe;
-        table_.broadcastHandler = [](Performer*) { return 0; };
-        performer_ = generateDataTransportByPassingPerformer(instance, "TestRecordSink",
-                                                             reinterpret_cast<KalmoWord>(this),
-                                                             nullptr, &table_, nullptr);
-        registered_ = performer_ && registerPerformer(instance, 0, performer_) == 0;
-    }
-    ~RecordSink() {
-        release();
-        if (performer_) {
-            unregisterPerformer(instance_, 0, performer_);
-            deleteDataTransportByPassingPerformer(instance_, performer_);
-        }
-    }
-    bool ok() const { return registered_; }
-    int open(KalmoWord* handle) { return table_.open(performer_, "positioning:/position", handle); }
-    int close(KalmoWord handle) { return table_.close(performer_, handle, 0); }
+    explicit RecordSink(InteractionInstance* instance)
+        : sink_(instance, "TestRecordSink",
+                [this](const void* data, int length) { onPipe(data, length); }) {}
+    ~RecordSink() { release(); }
+    bool ok() const { return sink_.ok(); }
+    int open(KalmoWord* handle) { return sink_.open(handle); }
+    int close(KalmoWord handle) { return sink_.close(handle); }
     void hold() {
         std::lock_guard lock(mutex_);
         held_ = true;
@@ -81,26 +71,22 @@ public:
     }
 
 private:
-    static int onPipe(Performer* performer, KalmoWord, const void* data, int length) {
-        auto* sink = reinterpret_cast<RecordSink*>(performer->context);
-        std::unique_lock lock(sink->mutex_);
-        ++sink->waiting_;
-        sink->changed_.wait(lock, [sink] { return !sink->held_; });
-        --sink->waiting_;
+    void onPipe(const void* data, int length) {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        changed_.wait(lock, [this] { return !held_; });
+        --waiting_;
         if (length == nimbra::receiverRecordSize)
-            sink->records_.push_back(*static_cast<const ReceiverRecord*>(data));
-        return 0;
+            records_.push_back(*static_cast<const ReceiverRecord*>(data));
     }
 
-    InteractionInstance* instance_;
-    DataTransportByPassingSinkTable table_{};
-    Performer* performer_ = nullptr;
-    bool registered_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool held_ = false;
     int waiting_ = 0;
     std::vector<ReceiverRecord> records_;
+    // Last, so that it leaves the instance before the records go.
+    orvik_standin::PositionSink sink_;
 };
 
 // A receiver on a pseudo-terminal behind the COMn: link.
