@@ -126,12 +126,8 @@ private:
     char slave_[128] = {};
 };
 
-std::string ggaAtSecond(int second) {
-    char time[16];
-    std::snprintf(time, sizeof time, "1200%02d", second);
-    return nimbra_test::sentence(std::string("GPGGA,") + time +
-                                 ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
-}
+// At 12:00 and that second.
+std::string ggaAtSecond(int second) { return orvik_test::ggaSentence("GP", 12 * 3600 + second); }
 
 class NimbraTest : public testing::Test {
 protected:

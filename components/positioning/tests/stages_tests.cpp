@@ -74,12 +74,7 @@ void toConsumer(void* consumer, const ReceiverRecord& record) {
 // GGA sentences whose seconds of the day count 0, 1, 2, ...
 std::string numberedSentences(int count) {
     std::string bytes;
-    for (int i = 0; i < count; ++i) {
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d%02d%02d", i / 3600, i / 60 % 60, i % 60);
-        bytes += nimbra_test::sentence(std::string("GPGGA,") + time +
-                                       ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
-    }
+    for (int i = 0; i < count; ++i) bytes += orvik_test::ggaSentence("GP", i);
     return bytes;
 }
 
