@@ -166,6 +166,11 @@ protected:
         EXPECT_EQ(handle, 0);
         return result;
     }
+    // Whether a fix at that second, sent by the receiver, comes through to the sink.
+    bool fixArrives(Receiver& receiver, int second) {
+        return receiver.send(ggaAtSecond(second)) &&
+               waitFor([&] { return sink_->hasSecond(second); });
+    }
     std::string savedSection() {
         EXPECT_EQ(standIn_->saveProfile(standIn_->memoryDevice(), "file:/profile"), 0);
         const auto sections = standIn_->savedSections("file:/profile");
@@ -200,31 +205,26 @@ TEST_F(NimbraTest, SecondOpenIsRefusedAndChangesNothing) {
     ASSERT_EQ(open(), 0);
     KalmoWord handle = 0;
     EXPECT_EQ(sink_->open(&handle), -6);
-    ASSERT_TRUE(receiver.send(ggaAtSecond(5)));
-    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(5); }));
+    EXPECT_TRUE(fixArrives(receiver, 5));
 }
 
 TEST_F(NimbraTest, CloseAndOpenAgainRestartsTheStream) {
     Receiver receiver(link(1));
     ASSERT_EQ(open(), 0);
-    ASSERT_TRUE(receiver.send(ggaAtSecond(1)));
-    ASSERT_TRUE(waitFor([&] { return sink_->hasSecond(1); }));
+    ASSERT_TRUE(fixArrives(receiver, 1));
     EXPECT_EQ(sink_->close(0), 0);
     EXPECT_EQ(sink_->close(0), 0); // not open: nothing happens
     ASSERT_EQ(open(), 0);
-    ASSERT_TRUE(receiver.send(ggaAtSecond(2)));
-    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(2); }));
+    EXPECT_TRUE(fixArrives(receiver, 2));
 }
 
 TEST_F(NimbraTest, UnpluggedReceiverResumesByItselfWhenPluggedBack) {
     Receiver receiver(link(1));
     ASSERT_EQ(open(), 0);
-    ASSERT_TRUE(receiver.send(ggaAtSecond(1)));
-    ASSERT_TRUE(waitFor([&] { return sink_->hasSecond(1); }));
+    ASSERT_TRUE(fixArrives(receiver, 1));
     receiver.unplug();
     receiver.plugIn();
-    ASSERT_TRUE(receiver.send(ggaAtSecond(2)));
-    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(2); }));
+    EXPECT_TRUE(fixArrives(receiver, 2));
     EXPECT_EQ(receiver.speed(), static_cast<speed_t>(B4800));
 }
 
@@ -260,8 +260,7 @@ TEST_F(NimbraTest, RestoredSettingsReopenThePort) {
     EXPECT_EQ(
         savedSection(),
         "control=port=3;baudrate=9600;databits=8;parity=none;stopbits=0;dataflowcontrol=none;");
-    ASSERT_TRUE(receiver.send(ggaAtSecond(9)));
-    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(9); }));
+    EXPECT_TRUE(fixArrives(receiver, 9));
 }
 
 TEST_F(NimbraTest, RestoredSettingsNoPortTakesAreLoggedAndTheirDefaultsOpenThePort) {
@@ -277,8 +276,7 @@ TEST_F(NimbraTest, RestoredSettingsNoPortTakesAreLoggedAndTheirDefaultsOpenThePo
     EXPECT_EQ(receiver.speed(), static_cast<speed_t>(B4800));
     EXPECT_EQ(receiver.controlFlags() & (CSIZE | PARENB | CSTOPB),
               static_cast<tcflag_t>(CS8 | CSTOPB));
-    ASSERT_TRUE(receiver.send(ggaAtSecond(3)));
-    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(3); }));
+    EXPECT_TRUE(fixArrives(receiver, 3));
     EXPECT_EQ(savedSection(),
               "control=port=1;baudrate=4800;databits=8;parity=none;stopbits=1;"
               "dataflowcontrol=none;");
@@ -304,8 +302,7 @@ TEST_F(NimbraTest, OpenWithoutReceiverSucceedsAndLaterOpensRetry) {
     EXPECT_EQ(sink_->close(0), 0);
     Receiver receiver(link(7));
     ASSERT_EQ(open(), 0);
-    ASSERT_TRUE(receiver.send(ggaAtSecond(4)));
-    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(4); }));
+    EXPECT_TRUE(fixArrives(receiver, 4));
 }
 
 } // namespace
