@@ -82,6 +82,14 @@ int secondsOf(const ReceiverRecord& record) {
     return record.time.hour * 3600 + record.time.minute * 60 + record.time.second;
 }
 
+// Starts the stage with the consumer held; false when it could not be made or started.
+template <class Stage>
+bool startHeld(Stage& stage, HeldConsumer& consumer) {
+    if (!stage.create(toConsumer, &consumer) || stage.start() != 0) return false;
+    consumer.hold();
+    return true;
+}
+
 class StagesTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(initConcurrency(), 0); }
@@ -90,9 +98,7 @@ protected:
 TEST_F(StagesTest, StalledParserFillsTheByteRingAndLosesNothing) {
     HeldConsumer consumer;
     nimbra::SentenceStage stage;
-    ASSERT_TRUE(stage.create(toConsumer, &consumer));
-    ASSERT_EQ(stage.start(), 0);
-    consumer.hold();
+    ASSERT_TRUE(startHeld(stage, consumer));
     const int sentences = 40;
     const std::string bytes = numberedSentences(sentences);
     std::atomic<bool> stored{false};
@@ -117,9 +123,7 @@ TEST_F(StagesTest, StalledParserFillsTheByteRingAndLosesNothing) {
 TEST_F(StagesTest, StalledForwarderFillsTheRecordRingAndLosesNothing) {
     HeldConsumer consumer;
     nimbra::GpsStage stage;
-    ASSERT_TRUE(stage.create(toConsumer, &consumer));
-    ASSERT_EQ(stage.start(), 0);
-    consumer.hold();
+    ASSERT_TRUE(startHeld(stage, consumer));
     const int count = 25;
     std::atomic<int> stored{0};
     std::thread parser([&] {
