@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "held_records.h"
 #include "nmea_test_support.h"
 #include "platform/serial.h"
 #include "position_sink.h"
@@ -43,27 +44,12 @@ public:
     bool ok() const { return sink_.ok(); }
     int open(KalmoWord* handle) { return sink_.open(handle); }
     int close(KalmoWord handle) { return sink_.close(handle); }
-    void hold() {
-        std::lock_guard lock(mutex_);
-        held_ = true;
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            held_ = false;
-        }
-        changed_.notify_all();
-    }
-    std::vector<ReceiverRecord> records() {
-        std::lock_guard lock(mutex_);
-        return records_;
-    }
-    // Position records whose time has these seconds of the minute.
+    void hold() { held_.hold(); }
+    void release() { held_.release(); }
+    std::vector<ReceiverRecord> records() { return held_.records(); }
     // Deliveries waiting at the held pipe.
-    int waiting() {
-        std::lock_guard lock(mutex_);
-        return waiting_;
-    }
+    int waiting() { return held_.waiting(); }
+    // Whether a position record whose time has these seconds of the minute came.
     bool hasSecond(int second) {
         for (const ReceiverRecord& record : records())
             if (record.kind == 1 && record.time.second == second) return true;
@@ -72,19 +58,11 @@ public:
 
 private:
     void onPipe(const void* data, int length) {
-        std::unique_lock lock(mutex_);
-        ++waiting_;
-        changed_.wait(lock, [this] { return !held_; });
-        --waiting_;
         if (length == nimbra::receiverRecordSize)
-            records_.push_back(*static_cast<const ReceiverRecord*>(data));
+            held_.take(*static_cast<const ReceiverRecord*>(data));
     }
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool held_ = false;
-    int waiting_ = 0;
-    std::vector<ReceiverRecord> records_;
+    nimbra_test::HeldRecords held_;
     // Last, so that it leaves the instance before the records go.
     orvik_standin::PositionSink sink_;
 };

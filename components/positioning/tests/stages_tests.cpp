@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gps_stage.h"
+#include "held_records.h"
 #include "kalmo/concurrency.h"
 #include "nmea_test_support.h"
 #include "platform/serial.h"
@@ -25,47 +26,7 @@ namespace {
 using nimbra::ReceiverRecord;
 using orvik_test::waitFor;
 
-// A consumer that can be held: while closed, every delivery waits at the gate.
-class HeldConsumer {
-public:
-    void hold() {
-        std::lock_guard lock(mutex_);
-        open_ = false;
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void take(const ReceiverRecord& record) {
-        std::unique_lock lock(mutex_);
-        ++waiting_;
-        changed_.wait(lock, [this] { return open_; });
-        --waiting_;
-        records_.push_back(record);
-    }
-    std::vector<ReceiverRecord> records() {
-        std::lock_guard lock(mutex_);
-        return records_;
-    }
-    size_t count() {
-        std::lock_guard lock(mutex_);
-        return records_.size();
-    }
-    int waiting() {
-        std::lock_guard lock(mutex_);
-        return waiting_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = true;
-    int waiting_ = 0;
-    std::vector<ReceiverRecord> records_;
-};
+using HeldConsumer = nimbra_test::HeldRecords;
 
 void toConsumer(void* consumer, const ReceiverRecord& record) {
     static_cast<HeldConsumer*>(consumer)->take(record);
