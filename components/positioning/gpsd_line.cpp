@@ -1,8 +1,6 @@
 // The gpsd client line and the filter that leaves gpsd's JSON out of the NMEA it relays.
 #include "gpsd_line.h"
 
-#include "network_socket.h"
-
 namespace nimbra {
 
 namespace {
@@ -23,9 +21,7 @@ int GpsdLineFilter::filter(unsigned char* data, int count) {
 }
 
 bool GpsdLine::open() {
-    close();
-    socket_ = connectStream(host_, port_);
-    if (socket_ < 0) return false;
+    if (!TcpLine::open()) return false;
     if (!writeSocket(socket_, watchNmea)) {
         close();
         return false;
@@ -35,14 +31,9 @@ bool GpsdLine::open() {
 }
 
 int GpsdLine::read(unsigned char* buffer, int capacity) {
-    const int count = readSocket(socket_, buffer, capacity);
+    const int count = TcpLine::read(buffer, capacity);
     if (count <= 0) return count;
     return filter_.filter(buffer, count);
-}
-
-void GpsdLine::close() {
-    closeSocket(socket_);
-    socket_ = -1;
 }
 
 } // namespace nimbra

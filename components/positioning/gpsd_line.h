@@ -3,9 +3,7 @@
 // connection is made again.
 #pragma once
 
-#include <string>
-
-#include "receiver_line.h"
+#include "tcp_line.h"
 
 namespace nimbra {
 
@@ -23,18 +21,14 @@ private:
     bool dropping_ = false;
 };
 
-class GpsdLine final : public ReceiverLine {
+// A TCP line that asks for NMEA once connected and filters what it reads.
+class GpsdLine final : public TcpLine {
 public:
-    GpsdLine(std::string host, int port) : host_(std::move(host)), port_(port) {}
-    ~GpsdLine() override { close(); }
+    using TcpLine::TcpLine;
     bool open() override;
     int read(unsigned char* buffer, int capacity) override;
-    void close() override;
 
 private:
-    std::string host_;
-    int port_;
-    int socket_ = -1;
     GpsdLineFilter filter_;
 };
 

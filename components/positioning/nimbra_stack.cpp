@@ -63,6 +63,37 @@ void serialDeliver(void* context, const unsigned char* data, int length) {
     state->serialSourceTable.pipe(state->serialSource, 0, data, length);
 }
 
+// ---- the sentence and GPS layers' sources -----------------------------------------------
+
+// A source above the serial layer passes each call down through its own layer's sink; its
+// stage runs from the open to the close.
+template <auto stage, auto sinkTable, auto sink>
+struct UpperSource {
+    static int open(Performer* performer, const char* specification, KalmoWord* handle) {
+        NimbraState* state = stateOf(performer);
+        const int started = (state->*stage).start();
+        if (started != kalmoOk) return started;
+        return (state->*sinkTable).open(state->*sink, specification, handle);
+    }
+
+    static int close(Performer* performer, KalmoWord handle) {
+        NimbraState* state = stateOf(performer);
+        (state->*sinkTable).close(state->*sink, handle, 0);
+        (state->*stage).stop();
+        return 0;
+    }
+
+    static int control(Performer* performer, KalmoWord word, const char* text) {
+        NimbraState* state = stateOf(performer);
+        return (state->*sinkTable).control(state->*sink, word, text);
+    }
+
+    static int getControl(Performer* performer, KalmoWord word, char** text) {
+        NimbraState* state = stateOf(performer);
+        return (state->*sinkTable).getControl(state->*sink, word, text);
+    }
+};
+
 // ---- sentence layer: sink in the serial instance, source in the sentence instance ----------
 
 // On the serial reader's thread. A parser that does not run (the port was started by a
@@ -78,29 +109,8 @@ void sentenceDeliver(void* context, const ReceiverRecord& record) {
     state->sentenceSourceTable.pipe(state->sentenceSource, 0, &record, receiverRecordSize);
 }
 
-int sentenceOpen(Performer* performer, const char* specification, KalmoWord* handle) {
-    NimbraState* state = stateOf(performer);
-    const int started = state->sentences.start();
-    if (started != kalmoOk) return started;
-    return state->sentenceSinkTable.open(state->sentenceSink, specification, handle);
-}
-
-int sentenceClose(Performer* performer, KalmoWord handle) {
-    NimbraState* state = stateOf(performer);
-    state->sentenceSinkTable.close(state->sentenceSink, handle, 0);
-    state->sentences.stop();
-    return 0;
-}
-
-int sentenceControl(Performer* performer, KalmoWord word, const char* text) {
-    NimbraState* state = stateOf(performer);
-    return state->sentenceSinkTable.control(state->sentenceSink, word, text);
-}
-
-int sentenceGetControl(Performer* performer, KalmoWord word, char** text) {
-    NimbraState* state = stateOf(performer);
-    return state->sentenceSinkTable.getControl(state->sentenceSink, word, text);
-}
+using SentenceSource = UpperSource<&NimbraState::sentences, &NimbraState::sentenceSinkTable,
+                                   &NimbraState::sentenceSink>;
 
 // ---- GPS layer: sink in the sentence instance, source in the record instance ---------------
 
@@ -117,29 +127,7 @@ void gpsForward(void* context, const ReceiverRecord& record) {
     state->topSinkTable.pipeHandler(state->topSink, 0, &record, receiverRecordSize);
 }
 
-int gpsOpen(Performer* performer, const char* specification, KalmoWord* handle) {
-    NimbraState* state = stateOf(performer);
-    const int started = state->gps.start();
-    if (started != kalmoOk) return started;
-    return state->gpsSinkTable.open(state->gpsSink, specification, handle);
-}
-
-int gpsClose(Performer* performer, KalmoWord handle) {
-    NimbraState* state = stateOf(performer);
-    state->gpsSinkTable.close(state->gpsSink, handle, 0);
-    state->gps.stop();
-    return 0;
-}
-
-int gpsControl(Performer* performer, KalmoWord word, const char* text) {
-    NimbraState* state = stateOf(performer);
-    return state->gpsSinkTable.control(state->gpsSink, word, text);
-}
-
-int gpsGetControl(Performer* performer, KalmoWord word, char** text) {
-    NimbraState* state = stateOf(performer);
-    return state->gpsSinkTable.getControl(state->gpsSink, word, text);
-}
+using GpsSource = UpperSource<&NimbraState::gps, &NimbraState::gpsSinkTable, &NimbraState::gpsSink>;
 
 // ---- top sink in the record instance ------------------------------------------------------
 
@@ -206,10 +194,11 @@ int buildStack(NimbraState* state) {
     fillSourceTable(&state->serialSourceTable, serialOpen, serialCloseHandler, serialControl,
                     serialGetControl);
     fillSinkTable(&state->sentenceSinkTable, sentenceStore);
-    fillSourceTable(&state->sentenceSourceTable, sentenceOpen, sentenceClose, sentenceControl,
-                    sentenceGetControl);
+    fillSourceTable(&state->sentenceSourceTable, SentenceSource::open, SentenceSource::close,
+                    SentenceSource::control, SentenceSource::getControl);
     fillSinkTable(&state->gpsSinkTable, gpsStore);
-    fillSourceTable(&state->gpsSourceTable, gpsOpen, gpsClose, gpsControl, gpsGetControl);
+    fillSourceTable(&state->gpsSourceTable, GpsSource::open, GpsSource::close, GpsSource::control,
+                    GpsSource::getControl);
     fillSinkTable(&state->topSinkTable, topDeliver);
 
     state->serialSource =

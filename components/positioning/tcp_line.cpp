@@ -1,8 +1,6 @@
 // The TCP client line.
 #include "tcp_line.h"
 
-#include "network_socket.h"
-
 namespace nimbra {
 
 bool TcpLine::open() {
@@ -13,11 +11,6 @@ bool TcpLine::open() {
 
 int TcpLine::read(unsigned char* buffer, int capacity) {
     return readSocket(socket_, buffer, capacity);
-}
-
-void TcpLine::close() {
-    closeSocket(socket_);
-    socket_ = -1;
 }
 
 } // namespace nimbra

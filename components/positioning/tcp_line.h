@@ -2,24 +2,15 @@
 // multiplexer or a phone app sends them; a lost connection is made again.
 #pragma once
 
-#include <string>
-
-#include "receiver_line.h"
+#include "socket_line.h"
 
 namespace nimbra {
 
-class TcpLine final : public ReceiverLine {
+class TcpLine : public SocketLine {
 public:
-    TcpLine(std::string host, int port) : host_(std::move(host)), port_(port) {}
-    ~TcpLine() override { close(); }
+    TcpLine(std::string host, int port) : SocketLine(std::move(host), port) {}
     bool open() override;
     int read(unsigned char* buffer, int capacity) override;
-    void close() override;
-
-private:
-    std::string host_;
-    int port_;
-    int socket_ = -1;
 };
 
 } // namespace nimbra

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "network_socket.h"
-
 namespace nimbra {
 
 namespace {
@@ -16,7 +14,7 @@ constexpr int largestDatagram = 65536;
 
 bool UdpLine::open() {
     close();
-    socket_ = bindDatagram(address_, port_);
+    socket_ = bindDatagram(host_, port_);
     return socket_ >= 0;
 }
 
@@ -36,8 +34,7 @@ int UdpLine::read(unsigned char* buffer, int capacity) {
 }
 
 void UdpLine::close() {
-    closeSocket(socket_);
-    socket_ = -1;
+    SocketLine::close();
     datagram_.clear();
     handedOut_ = 0;
 }

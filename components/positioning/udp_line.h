@@ -2,25 +2,20 @@
 // datagram one or more sentences.
 #pragma once
 
-#include <string>
 #include <vector>
 
-#include "receiver_line.h"
+#include "socket_line.h"
 
 namespace nimbra {
 
-class UdpLine final : public ReceiverLine {
+class UdpLine final : public SocketLine {
 public:
-    UdpLine(std::string address, int port) : address_(std::move(address)), port_(port) {}
-    ~UdpLine() override { close(); }
+    UdpLine(std::string address, int port) : SocketLine(std::move(address), port) {}
     bool open() override;
     int read(unsigned char* buffer, int capacity) override;
     void close() override;
 
 private:
-    std::string address_;
-    int port_;
-    int socket_ = -1;
     // A datagram is taken whole and handed out in reads of the caller's size.
     std::vector<unsigned char> datagram_;
     size_t handedOut_ = 0;

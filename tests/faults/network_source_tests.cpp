@@ -15,62 +15,15 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include "child_program.h"
 #include "receiver_line.h"
 
 namespace faults {
 namespace {
 
-std::string ggaAt(int second) {
-    char time[16];
-    std::snprintf(time, sizeof time, "%02d%02d%02d", second / 3600, second / 60 % 60, second % 60);
-    return sentence(std::string("GPGGA,") + time +
-                    ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
-}
+std::string ggaAt(int second) { return orvik_test::ggaSentence("GP", second); }
 
-// A program the test starts; it is ended (SIGTERM, then awaited) whatever way the test ends.
-class Child {
-public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() { stop(); }
-    // Starts the program; with firstLine, its first line of output is read into it.
-    bool start(std::vector<std::string> arguments, std::string* firstLine = nullptr) {
-        int channel[2];
-        if (pipe2(channel, O_CLOEXEC) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(firstLine ? channel[1] : quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            std::vector<char*> argv;
-            for (std::string& argument : arguments) argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(channel[1]);
-        output_ = channel[0];
-        if (pid_ < 0) return false;
-        if (!firstLine) return true;
-        char c;
-        while (read(output_, &c, 1) == 1 && c != '\n') *firstLine += c;
-        return !firstLine->empty();
-    }
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-        if (output_ >= 0) close(output_);
-        output_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int output_ = -1;
-};
+using Child = orvik_test::ChildProgram;
 
 sockaddr_in loopback(int port) {
     sockaddr_in address{};

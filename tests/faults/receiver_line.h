@@ -19,6 +19,7 @@
 
 #include "nmea_sentence.h"
 #include "platform/serial.h"
+#include "position_sink.h"
 #include "positioning/receiver_record.h"
 #include "standin.h"
 #include "wait_for.h"
@@ -42,25 +43,16 @@ using orvik_test::waitFor;
 // The Database's place in the shell's passing instance.
 class RecordSink {
 public:
-    explicit RecordSink(InteractionInstance* instance) : instance_(instance) {
-        table_.pipeHandler = onPipe;
-        table_.broadcastHandler = [](Performer*) { return 0; };
-        performer_ = generateDataTransportByPassingPerformer(instance, "FaultRecordSink",
-                                                             reinterpret_cast<KalmoWord>(this),
-                                                             nullptr, &table_, nullptr);
-        registered_ = performer_ && registerPerformer(instance, 0, performer_) == 0;
-    }
+    explicit RecordSink(InteractionInstance* instance)
+        : sink_(instance, "FaultRecordSink",
+                [this](const void* data, int length) { onPipe(data, length); }) {}
     ~RecordSink() {
-        if (open_) table_.close(performer_, 0, 0);
-        if (performer_) {
-            unregisterPerformer(instance_, 0, performer_);
-            deleteDataTransportByPassingPerformer(instance_, performer_);
-        }
+        if (open_) sink_.close(0);
     }
-    bool ok() const { return registered_; }
+    bool ok() const { return sink_.ok(); }
     int open() {
         KalmoWord handle = -1;
-        const int result = table_.open(performer_, "positioning:/position", &handle);
+        const int result = sink_.open(&handle);
         open_ = result == 0;
         return result;
     }
@@ -93,23 +85,19 @@ public:
     }
 
 private:
-    static int onPipe(Performer* performer, KalmoWord, const void* data, int length) {
-        auto* sink = reinterpret_cast<RecordSink*>(performer->context);
-        if (length != nimbra::receiverRecordSize) return 0;
-        std::lock_guard lock(sink->mutex_);
-        sink->records_.push_back(*static_cast<const ReceiverRecord*>(data));
-        sink->arrivals_.push_back(std::chrono::steady_clock::now());
-        return 0;
+    void onPipe(const void* data, int length) {
+        if (length != nimbra::receiverRecordSize) return;
+        std::lock_guard lock(mutex_);
+        records_.push_back(*static_cast<const ReceiverRecord*>(data));
+        arrivals_.push_back(std::chrono::steady_clock::now());
     }
 
-    InteractionInstance* instance_;
-    DataTransportByPassingSinkTable table_{};
-    Performer* performer_ = nullptr;
-    bool registered_ = false;
     bool open_ = false;
     mutable std::mutex mutex_;
     std::vector<ReceiverRecord> records_;
     std::vector<std::chrono::steady_clock::time_point> arrivals_;
+    // Last, so that it leaves the instance before the records go.
+    orvik_standin::PositionSink sink_;
 };
 
 // A receiver on a pseudo-terminal; unplugging closes the master, plugging in makes a new

@@ -13,12 +13,7 @@
 namespace faults {
 namespace {
 
-std::string ggaAt(int second) {
-    char time[16];
-    std::snprintf(time, sizeof time, "%02d%02d%02d", second / 3600, second / 60 % 60, second % 60);
-    return sentence(std::string("GNGGA,") + time +
-                    ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
-}
+std::string ggaAt(int second) { return orvik_test::ggaSentence("GN", second); }
 
 using ReplugFaults = LineFixture;
 

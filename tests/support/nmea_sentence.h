@@ -1,5 +1,5 @@
 // NMEA 0183 sentences for the tests and the benchmarks: a body gets its "$", checksum and
-// line end.
+// line end; a GGA fix made up from its time.
 #pragma once
 
 #include <cstdio>
@@ -19,6 +19,15 @@ inline std::string nmeaChecksum(const std::string& body) {
 // "$" body "*" checksum CR LF.
 inline std::string nmeaSentence(const std::string& body) {
     return "$" + body + "*" + nmeaChecksum(body) + "\r\n";
+}
+
+// A GGA sentence from the talker ("GP", "GN"): a fix at one place, at that second of the day.
+inline std::string ggaSentence(const char* talker, int secondOfDay) {
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d%02d%02d", secondOfDay / 3600, secondOfDay / 60 % 60,
+                  secondOfDay % 60);
+    return nmeaSentence(std::string(talker) + "GGA," + time +
+                        ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
 }
 
 } // namespace orvik_test

@@ -14,8 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "held_records.h"
 #include "nmea_test_support.h"
 #include "platform/serial.h"
+#include "position_sink.h"
 #include "positioning/receiver_record.h"
 #include "standin.h"
 #include "wait_for.h"
@@ -35,45 +37,19 @@ const char defaultSettings[] =
 // and can hold the pipe to back the stream up.
 class RecordSink {
 public:
-    explicit RecordSink(InteractionInstance* instance) : instance_(instance) {
-        table_.pipeHandler = onPipe;
-        table_.broadcastHandler = [](Performer*) { return 0; };
-        performer_ = generateDataTransportByPassingPerformer(instance, "TestRecordSink",
-                                                             reinterpret_cast<KalmoWord>(this),
-                                                             nullptr, &table_, nullptr);
-        registered_ = performer_ && registerPerformer(instance, 0, performer_) == 0;
-    }
-    ~RecordSink() {
-        release();
-        if (performer_) {
-            unregisterPerformer(instance_, 0, performer_);
-            deleteDataTransportByPassingPerformer(instance_, performer_);
-        }
-    }
-    bool ok() const { return registered_; }
-    int open(KalmoWord* handle) { return table_.open(performer_, "positioning:/position", handle); }
-    int close(KalmoWord handle) { return table_.close(performer_, handle, 0); }
-    void hold() {
-        std::lock_guard lock(mutex_);
-        held_ = true;
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            held_ = false;
-        }
-        changed_.notify_all();
-    }
-    std::vector<ReceiverRecord> records() {
-        std::lock_guard lock(mutex_);
-        return records_;
-    }
-    // Position records whose time has these seconds of the minute.
+    explicit RecordSink(InteractionInstance* instance)
+        : sink_(instance, "TestRecordSink",
+                [this](const void* data, int length) { onPipe(data, length); }) {}
+    ~RecordSink() { release(); }
+    bool ok() const { return sink_.ok(); }
+    int open(KalmoWord* handle) { return sink_.open(handle); }
+    int close(KalmoWord handle) { return sink_.close(handle); }
+    void hold() { held_.hold(); }
+    void release() { held_.release(); }
+    std::vector<ReceiverRecord> records() { return held_.records(); }
     // Deliveries waiting at the held pipe.
-    int waiting() {
-        std::lock_guard lock(mutex_);
-        return waiting_;
-    }
+    int waiting() { return held_.waiting(); }
+    // Whether a position record whose time has these seconds of the minute came.
     bool hasSecond(int second) {
         for (const ReceiverRecord& record : records())
             if (record.kind == 1 && record.time.second == second) return true;
@@ -81,26 +57,14 @@ public:
     }
 
 private:
-    static int onPipe(Performer* performer, KalmoWord, const void* data, int length) {
-        auto* sink = reinterpret_cast<RecordSink*>(performer->context);
-        std::unique_lock lock(sink->mutex_);
-        ++sink->waiting_;
-        sink->changed_.wait(lock, [sink] { return !sink->held_; });
-        --sink->waiting_;
+    void onPipe(const void* data, int length) {
         if (length == nimbra::receiverRecordSize)
-            sink->records_.push_back(*static_cast<const ReceiverRecord*>(data));
-        return 0;
+            held_.take(*static_cast<const ReceiverRecord*>(data));
     }
 
-    InteractionInstance* instance_;
-    DataTransportByPassingSinkTable table_{};
-    Performer* performer_ = nullptr;
-    bool registered_ = false;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool held_ = false;
-    int waiting_ = 0;
-    std::vector<ReceiverRecord> records_;
+    nimbra_test::HeldRecords held_;
+    // Last, so that it leaves the instance before the records go.
+    orvik_standin::PositionSink sink_;
 };
 
 // A receiver on a pseudo-terminal behind the COMn: link.
@@ -140,12 +104,8 @@ private:
     char slave_[128] = {};
 };
 
-std::string ggaAtSecond(int second) {
-    char time[16];
-    std::snprintf(time, sizeof time, "1200%02d", second);
-    return nimbra_test::sentence(std::string("GPGGA,") + time +
-                                 ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
-}
+// At 12:00 and that second.
+std::string ggaAtSecond(int second) { return orvik_test::ggaSentence("GP", 12 * 3600 + second); }
 
 class NimbraTest : public testing::Test {
 protected:
@@ -184,6 +144,11 @@ protected:
         EXPECT_EQ(handle, 0);
         return result;
     }
+    // Whether a fix at that second, sent by the receiver, comes through to the sink.
+    bool fixArrives(Receiver& receiver, int second) {
+        return receiver.send(ggaAtSecond(second)) &&
+               waitFor([&] { return sink_->hasSecond(second); });
+    }
     std::string savedSection() {
         EXPECT_EQ(standIn_->saveProfile(standIn_->memoryDevice(), "file:/profile"), 0);
         const auto sections = standIn_->savedSections("file:/profile");
@@ -218,31 +183,26 @@ TEST_F(NimbraTest, SecondOpenIsRefusedAndChangesNothing) {
     ASSERT_EQ(open(), 0);
     KalmoWord handle = 0;
     EXPECT_EQ(sink_->open(&handle), -6);
-    ASSERT_TRUE(receiver.send(ggaAtSecond(5)));
-    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(5); }));
+    EXPECT_TRUE(fixArrives(receiver, 5));
 }
 
 TEST_F(NimbraTest, CloseAndOpenAgainRestartsTheStream) {
     Receiver receiver(link(1));
     ASSERT_EQ(open(), 0);
-    ASSERT_TRUE(receiver.send(ggaAtSecond(1)));
-    ASSERT_TRUE(waitFor([&] { return sink_->hasSecond(1); }));
+    ASSERT_TRUE(fixArrives(receiver, 1));
     EXPECT_EQ(sink_->close(0), 0);
     EXPECT_EQ(sink_->close(0), 0); // not open: nothing happens
     ASSERT_EQ(open(), 0);
-    ASSERT_TRUE(receiver.send(ggaAtSecond(2)));
-    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(2); }));
+    EXPECT_TRUE(fixArrives(receiver, 2));
 }
 
 TEST_F(NimbraTest, UnpluggedReceiverResumesByItselfWhenPluggedBack) {
     Receiver receiver(link(1));
     ASSERT_EQ(open(), 0);
-    ASSERT_TRUE(receiver.send(ggaAtSecond(1)));
-    ASSERT_TRUE(waitFor([&] { return sink_->hasSecond(1); }));
+    ASSERT_TRUE(fixArrives(receiver, 1));
     receiver.unplug();
     receiver.plugIn();
-    ASSERT_TRUE(receiver.send(ggaAtSecond(2)));
-    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(2); }));
+    EXPECT_TRUE(fixArrives(receiver, 2));
     EXPECT_EQ(receiver.speed(), static_cast<speed_t>(B4800));
 }
 
@@ -278,8 +238,7 @@ TEST_F(NimbraTest, RestoredSettingsReopenThePort) {
     EXPECT_EQ(
         savedSection(),
         "control=port=3;baudrate=9600;databits=8;parity=none;stopbits=0;dataflowcontrol=none;");
-    ASSERT_TRUE(receiver.send(ggaAtSecond(9)));
-    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(9); }));
+    EXPECT_TRUE(fixArrives(receiver, 9));
 }
 
 TEST_F(NimbraTest, RestoredSettingsNoPortTakesAreLoggedAndTheirDefaultsOpenThePort) {
@@ -295,8 +254,7 @@ TEST_F(NimbraTest, RestoredSettingsNoPortTakesAreLoggedAndTheirDefaultsOpenThePo
     EXPECT_EQ(receiver.speed(), static_cast<speed_t>(B4800));
     EXPECT_EQ(receiver.controlFlags() & (CSIZE | PARENB | CSTOPB),
               static_cast<tcflag_t>(CS8 | CSTOPB));
-    ASSERT_TRUE(receiver.send(ggaAtSecond(3)));
-    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(3); }));
+    EXPECT_TRUE(fixArrives(receiver, 3));
     EXPECT_EQ(savedSection(),
               "control=port=1;baudrate=4800;databits=8;parity=none;stopbits=1;"
               "dataflowcontrol=none;");
@@ -322,8 +280,7 @@ TEST_F(NimbraTest, OpenWithoutReceiverSucceedsAndLaterOpensRetry) {
     EXPECT_EQ(sink_->close(0), 0);
     Receiver receiver(link(7));
     ASSERT_EQ(open(), 0);
-    ASSERT_TRUE(receiver.send(ggaAtSecond(4)));
-    EXPECT_TRUE(waitFor([&] { return sink_->hasSecond(4); }));
+    EXPECT_TRUE(fixArrives(receiver, 4));
 }
 
 } // namespace

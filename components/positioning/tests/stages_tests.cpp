@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gps_stage.h"
+#include "held_records.h"
 #include "kalmo/concurrency.h"
 #include "nmea_test_support.h"
 #include "platform/serial.h"
@@ -25,47 +26,7 @@ namespace {
 using nimbra::ReceiverRecord;
 using orvik_test::waitFor;
 
-// A consumer that can be held: while closed, every delivery waits at the gate.
-class HeldConsumer {
-public:
-    void hold() {
-        std::lock_guard lock(mutex_);
-        open_ = false;
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void take(const ReceiverRecord& record) {
-        std::unique_lock lock(mutex_);
-        ++waiting_;
-        changed_.wait(lock, [this] { return open_; });
-        --waiting_;
-        records_.push_back(record);
-    }
-    std::vector<ReceiverRecord> records() {
-        std::lock_guard lock(mutex_);
-        return records_;
-    }
-    size_t count() {
-        std::lock_guard lock(mutex_);
-        return records_.size();
-    }
-    int waiting() {
-        std::lock_guard lock(mutex_);
-        return waiting_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = true;
-    int waiting_ = 0;
-    std::vector<ReceiverRecord> records_;
-};
+using HeldConsumer = nimbra_test::HeldRecords;
 
 void toConsumer(void* consumer, const ReceiverRecord& record) {
     static_cast<HeldConsumer*>(consumer)->take(record);
@@ -74,17 +35,20 @@ void toConsumer(void* consumer, const ReceiverRecord& record) {
 // GGA sentences whose seconds of the day count 0, 1, 2, ...
 std::string numberedSentences(int count) {
     std::string bytes;
-    for (int i = 0; i < count; ++i) {
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d%02d%02d", i / 3600, i / 60 % 60, i % 60);
-        bytes += nimbra_test::sentence(std::string("GPGGA,") + time +
-                                       ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
-    }
+    for (int i = 0; i < count; ++i) bytes += orvik_test::ggaSentence("GP", i);
     return bytes;
 }
 
 int secondsOf(const ReceiverRecord& record) {
     return record.time.hour * 3600 + record.time.minute * 60 + record.time.second;
+}
+
+// Starts the stage with the consumer held; false when it could not be made or started.
+template <class Stage>
+bool startHeld(Stage& stage, HeldConsumer& consumer) {
+    if (!stage.create(toConsumer, &consumer) || stage.start() != 0) return false;
+    consumer.hold();
+    return true;
 }
 
 class StagesTest : public testing::Test {
@@ -95,9 +59,7 @@ protected:
 TEST_F(StagesTest, StalledParserFillsTheByteRingAndLosesNothing) {
     HeldConsumer consumer;
     nimbra::SentenceStage stage;
-    ASSERT_TRUE(stage.create(toConsumer, &consumer));
-    ASSERT_EQ(stage.start(), 0);
-    consumer.hold();
+    ASSERT_TRUE(startHeld(stage, consumer));
     const int sentences = 40;
     const std::string bytes = numberedSentences(sentences);
     std::atomic<bool> stored{false};
@@ -122,9 +84,7 @@ TEST_F(StagesTest, StalledParserFillsTheByteRingAndLosesNothing) {
 TEST_F(StagesTest, StalledForwarderFillsTheRecordRingAndLosesNothing) {
     HeldConsumer consumer;
     nimbra::GpsStage stage;
-    ASSERT_TRUE(stage.create(toConsumer, &consumer));
-    ASSERT_EQ(stage.start(), 0);
-    consumer.hold();
+    ASSERT_TRUE(startHeld(stage, consumer));
     const int count = 25;
     std::atomic<int> stored{0};
     std::thread parser([&] {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "child_program.h"
 #include "platform/serial.h"
 
 namespace {
@@ -26,17 +27,8 @@ protected:
         directory_ = mkdtemp(pattern);
     }
     void TearDown() override {
-        stop();
+        child_.stop();
         fs::remove_all(directory_);
-    }
-    void stop() {
-        if (child_ > 0) {
-            kill(child_, SIGTERM);
-            waitpid(child_, nullptr, 0);
-        }
-        child_ = -1;
-        if (output_ >= 0) close(output_);
-        output_ = -1;
     }
     std::string writeFile(const std::string& content) {
         const std::string path = directory_ + "/input.nmea";
@@ -45,32 +37,10 @@ protected:
     }
     // Starts the tool and gives the slave path it printed on its first line.
     std::string start(std::vector<std::string> arguments) {
-        int channel[2];
-        if (pipe(channel) != 0) return "";
-        child_ = fork();
-        if (child_ == 0) {
-            dup2(channel[1], STDOUT_FILENO);
-            close(channel[0]);
-            close(channel[1]);
-            std::vector<char*> argv{const_cast<char*>(NMEA_REPLAY)};
-            for (std::string& argument : arguments) argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execv(NMEA_REPLAY, argv.data());
-            _exit(127);
-        }
-        close(channel[1]);
-        output_ = channel[0];
+        arguments.insert(arguments.begin(), NMEA_REPLAY);
         std::string path;
-        char c;
-        while (read(output_, &c, 1) == 1 && c != '\n') path += c;
+        child_.start(std::move(arguments), &path);
         return path;
-    }
-    // Waits for the tool's end: its wait status.
-    int awaitEnd() {
-        int status = -1;
-        if (child_ > 0) waitpid(child_, &status, 0);
-        child_ = -1;
-        return status;
     }
     // Reads from the port until count bytes came or the line went away.
     static std::string readBytes(PlatformSerialPort* port, size_t count) {
@@ -85,8 +55,7 @@ protected:
     }
 
     std::string directory_;
-    pid_t child_ = -1;
-    int output_ = -1;
+    orvik_test::ChildProgram child_;
 };
 
 const char captureBytes[] =
@@ -135,8 +104,8 @@ TEST_P(ReplayLinkEnd, RemovesItsLinkWhenItEnds) {
                                      toTheEnd ? "--skip-comments" : "--loop", writeFile(capture)});
     ASSERT_FALSE(slave.empty());
     ASSERT_EQ(fs::read_symlink(link).string(), slave);
-    if (!toTheEnd) kill(child_, GetParam().signal);
-    const int status = awaitEnd();
+    if (!toTheEnd) child_.signal(GetParam().signal);
+    const int status = child_.awaitEnd();
     if (toTheEnd) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     } else {
@@ -160,8 +129,8 @@ TEST_F(ReplayTest, LeavesALinkThatIsNoLongerItsOwn) {
     ASSERT_FALSE(slave.empty());
     fs::remove(link);
     fs::create_symlink("/dev/null", link);
-    kill(child_, SIGTERM);
-    awaitEnd();
+    child_.signal(SIGTERM);
+    child_.awaitEnd();
     EXPECT_EQ(fs::read_symlink(link).string(), "/dev/null");
 }
 
@@ -182,7 +151,7 @@ TEST_P(ReplayExistingPath, IsRefusedUnlessReplacingIsAsked) {
     const std::string target =
         type == fs::file_type::symlink ? fs::read_symlink(link).string() : "";
     EXPECT_TRUE(start({"--link", link, writeFile(capture)}).empty());
-    const int status = awaitEnd();
+    const int status = child_.awaitEnd();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
     EXPECT_EQ(fs::symlink_status(link).type(), type);
     if (type == fs::file_type::symlink) {
