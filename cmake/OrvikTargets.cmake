@@ -66,6 +66,16 @@ function(orvik_add_plugin name)
     VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# orvik_add_layer_library(<name> SOURCES <files...> [LIBS <targets...>] [PRIVATE_LIBS <targets...>])
+# A plug-in's own code as a static library that its plug-in, its tests, fuzzers and benchmarks
+# all link, so that each runs the very same code; its folder is where its headers are found.
+function(orvik_add_layer_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${L_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+endfunction()
+
 # orvik_add_subdirectories(<dirs...>): adds those of the folders that exist yet. Folders
 # named tests are left out when the suite is not built.
 macro(orvik_add_subdirectories)
