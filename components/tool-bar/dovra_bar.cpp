@@ -1,5 +1,6 @@
 // The strip's controls: building and rebuilding them, the bar's window procedure, the menu.
 #include <cstdlib>
+#include <mutex>
 
 #include "dovra_state.h"
 #include "orvik/records.h"
@@ -102,12 +103,35 @@ void releaseTexts(DovraState& state) {
     state.status = nullptr;
 }
 
-void showScale(DovraState& state) {
+namespace {
+
+void showScaleLocked(DovraState& state) {
     const ScaleRecord* scale = scaleOf(state.component);
     if (scale == nullptr) return;
     orvik_bars::formatScaleText(scale->values[orvik::scaleDenominatorIndex], state.scaleBuffer,
                                 orvik_bars::scaleTextCapacity);
+    // Safe from any thread: from another one the text is handed to the window thread.
     if (state.scaleText != nullptr) windowSetText(state.scaleText, state.scaleBuffer);
+}
+
+} // namespace
+
+void showScale(DovraState& state) {
+    std::lock_guard<std::mutex> hold(state.scaleLock);
+    showScaleLocked(state);
+}
+
+void announceScale(Performer* component, DovraState* state, int denominator) {
+    auto* scale =
+        reinterpret_cast<ScaleRecord*>(componentGetConfig(component, 0, config::dovraScale));
+    if (scale == nullptr) return;
+    if (state == nullptr) {
+        scale->values[orvik::scaleDenominatorIndex] = denominator;
+        return;
+    }
+    std::lock_guard<std::mutex> hold(state->scaleLock);
+    scale->values[orvik::scaleDenominatorIndex] = denominator;
+    showScaleLocked(*state);
 }
 
 void showStatus(DovraState& state) {

@@ -84,11 +84,7 @@ int putConfig(Performer* component, const char* key, KalmoWord value) {
 int onEvent(Performer* receiver, const Event* event) {
     Performer* component = orvik::componentForEvent(receiver, event, eventScaleAnnounced);
     if (component == nullptr) return 0;
-    auto* scale =
-        reinterpret_cast<orvik::ScaleRecord*>(componentGetConfig(component, 0, config::dovraScale));
-    if (scale == nullptr) return 0;
-    scale->values[orvik::scaleDenominatorIndex] = static_cast<int>(event->payload);
-    if (DovraState* state = stateOf(component)) showScale(*state);
+    announceScale(component, stateOf(component), static_cast<int>(event->payload));
     return 0;
 }
 

@@ -1,6 +1,8 @@
 // Dovra's private data and the operations its handlers share.
 #pragma once
 
+#include <mutex>
+
 #include "kalmo.h"
 #include "orvik/config_keys.h"
 #include "platform/platform.h"
@@ -34,6 +36,9 @@ struct DovraState {
     int itemCount = 0;
     char16_t* status = nullptr;
     char16_t scaleBuffer[orvik_bars::scaleTextCapacity] = {};
+    // The map view announces its scale from its own worker as well as from the window thread:
+    // the scale record's denominator and scaleBuffer are written under this lock.
+    std::mutex scaleLock;
 
     // The desktop has no input-panel button; the bar keeps whether it would show one.
     bool inputButtonShown = false;
@@ -50,6 +55,8 @@ void releaseTexts(DovraState& state);
 void destroyControls(DovraState& state);
 // The scale text from the record, into the scale control when there is one.
 void showScale(DovraState& state);
+// Stores an announced scale denominator in the record and shows it, from any thread.
+void announceScale(Performer* component, DovraState* state, int denominator);
 // Replaces the status control's text in place.
 void showStatus(DovraState& state);
 void applyInputButton(DovraState& state);
