@@ -60,19 +60,28 @@ struct BufferHolder {
 
 enum class LineResult { line, endOfFile, noMemory };
 
-// The bytes up to the next "\n", without it, replacing the buffer's content. A last line
-// without "\n" still counts; the end of the file with nothing read is no line. A profile edited
-// on another system ends its lines with "\r\n": that "\r" belongs to the line break. Any other
-// "\r" is part of the text.
+// A profile edited on another system ends its lines with "\r\n": the run of "\r" that ends
+// a line belongs to its line break. Only that way does a text read and written again (with
+// "\n") read back the same.
+void dropLineEndCarriageReturns(Buffer* line) {
+    while (line->length > 0 && line->data[line->length - 1] == '\r') --line->length;
+}
+
+// The bytes up to the next "\n", without it and without the carriage returns before it,
+// replacing the buffer's content. A last line without "\n" still counts; the end of the file
+// with nothing read is no line. A "\r" inside a line is part of the text.
 LineResult readLine(std::FILE* file, Buffer* line) {
     line->length = 0;
     bool any = false;
     for (;;) {
         const int c = std::getc(file);
-        if (c == EOF) return any ? LineResult::line : LineResult::endOfFile;
+        if (c == EOF) {
+            dropLineEndCarriageReturns(line);
+            return any ? LineResult::line : LineResult::endOfFile;
+        }
         any = true;
         if (c == '\n') {
-            if (line->length > 0 && line->data[line->length - 1] == '\r') --line->length;
+            dropLineEndCarriageReturns(line);
             return LineResult::line;
         }
         const char byte = static_cast<char>(c);

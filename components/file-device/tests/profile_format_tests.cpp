@@ -104,11 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"databasePersistence", "map\nfile:/m.png\n(\n)\n\n"},
                   {"tavloPersistence", "tavloDecoration=7\n\n"}}},
         ReadCase{"endMissingAtEnd", "1\nbegin a\nx\ny", 0, {{"a", "x\ny\n"}}},
-        // Only a "\r" before "\n" is part of a line break; one at the end of the file is not.
+        // The "\r"s that end a line, before "\n" or the end of the file, are part of its
+        // line break; any other "\r" is text.
         ReadCase{"loneCarriageReturns",
                  "1\nbegin a\rb\nx\ry\n\rz\rend\nw\r",
                  0,
-                 {{"a\rb", "x\ry\n\rz\rend\nw\r\n"}}},
+                 {{"a\rb", "x\ry\n\rz\rend\nw\n"}}},
+        ReadCase{"runsOfCarriageReturns", "1\nbegin a\r\r\nx\r\r\r\ny\r\r", 0, {{"a", "x\ny\n"}}},
         ReadCase{"nameWithSpaces", "1\nbegin my long name\nend\n", 0, {{"my long name", ""}}},
         ReadCase{"emptyName", "1\nbegin \nend\n", 0, {{"", ""}}},
         ReadCase{"blankLinesAfterCount", "1\n\n\nbegin a\nend\n", 0, {{"a", ""}}},
