@@ -177,15 +177,15 @@ int bindSharing(Performer& performer) {
         provider->modifyHandler = modifyHandler;
         provider->deleteHandler = deleteHandler;
         provider->compareHandler = compareHandler;
-        provider->broadcastHandler = ignoreBroadcast;
+        provider->broadcastHandler = orvik::ignoreBroadcast;
     }
     return kalmoOk;
 }
 
 constexpr orvik::ControlEntries controlEntries{start, stop, nullptr, getConfig};
 // The Database is the sink of positions only.
-constexpr orvik::PassingHandlers passingHandlers{nullptr, nullptr,     nullptr,        nullptr,
-                                                 nullptr, pipeHandler, ignoreBroadcast};
+constexpr orvik::PassingHandlers passingHandlers{
+    nullptr, nullptr, nullptr, nullptr, nullptr, pipeHandler, orvik::ignoreBroadcast};
 
 constexpr orvik::InteractionBinding bindings[] = {
     {"componentCtrlAndConf", &orvik::bindControl<controlEntries>},

@@ -268,6 +268,4 @@ int compareHandler(Performer* provider, KalmoWord first, KalmoWord second) {
     return first == second ? 1 : 0;
 }
 
-int ignoreBroadcast(Performer*) { return kalmoOk; }
-
 } // namespace database

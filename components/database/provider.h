@@ -19,6 +19,5 @@ int modifyHandler(Performer* provider, KalmoWord item, KalmoWord attribute, Kalm
                   KalmoWord fourth);
 int deleteHandler(Performer* provider, KalmoWord item);
 int compareHandler(Performer* provider, KalmoWord first, KalmoWord second);
-int ignoreBroadcast(Performer* performer);
 
 } // namespace database

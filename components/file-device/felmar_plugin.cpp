@@ -27,7 +27,6 @@ KalmoWord getConfig(Performer* component, const char* key) {
 
 // ---- events and passing: Felmar takes part without acting -------------------------------
 
-int ignoreEvent(Performer*, const Event*) { return kalmoOk; }
 int openSource(Performer*, const char*, KalmoWord*) { return kalmoOk; }
 int closeSource(Performer*, KalmoWord) { return kalmoOk; }
 int controlSource(Performer*, KalmoWord, const char*) { return kalmoOk; }
@@ -36,7 +35,6 @@ int getSourceControl(Performer*, KalmoWord, char** controlText) {
     return kalmoOk;
 }
 int getSourceStatus(Performer*, KalmoWord, KalmoWord*) { return kalmoOk; }
-int ignoreBroadcast(Performer*) { return kalmoOk; }
 
 // ---- persistence ------------------------------------------------------------------------
 
@@ -110,14 +108,14 @@ int bindPersistence(Performer& performer) {
 
 constexpr orvik::ControlEntries controlEntries{start, stop, putConfig, getConfig};
 // Felmar plays the source only, and answers without acting.
-constexpr orvik::PassingHandlers passingHandlers{openSource,       closeSource,     controlSource,
-                                                 getSourceControl, getSourceStatus, nullptr,
-                                                 ignoreBroadcast};
+constexpr orvik::PassingHandlers passingHandlers{
+    openSource,      closeSource, controlSource,         getSourceControl,
+    getSourceStatus, nullptr,     orvik::ignoreBroadcast};
 
 constexpr orvik::InteractionBinding bindings[] = {
     {"componentCtrlAndConf", &orvik::bindControl<controlEntries>},
     {"logging", nullptr},
-    {"eventDistribution", &orvik::bindEventHandler<ignoreEvent>},
+    {"eventDistribution", &orvik::bindEventHandler<orvik::ignoreEvent>},
     {"dataTransportByPassing", &orvik::bindPassing<passingHandlers>},
     {"persistence", &bindPersistence},
 };

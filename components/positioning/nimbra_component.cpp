@@ -84,8 +84,6 @@ int getControlSource(Performer*, KalmoWord, char** text) {
 
 int getStatusSource(Performer*, KalmoWord, KalmoWord*) { return kalmoOk; }
 
-int ignoreBroadcast(Performer*) { return kalmoOk; }
-
 int ignorePipe(Performer*, KalmoWord, const void*, int) { return kalmoOk; }
 
 // ---- persistence --------------------------------------------------------------------------
@@ -125,20 +123,18 @@ int restore(Performer* performer, const char* text) {
     return result;
 }
 
-int ignoreEvent(Performer*, const Event*) { return kalmoOk; }
-
 // ---- joining -------------------------------------------------------------------------------
 
 constexpr orvik::ControlEntries controlEntries{start, stop, putConfig, getConfig};
 // Nimbra is no sink; records offered to it are ignored.
-constexpr orvik::PassingHandlers passingHandlers{openSource,       closeSource,     controlSource,
-                                                 getControlSource, getStatusSource, ignorePipe,
-                                                 ignoreBroadcast};
+constexpr orvik::PassingHandlers passingHandlers{
+    openSource,      closeSource, controlSource,         getControlSource,
+    getStatusSource, ignorePipe,  orvik::ignoreBroadcast};
 
 constexpr orvik::InteractionBinding bindings[] = {
     {"componentCtrlAndConf", &orvik::bindControl<controlEntries>},
     {"logging", nullptr},
-    {"eventDistribution", &orvik::bindEventHandler<ignoreEvent>},
+    {"eventDistribution", &orvik::bindEventHandler<orvik::ignoreEvent>},
     {"dataTransportByPassing", &orvik::bindPassing<passingHandlers>},
     {"persistence", &orvik::bindPersistence<persistenceName, save, restore>},
 };

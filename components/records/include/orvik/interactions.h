@@ -93,6 +93,10 @@ int bindControl(Performer& performer) {
     return kalmoOk;
 }
 
+// The handlers of a plug-in that takes part in an interaction without acting on it.
+inline int ignoreEvent(Performer*, const Event*) { return kalmoOk; }
+inline int ignoreBroadcast(Performer*) { return kalmoOk; }
+
 template <int (*handler)(Performer* receiver, const Event* event)>
 int bindEventHandler(Performer& performer) {
     auto* data = static_cast<EventDistributionPerformerData*>(performer.data);
