@@ -111,15 +111,20 @@ int stop(Performer* component) {
 }
 
 KalmoWord getConfig(Performer* component, const char* key) {
-    if (key != nullptr && std::strcmp(key, orvik::config::databaseUnavailableMaps) == 0) {
-        DatabaseState* state = stateOfComponent(component);
-        if (state == nullptr) return 0;
-        StateLock hold(*state);
-        return state->unavailableFiles.empty()
-                   ? 0
-                   : reinterpret_cast<KalmoWord>(state->unavailableFiles.c_str());
-    }
-    return componentGetConfig(component, 0, key);
+    namespace config = orvik::config;
+    std::string DatabaseState::*text = nullptr;
+    if (key != nullptr && std::strcmp(key, config::databaseUnavailableMaps) == 0)
+        text = &DatabaseState::unavailableFiles;
+    else if (key != nullptr && std::strcmp(key, config::databaseCalibrationFile) == 0)
+        text = &DatabaseState::calibrationFile;
+    else if (key != nullptr && std::strcmp(key, config::databaseCalibrationProblems) == 0)
+        text = &DatabaseState::calibrationProblems;
+    if (text == nullptr) return componentGetConfig(component, 0, key);
+    DatabaseState* state = stateOfComponent(component);
+    if (state == nullptr) return 0;
+    StateLock hold(*state);
+    const std::string& value = state->*text;
+    return value.empty() ? 0 : reinterpret_cast<KalmoWord>(value.c_str());
 }
 
 // ---- events --------------------------------------------------------------------------------
@@ -134,6 +139,10 @@ int eventHandler(Performer* receiver, const Event* event) {
     int result = kalmoFailed;
     if (state != nullptr) {
         const ApplicationValues values = readApplicationValues(component);
+        {
+            StateLock hold(*state);
+            state->calibrationProblems.clear();
+        }
         result = addMap(*state, values, request->kind, request->source, nullptr, true, nullptr);
     }
     request->result = result;

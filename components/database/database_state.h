@@ -87,6 +87,14 @@ struct DatabaseState {
     // The files of the kept maps, one per line: the text behind the configuration value
     // "databaseUnavailableMaps".
     std::string unavailableFiles;
+    // The projections (PROJ definitions) of the maps drawn in one, by record identity: the
+    // calibration file beside the picture gives it, the samples alone cannot.
+    std::unordered_map<KalmoWord, std::string> projections;
+    // The last added map's calibration file ("databaseCalibrationFile") and the problems of
+    // the calibration files refused since the last load request
+    // ("databaseCalibrationProblems", one a line).
+    std::string calibrationFile;
+    std::string calibrationProblems;
 
     // The lock over all of the above and over the lookups below. See database_lock.h.
     KalmoMutex* lock = nullptr;

@@ -58,6 +58,7 @@ Found fromMapFile(const std::string& path, const std::string& text, Calibration*
         !tiesWithinWorld(map.calibration, path, 0, problem))
         return Found::problem;
     *calibration = std::move(map.calibration);
+    calibration->file = path;
     return Found::calibration;
 }
 
@@ -109,6 +110,7 @@ Found findCalibration(const std::string& picturePath, double width, double heigh
         // The position lines are where a wrong placement comes from.
         if (!tiesWithinWorld(result, candidate, 5, problem)) return Found::problem;
         *calibration = std::move(result);
+        calibration->file = candidate;
         return Found::calibration;
     }
     const std::size_t slash = picturePath.rfind('/');

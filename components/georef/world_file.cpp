@@ -79,9 +79,13 @@ bool readWorldFile(std::string_view text, const std::string& file, Affine* model
 Calibration calibrationOfModel(const Affine& model, double width, double height) {
     Calibration calibration;
     const double corners[4][2] = {{0, 0}, {width, 0}, {0, height}, {width, height}};
-    for (const auto& corner : corners) {
-        Tie tie{corner[0], corner[1], 0, 0};
-        model.apply(corner[0], corner[1], &tie.longitude, &tie.latitude);
+    // North up, east to the right: two opposite corners say it all, as a two-point
+    // calibration does.
+    const bool northUp = model.b == 0 && model.d == 0 && model.a > 0 && model.e < 0;
+    for (int i = 0; i < 4; ++i) {
+        if (northUp && (i == 1 || i == 2)) continue;
+        Tie tie{corners[i][0], corners[i][1], 0, 0};
+        model.apply(tie.pictureX, tie.pictureY, &tie.longitude, &tie.latitude);
         calibration.ties.push_back(tie);
     }
     return calibration;

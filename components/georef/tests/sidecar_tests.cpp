@@ -51,9 +51,10 @@ TEST_F(Sidecar, worldFilesOfTheSharedPicturesGiveTheirEdges) {
         const std::string ext = std::string(c.world).substr(std::string(c.world).rfind('.'));
         copy(c.world, base + ext);
         ASSERT_EQ(find(c.picture, c.w, c.h), georef::Found::calibration) << problem.text();
-        ASSERT_EQ(calibration.ties.size(), 4u);
+        // North up: the two corners, as a two-point calibration has them.
+        ASSERT_EQ(calibration.ties.size(), 2u);
         const georef::Tie& nw = calibration.ties[0];
-        const georef::Tie& se = calibration.ties[3];
+        const georef::Tie& se = calibration.ties[1];
         EXPECT_EQ(nw.pictureX, 0);
         EXPECT_EQ(se.pictureX, c.w);
         EXPECT_EQ(se.pictureY, c.h);
@@ -88,10 +89,12 @@ TEST_F(Sidecar, mapFileNamingThePictureIsFoundAndAWorldFileComesFirst) {
     // The same base name needs no picture line.
     copy("map-files/srtm-tile.map", "other.map");
     EXPECT_EQ(find("other.jpg", 675, 675), georef::Found::calibration);
-    put("other.jgw", "1\n0\n0\n-1\n10\n20\n");
+    // Rotated by its world file: all four corners.
+    put("other.jgw", "1\n0.5\n0\n-1\n10\n20\n");
     EXPECT_EQ(find("other.jpg", 10, 10), georef::Found::calibration);
-    EXPECT_EQ(calibration.ties.size(), 4u);
+    ASSERT_EQ(calibration.ties.size(), 4u);
     EXPECT_DOUBLE_EQ(calibration.ties[0].longitude, 9.5);
+    EXPECT_DOUBLE_EQ(calibration.ties[1].latitude, 20.25 + 5);
 }
 
 TEST_F(Sidecar, badMapFileOfThePictureIsReportedAndAHugeOneIsNotRead) {

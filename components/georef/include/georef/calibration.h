@@ -19,6 +19,7 @@ struct Calibration {
     // A PROJ definition (a "+proj=" text or an authority code); empty for a picture drawn
     // in longitude/latitude.
     std::string projection;
+    std::string file; // the file it was read from
 };
 
 // Why a file gave no calibration; line 0 when no single line is to blame.

@@ -20,8 +20,8 @@ std::vector<std::string> worldFileCandidates(const std::string& picturePath);
 // than six numbers, a line that is not one number, a zero pixel size or a model that folds.
 bool readWorldFile(std::string_view text, const std::string& file, Affine* model, Problem* problem);
 
-// The ties a model gives a picture of width x height pixels in longitude/latitude: its four
-// corners.
+// The ties a model gives a picture of width x height pixels in longitude/latitude: its
+// top-left and bottom-right corners when it is north up, else all four corners.
 Calibration calibrationOfModel(const Affine& model, double width, double height);
 
 } // namespace georef

@@ -52,6 +52,10 @@ inline constexpr ConfigKey quillanDisableDelete{"quillanDisableDelete"};
 // null when every picture loaded. The Database keeps those maps' entries and saves them back
 // unchanged. The text is the Database's and stays valid until its next restore or its stop.
 inline constexpr ConfigKey databaseUnavailableMaps{"databaseUnavailableMaps"};
+// The calibration file the last loaded map took its calibration from, and the calibration
+// files refused since the last load request (one problem a line); null when none.
+inline constexpr ConfigKey databaseCalibrationFile{"databaseCalibrationFile"};
+inline constexpr ConfigKey databaseCalibrationProblems{"databaseCalibrationProblems"};
 
 // The application's values, read with componentGetConfig(component, 1, key) and answered by
 // the shell.

@@ -1,0 +1,53 @@
+// Resolving a map's source to its picture file.
+#include "georef/picture_file.h"
+
+#include <cstring>
+
+#include "kalmo.h"
+
+namespace georef {
+namespace {
+
+struct UrlHolder {
+    ParsedURL* url;
+    ~UrlHolder() { deleteParsedURL(url); }
+};
+
+bool isRelative(const char* path) {
+    if (path[0] != '/' || path[1] != '.') return false;
+    const char* rest = path[2] == '.' ? path + 3 : path + 2;
+    return *rest == '/' || *rest == '\0';
+}
+
+} // namespace
+
+int pictureFileOfPath(const char* path, const char* profileName, std::string* file) {
+    if (!isRelative(path)) {
+        *file = path;
+        return kalmoOk;
+    }
+    if (profileName == nullptr) return kalmoNotFound;
+    UrlHolder profile{parseURL(profileName, nullptr, nullptr)};
+    if (profile.url == nullptr || profile.url->kind != urlKindFile ||
+        profile.url->second == nullptr) {
+        return kalmoNotHandled;
+    }
+    const char* profilePath = profile.url->second;
+    const char* lastSlash = std::strrchr(profilePath, '/');
+    if (lastSlash == nullptr) return kalmoNotHandled;
+    file->assign(profilePath, lastSlash + 1);
+    *file += path + 1;
+    if (reducePath(file->data()) != 1) return kalmoNotHandled;
+    file->resize(std::strlen(file->c_str()));
+    return kalmoOk;
+}
+
+int pictureFileOfSource(const char* source, const char* profileName, std::string* file) {
+    if (source == nullptr) return kalmoNotHandled;
+    UrlHolder url{parseURL(source, nullptr, nullptr)};
+    if (url.url == nullptr || url.url->kind != urlKindFile || url.url->second == nullptr)
+        return kalmoNotHandled;
+    return pictureFileOfPath(url.url->second, profileName, file);
+}
+
+} // namespace georef
