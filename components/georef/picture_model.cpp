@@ -138,9 +138,9 @@ bool PictureModel::bounds(double width, double height, WorldBounds* out) const {
             return false;
     }
     if (!fitsWorld(x0) || !fitsWorld(y0) || !fitsWorld(x1) || !fitsWorld(y1)) return false;
-    *out = WorldBounds{
-        static_cast<std::int64_t>(std::floor(x0)), static_cast<std::int64_t>(std::floor(y0)),
-        static_cast<std::int64_t>(std::ceil(x1)), static_cast<std::int64_t>(std::ceil(y1))};
+    // To the nearest unit: a unit is 5.6e-17 degree, and rounding outwards would turn the
+    // fit's last bit into a unit more.
+    *out = WorldBounds{std::llround(x0), std::llround(y0), std::llround(x1), std::llround(y1)};
     return true;
 }
 
