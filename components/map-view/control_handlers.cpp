@@ -140,6 +140,9 @@ int onStart(Performer* component) {
     const auto* degrees = reinterpret_cast<const std::int64_t*>(
         componentGetConfig(component, 1, config::orvikDegPerPxl));
     state->degreesPerPixel = degrees != nullptr ? *degrees : 0;
+    if (const auto* profile = reinterpret_cast<const char*>(
+            componentGetConfig(component, 1, config::orvikProfileName)))
+        state->profileName = profile;
     componentSetPrivateData(component, reinterpret_cast<KalmoWord>(state));
 
     // Without drawing resources the view draws nothing but still keeps its maps.

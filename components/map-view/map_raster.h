@@ -7,6 +7,10 @@
 
 #include "navigation.h"
 
+namespace georef {
+class PictureModel;
+}
+
 namespace tavlo {
 
 // A block of 32-bit pixels; stride in pixels.
@@ -39,5 +43,17 @@ bool keepScaledPicture(int scaledWidth, int scaledHeight, int displayWidth, int 
 bool composeFromPicture(PixelPlane& target, const ScreenRect& destination,
                         const PixelPlane& picture, const PicturePlacement& placement,
                         const ViewFrame& frame);
+
+// The display pixels between the points of the sampling grid of a fitted model.
+inline constexpr int modelGridStep = 16;
+
+// The same for a map whose model is fitted (turned, skewed or projected): display pixel (x, y)
+// shows the picture pixel under the world point ((x + origin) * zoom), found through the
+// model's inverse exactly at the points of a grid of modelGridStep display pixels (fixed to
+// the world, so that a part redrawn matches the whole) and bilinearly between them. Pixels
+// outside the picture are left as they are. False when nothing could be drawn.
+bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
+                         const PixelPlane& picture, const georef::PictureModel& model,
+                         const ViewFrame& frame);
 
 } // namespace tavlo

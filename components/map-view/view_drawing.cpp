@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "decoration_text.h"
+#include "fitted_model.h"
 #include "map_raster.h"
 #include "platform/draw.h"
 #include "platform/window.h"
@@ -116,7 +117,13 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area) {
     const PicturePlacement placement{m.x0, m.y0, fx, fy};
     bool drawn = false;
     DrawingResources& r = state.draw;
-    if (ensureScaledPicture(state, entry, placement)) {
+    const georef::PictureModel* model =
+        readInt(state, config::tavloUseDefaultScale) == 0 ? fittedModel(state, entry) : nullptr;
+    if (model != nullptr) {
+        // Turned or projected: each frame samples the view's part through the model.
+        PixelPlane surface = planeOf(r.surfaceBitmap);
+        drawn = composeThroughModel(surface, d, planeOf(entry.picture->bitmap), *model, f);
+    } else if (ensureScaledPicture(state, entry, placement)) {
         const int sx = static_cast<int>(d.x0 + f.originX - entry.scaledLeft);
         const int sy = static_cast<int>(d.y0 + f.originY - entry.scaledTop);
         PlatformBitmap* previous = dcSelectBitmap(r.work, entry.scaled);

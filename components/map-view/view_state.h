@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "database/records.h"
 #include "kalmo.h"
@@ -23,6 +25,8 @@ namespace tavlo {
 
 namespace config = orvik::config;
 
+struct FittedModel;
+
 struct MapEntry {
     KalmoWord item = 0;
     MapPayload* payload = nullptr; // the Database's
@@ -35,6 +39,8 @@ struct MapEntry {
     PlatformBitmap* scaled = nullptr;
     List* samples = nullptr; // the Database's calibration samples
     int stretches = 0;       // how often the scaled picture was made
+    // The model of a map with three or more samples or a projection (fitted_model.h).
+    std::shared_ptr<FittedModel> fitted;
 };
 
 struct LaiEntry {
@@ -103,6 +109,7 @@ struct ViewState {
     // mutex, which the stop and save-state handlers hold while they wait for those threads.
     PlatformWindow* window = nullptr;
     std::int64_t degreesPerPixel = 0;
+    std::string profileName; // the profile's "file:" URL, for maps of relative paths
 };
 
 class ViewLock : public orvik::MutexHold {
