@@ -47,6 +47,25 @@ bool PictureModel::pictureOfWorld(double worldX, double worldY, double* u, doubl
     return true;
 }
 
+void PictureModel::picturesOfWorld(double* x, double* y, std::size_t n) const {
+    if (projection_ != nullptr) {
+        for (std::size_t i = 0; i < n; ++i) {
+            x[i] = degreesOf(x[i]);
+            y[i] = -degreesOf(y[i]);
+        }
+        projection_->forwardMany(x, y, n);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(x[i]) || !std::isfinite(y[i]) || std::fabs(x[i]) > 1e30 ||
+            std::fabs(y[i]) > 1e30) {
+            x[i] = y[i] = std::numeric_limits<double>::quiet_NaN();
+            continue;
+        }
+        const double px = x[i], py = y[i];
+        inverse_.apply(px, py, &x[i], &y[i]);
+    }
+}
+
 bool PictureModel::worldOfPicture(double u, double v, double* worldX, double* worldY) const {
     double x = 0, y = 0;
     forward_.apply(u, v, &x, &y);

@@ -75,4 +75,10 @@ bool Projection::inverse(double x, double y, double* longitude, double* latitude
     return transform(handles_->transformation, PJ_INV, x, y, longitude, latitude);
 }
 
+void Projection::forwardMany(double* x, double* y, std::size_t n) const {
+    std::lock_guard hold(handles_->lock);
+    proj_trans_generic(handles_->transformation, PJ_FWD, x, sizeof(double), n, y, sizeof(double), n,
+                       nullptr, 0, 0, nullptr, 0, 0);
+}
+
 } // namespace georef

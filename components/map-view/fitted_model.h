@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "georef/picture_model.h"
+#include "map_raster.h"
 
 namespace tavlo {
 
@@ -18,6 +19,7 @@ struct FittedModel {
     std::string projection;                   // from the calibration file beside the picture
     std::vector<georef::WorldSample> samples; // what the model was made of
     std::unique_ptr<georef::PictureModel> model;
+    ModelGridCache grid; // the last frame's sampling grid
 };
 
 // The model the map is drawn through, or null when its two samples place it as they are (or

@@ -3,7 +3,9 @@
 // straight from the picture, so that a frame costs what the view costs at any zoom.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "navigation.h"
 
@@ -52,8 +54,24 @@ inline constexpr int modelGridStep = 16;
 // model's inverse exactly at the points of a grid of modelGridStep display pixels (fixed to
 // the world, so that a part redrawn matches the whole) and bilinearly between them. Pixels
 // outside the picture are left as they are. False when nothing could be drawn.
+struct ModelGridCache;
 bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
                          const PixelPlane& picture, const georef::PictureModel& model,
-                         const ViewFrame& frame);
+                         const ViewFrame& frame, ModelGridCache* cache = nullptr);
+
+// The grid of the last frame, which the next frame at the same place and zoom takes again
+// instead of asking the model (a projection costs more than the sampling).
+struct ModelGridPoint {
+    double u = 0, v = 0;
+    bool valid = false;
+};
+struct ModelGridCache {
+    const georef::PictureModel* model = nullptr;
+    ViewFrame frame;
+    std::int64_t firstX = 0, firstY = 0;
+    std::size_t columns = 0, rows = 0;
+    std::vector<std::vector<ModelGridPoint>> grid;
+    bool separable = false;
+};
 
 } // namespace tavlo

@@ -122,7 +122,8 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area) {
     if (model != nullptr) {
         // Turned or projected: each frame samples the view's part through the model.
         PixelPlane surface = planeOf(r.surfaceBitmap);
-        drawn = composeThroughModel(surface, d, planeOf(entry.picture->bitmap), *model, f);
+        drawn = composeThroughModel(surface, d, planeOf(entry.picture->bitmap), *model, f,
+                                    &entry.fitted->grid);
     } else if (ensureScaledPicture(state, entry, placement)) {
         const int sx = static_cast<int>(d.x0 + f.originX - entry.scaledLeft);
         const int sy = static_cast<int>(d.y0 + f.originY - entry.scaledTop);

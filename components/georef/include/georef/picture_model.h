@@ -42,6 +42,9 @@ public:
     bool worldOfPlane(double x, double y, double* worldX, double* worldY) const;
     bool pictureOfWorld(double worldX, double worldY, double* u, double* v) const;
     bool worldOfPicture(double u, double v, double* worldX, double* worldY) const;
+    // World to picture in place for n points, in one call to the projection; where a point
+    // has no picture position its coordinates become NaN.
+    void picturesOfWorld(double* x, double* y, std::size_t n) const;
 
     // The world rectangle around the picture of width x height pixels, its edges followed so
     // that a projected picture's curved edges lie inside.

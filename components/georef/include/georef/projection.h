@@ -2,6 +2,7 @@
 // which PROJ stays.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,9 @@ public:
     // False where the projection has no value (beyond its domain).
     bool forward(double longitude, double latitude, double* x, double* y) const;
     bool inverse(double x, double y, double* longitude, double* latitude) const;
+    // Longitude/latitude to the plane in place for n points; where a point has no value its
+    // coordinates become infinite.
+    void forwardMany(double* x, double* y, std::size_t n) const;
     const std::string& definition() const { return definition_; }
 
 private:
