@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "georef/map_file.h"
+#include "georef/raster_georeferencing.h"
 #include "georef/world_file.h"
 
 namespace georef {
@@ -100,6 +101,11 @@ Found mapNamingPicture(const std::string& folder, const std::string& pictureName
 
 Found findCalibration(const std::string& picturePath, double width, double height,
                       Calibration* calibration, Problem* problem) {
+    if (carriesGeoreferencing(picturePath)) {
+        const Found own =
+            readRasterGeoreferencing(picturePath, width, height, calibration, problem);
+        if (own != Found::nothing) return own;
+    }
     for (const std::string& candidate : worldFileCandidates(picturePath)) {
         if (!isFile(candidate)) continue;
         std::string text;

@@ -9,8 +9,9 @@ namespace georef {
 
 enum class Found { nothing, calibration, problem };
 
-// Looks beside the picture for a world file of the same base name, then a ".map" file of the
-// same base name or one whose picture line names this picture. The first file found decides:
+// A GeoTIFF's or chart's own georeferencing first; then beside the picture, a world file of the
+// same base name, then a ".map" file of the same base name or one whose picture line names this
+// picture. The first file found decides:
 // its calibration (ties within the picture's width x height) or the problem that refused it.
 Found findCalibration(const std::string& picturePath, double width, double height,
                       Calibration* calibration, Problem* problem);
