@@ -69,6 +69,27 @@ protected:
 
 bool red(Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; }
 
+// WGS 84 Mercator northing of a latitude, metres.
+double mercatorNorthing(double latitude) {
+    const double a = 6378137.0, f = 1 / 298.257223563;
+    const double e = std::sqrt(f * (2 - f));
+    const double phi = latitude * M_PI / 180;
+    const double s = e * std::sin(phi);
+    return a * std::log(std::tan(M_PI / 4 + phi / 2) * std::pow((1 - s) / (1 + s), e / 2));
+}
+
+// The latitude at a continuous picture row of a Mercator chart from north to south over
+// height rows, by halving.
+double latitudeOfMercatorRow(double row, double north, double south, int height) {
+    const double top = mercatorNorthing(north), bottom = mercatorNorthing(south);
+    double s = south, n = north;
+    for (int i = 0; i < 60; ++i) {
+        const double middle = (s + n) / 2;
+        ((top - mercatorNorthing(middle)) / (top - bottom) * height > row ? s : n) = middle;
+    }
+    return (s + n) / 2;
+}
+
 TEST_F(MapPlacement, turnedSheetCalibratedWithFourPointsLandsWhereItsMarkSays) {
     tavlo::MapEntry* entry = loadOnly(dataPath("turned.png"));
     ASSERT_NE(entry, nullptr);
@@ -105,15 +126,6 @@ TEST_F(MapPlacement, turnedSheetCalibratedWithFourPointsLandsWhereItsMarkSays) {
     EXPECT_NEAR(dark.y, ey, 1.0);
 }
 
-// WGS 84 Mercator northing of a latitude, metres.
-double mercatorNorthing(double latitude) {
-    const double a = 6378137.0, f = 1 / 298.257223563;
-    const double e = std::sqrt(f * (2 - f));
-    const double phi = latitude * M_PI / 180;
-    const double s = e * std::sin(phi);
-    return a * std::log(std::tan(M_PI / 4 + phi / 2) * std::pow((1 - s) / (1 + s), e / 2));
-}
-
 TEST_F(MapPlacement, mercatorChartOverTwentyDegreesPutsEachParallelInItsPlace) {
     // A chart of 0°E to 10°E, 60°N to 40°N, 400 x 600 pixels, rows even in Mercator northing,
     // with a black row at every even parallel.
@@ -146,14 +158,8 @@ TEST_F(MapPlacement, mercatorChartOverTwentyDegreesPutsEachParallelInItsPlace) {
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(listLen(entry->samples), 4);
 
-    // The latitude of a continuous picture row, by halving.
     const auto latitudeOfRow = [&](double row) {
-        double south = 40, north = 60;
-        for (int i = 0; i < 60; ++i) {
-            const double middle = (south + north) / 2;
-            (rowOf(middle) > row ? south : north) = middle;
-        }
-        return (south + north) / 2;
+        return latitudeOfMercatorRow(row, 60, 40, height);
     };
     int checked = 0;
     for (int latitude = 44; latitude <= 56; latitude += 4) {
@@ -177,6 +183,50 @@ TEST_F(MapPlacement, mercatorChartOverTwentyDegreesPutsEachParallelInItsPlace) {
     }
     EXPECT_EQ(checked, 12);
 }
+
+struct OwnGeoreferencing {
+    const char* name;
+    const char* picture;
+    double lon, lat;           // the red mark's centre
+    double perDisplayPixel[3]; // degrees a display pixel
+};
+
+class PictureWithOwnGeoreferencing : public MapPlacement,
+                                     public testing::WithParamInterface<OwnGeoreferencing> {};
+
+TEST_P(PictureWithOwnGeoreferencing, landsWhereItsMarkSays) {
+    const OwnGeoreferencing& c = GetParam();
+    tavlo::MapEntry* entry =
+        loadOnly(ORVIK_SOURCE_DIR "/tests/data/maps/" + std::string(c.picture));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(listLen(entry->samples), 4) << "calibrated by the picture's own georeferencing";
+    for (double perDisplayPixel : c.perDisplayPixel) {
+        showAt(c.lon, c.lat, perDisplayPixel);
+        double ex = 0, ey = 0;
+        expectedAt(c.lon, c.lat, &ex, &ey);
+        const Found mark = centreOf(red);
+        ASSERT_GT(mark.count, 0) << perDisplayPixel;
+        EXPECT_NEAR(mark.x, ex, 1.0) << perDisplayPixel;
+        EXPECT_NEAR(mark.y, ey, 1.0) << perDisplayPixel;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureWithOwnGeoreferencing,
+    testing::Values(
+        // gdaltransform -t_srs EPSG:4326 puts the mark's centre (150.5, 50.5) there.
+        OwnGeoreferencing{"utmGeoTiff",
+                          "utm-sheet.tif",
+                          14.6523080934702,
+                          50.3243299333581,
+                          {0.002, 0.005, 0.01}},
+        // The chart's mark: columns 99 to 101 (of 160 over 8°), rows 131 to 133.
+        OwnGeoreferencing{"mercatorChart",
+                          "kap/mercator-chart.kap",
+                          100.5 / 160 * 8,
+                          latitudeOfMercatorRow(132.5, 60, 40, 240),
+                          {0.025, 0.05, 0.1}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tavlo_test
