@@ -22,6 +22,14 @@ std::int64_t pictureIndex(std::int64_t d, std::int64_t origin, std::int64_t zoom
     return static_cast<std::int64_t>(index);
 }
 
+// The destination cut to the target's pixels.
+ScreenRect clipped(const ScreenRect& destination, const PixelPlane& target) {
+    return ScreenRect{destination.x0 < 0 ? 0 : destination.x0,
+                      destination.y0 < 0 ? 0 : destination.y0,
+                      destination.x1 >= target.width ? target.width - 1 : destination.x1,
+                      destination.y1 >= target.height ? target.height - 1 : destination.y1};
+}
+
 using GridPoint = ModelGridPoint;
 
 std::int64_t floorToStep(std::int64_t value) {
@@ -200,10 +208,8 @@ bool composeFromPicture(PixelPlane& target, const ScreenRect& destination,
         picture.height <= 0 || frame.zoom <= 0 || placement.resolutionX <= 0 ||
         placement.resolutionY <= 0)
         return false;
-    const int x0 = destination.x0 < 0 ? 0 : destination.x0;
-    const int y0 = destination.y0 < 0 ? 0 : destination.y0;
-    const int x1 = destination.x1 >= target.width ? target.width - 1 : destination.x1;
-    const int y1 = destination.y1 >= target.height ? target.height - 1 : destination.y1;
+    const ScreenRect cut = clipped(destination, target);
+    const int x0 = cut.x0, y0 = cut.y0, x1 = cut.x1, y1 = cut.y1;
     if (x1 < x0 || y1 < y0) return false;
     const int width = x1 - x0 + 1;
 
@@ -245,10 +251,8 @@ bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
     if (target.pixels == nullptr || picture.pixels == nullptr || picture.width <= 0 ||
         picture.height <= 0 || frame.zoom <= 0)
         return false;
-    const int x0 = destination.x0 < 0 ? 0 : destination.x0;
-    const int y0 = destination.y0 < 0 ? 0 : destination.y0;
-    const int x1 = destination.x1 >= target.width ? target.width - 1 : destination.x1;
-    const int y1 = destination.y1 >= target.height ? target.height - 1 : destination.y1;
+    const ScreenRect cut = clipped(destination, target);
+    const int x0 = cut.x0, y0 = cut.y0, x1 = cut.x1, y1 = cut.y1;
     if (x1 < x0 || y1 < y0) return false;
 
     // Grid columns fixed to the world: display x + origin on multiples of the step.
