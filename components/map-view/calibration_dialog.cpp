@@ -2,10 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "angle_text.h"
 #include "calibration_dialog.h"
 #include "decoration_text.h"
+#include "fitted_model.h"
+#include "georef/sample_list.h"
 #include "orvik/text.h"
 #include "platform/controls.h"
 #include "platform/modal.h"
@@ -49,6 +52,7 @@ const PlatformDialogTemplate dialogTemplate = {
 struct Dialog {
     ViewState* state;
     List* samples;
+    std::string projection; // of a map drawn in one, for the fit of three or more samples
     CalibrationSample working[2];
     int shown; // 0 or 1
     std::int64_t selectedX, selectedY;
@@ -183,7 +187,25 @@ void confirm(PlatformWindow* dialog, Dialog& d) {
         complain(dialog, u"At least one value is not valid");
         return;
     }
-    if (!samplesDiffer(d.working[0], d.working[1])) {
+    if (listLen(d.samples) >= 3) {
+        // Three or more samples are fitted together: the two shown here need not differ in
+        // both X and Y, but all of them must not lie on one line.
+        std::vector<georef::WorldSample> samples = georef::worldSamplesOf(d.samples);
+        for (int k = 0; k < 2; ++k) {
+            const CalibrationSample& w = d.working[k];
+            samples[k] =
+                georef::WorldSample{static_cast<double>(w.mapPoint.scalars.wide[0]),
+                                    static_cast<double>(w.mapPoint.scalars.wide[1]),
+                                    w.worldPoint.scalars.wide[0], w.worldPoint.scalars.wide[1]};
+        }
+        std::string message;
+        if (georef::PictureModel::make(samples, d.projection, &message) == nullptr) {
+            if (!message.empty() && message[0] >= 'a' && message[0] <= 'z')
+                message[0] = static_cast<char>(message[0] - 32);
+            complain(dialog, orvik::text::toUtf16(message.c_str()).c_str());
+            return;
+        }
+    } else if (!samplesDiffer(d.working[0], d.working[1])) {
         complain(dialog, u"The X and/or Y values of the calibration samples are equal");
         return;
     }
@@ -282,6 +304,8 @@ int openCalibrationDialog(ViewState& state, KalmoWord item, int x, int y) {
         MapEntry* entry = findMapByItem(state, item);
         if (entry == nullptr || entry->samples == nullptr) return kalmoNotFound;
         d.samples = entry->samples;
+        fittedModel(state, *entry);
+        if (entry->fitted != nullptr) d.projection = entry->fitted->projection;
     }
     int k = 0;
     for (ListIndex at = listCreateIndex(d.samples, 1); at != nullptr && k < 2;

@@ -1,6 +1,7 @@
 // The calibration dialog: validation, samples written, switching, GPS and tapped positions.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -126,6 +127,33 @@ INSTANTIATE_TEST_SUITE_P(
                              {{tavlo::calibrationLongitude, u"W180"},
                               {tavlo::calibrationLatitude, u"N47.5"}},
                              nullptr}));
+
+TEST_F(MapViewDialog, threeSamplesAreFittedTogetherAndRefusedOnOneLine) {
+    // A third sample: the first two then need not differ in X, but no three may lie in a row.
+    auto* third = static_cast<CalibrationSample*>(std::calloc(1, sizeof(CalibrationSample)));
+    geometryInitObject(&third->mapPoint.header, geometryKindPoint, geometryTypeMap);
+    geometryInitObject(&third->worldPoint.header, geometryKindPoint, geometryTypeWorld);
+    third->mapPoint.scalars.wide[0] = 63;
+    third->mapPoint.scalars.wide[1] = 0;
+    third->worldPoint.scalars.wide[0] = 63 * 100000 * D;
+    ASSERT_TRUE(listAdd(map->samples, 0, reinterpret_cast<KalmoWord>(third)));
+    const Driver sameRow = open([&](PlatformWindow* dialog) {
+        dialogSetItemText(dialog, tavlo::calibrationMapY, u"31");
+        click(dialog, buttonIdOk);
+    });
+    EXPECT_TRUE(sameRow.messages.empty()) << "a row shared by two of three samples";
+    EXPECT_EQ(sample(0).mapPoint.scalars.wide[1], 31);
+    // Sample 1 moved onto the line through samples 2 (63, 31) and 3 (63, 0).
+    const Driver inARow = open([&](PlatformWindow* dialog) {
+        dialogSetItemText(dialog, tavlo::calibrationMapX, u"63");
+        dialogSetItemText(dialog, tavlo::calibrationMapY, u"10");
+        click(dialog, buttonIdOk);
+    });
+    ASSERT_EQ(inARow.messages.size(), 1u);
+    EXPECT_EQ(inARow.messages[0],
+              u"The samples lie on one line: place them apart, not all in a row");
+    EXPECT_EQ(sample(0).mapPoint.scalars.wide[1], 31);
+}
 
 TEST_F(MapViewDialog, confirmedValuesReachTheSamples) {
     open([&](PlatformWindow* dialog) {
