@@ -47,6 +47,17 @@ bool readSmallFile(const std::string& path, std::string* text, Problem* problem)
     return !failed;
 }
 
+// The first few kilobytes of a file; false when it cannot be read.
+bool readStart(const std::string& path, std::string* text) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    char buffer[4096];
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, f);
+    std::fclose(f);
+    text->assign(buffer, got);
+    return true;
+}
+
 std::string lowered(std::string text) {
     for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     return text;
@@ -79,19 +90,20 @@ Found mapNamingPicture(const std::string& folder, const std::string& pictureName
     const std::string wanted = lowered(pictureName);
     for (const std::string& name : names) {
         const std::string path = (folder.empty() ? "" : folder + "/") + name;
-        std::string text;
-        Problem ignored;
-        if (!isFile(path) || !readSmallFile(path, &text, &ignored)) continue;
-        // Only the picture line matters here; a broken file of another picture is not ours.
-        const std::size_t first = text.find('\n');
-        const std::size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+        // Only the picture line matters here, within the file's first lines; a broken file
+        // of another picture is not ours.
+        std::string head;
+        if (!isFile(path) || !readStart(path, &head)) continue;
+        const std::size_t first = head.find('\n');
+        const std::size_t second = first == std::string::npos ? first : head.find('\n', first + 1);
         const std::size_t third =
-            second == std::string::npos ? second : text.find('\n', second + 1);
-        if (second == std::string::npos) continue;
-        std::string line = text.substr(
-            second + 1, third == std::string::npos ? std::string::npos : third - second - 1);
+            second == std::string::npos ? second : head.find('\n', second + 1);
+        if (third == std::string::npos) continue;
+        std::string line = head.substr(second + 1, third - second - 1);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
         if (lowered(std::string(pictureFileName(line))) != wanted) continue;
+        std::string text;
+        if (!readSmallFile(path, &text, problem)) return Found::problem;
         return fromMapFile(path, text, calibration, problem);
     }
     return Found::nothing;
