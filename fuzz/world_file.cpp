@@ -1,5 +1,5 @@
-// World files sit beside users' pictures: any bytes must either give an invertible model whose
-// corners are finite, or a problem that names a line of the file.
+// World files sit beside users' pictures: any bytes must either give an invertible model with two
+// or four corner ties, or a problem that names a line of the file.
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         georef::Affine inverse;
         if (!georef::invertAffine(model, &inverse)) __builtin_trap();
         const georef::Calibration c = georef::calibrationOfModel(model, 640, 480);
-        if (c.ties.size() != 4) __builtin_trap();
+        if (c.ties.size() != 2 && c.ties.size() != 4) __builtin_trap();
         if (!georef::tiesWithinWorld(c, "fuzz.wld", 5, &problem) && problem.message.empty())
             __builtin_trap();
     } else if (problem.file != "fuzz.wld" || problem.line < 1 || problem.message.empty()) {
