@@ -8,6 +8,7 @@
 #include "calibration_dialog.h"
 #include "decoration_text.h"
 #include "fitted_model.h"
+#include "samples_dialog.h"
 #include "georef/sample_list.h"
 #include "orvik/text.h"
 #include "platform/controls.h"
@@ -23,6 +24,7 @@ const PlatformDialogItem dialogItems[] = {
     {dialogItemStatic, -1, u"No.", 5, 5, 20, 10, 0},
     {dialogItemRadio, calibrationSample1, u"1", 30, 4, 22, 11, controlGroupStart},
     {dialogItemRadio, calibrationSample2, u"2", 56, 4, 22, 11, 0},
+    {dialogItemButton, samplesMore, u"All...", 82, 3, 47, 12, 0},
     {dialogItemStatic, -1, u"Map", 5, 19, 40, 10, 0},
     {dialogItemStatic, -1, u"X:", 5, 33, 12, 10, 0},
     {dialogItemEdit, calibrationMapX, u"", 18, 31, 44, 12, controlDigitsOnly},
@@ -182,6 +184,24 @@ void fromDevice(PlatformWindow* dialog, Dialog& d) {
     fillWorld(dialog, d.working[d.shown]);
 }
 
+// Every sample in the dialog "Calibration Samples"; its OK stores them and ends this dialog too.
+void allSamples(PlatformWindow* dialog, Dialog& d) {
+    if (!readFields(dialog, d.working[d.shown])) {
+        complain(dialog, u"At least one value is not valid");
+        return;
+    }
+    std::vector<CalibrationSample> working;
+    for (ListIndex at = listCreateIndex(d.samples, 1); at != nullptr; listIndexInc(&at))
+        working.push_back(*reinterpret_cast<const CalibrationSample*>(listAt(d.samples, at)));
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (k < working.size()) working[k] = d.working[k];
+        else working.push_back(d.working[k]);
+    }
+    if (runSamplesDialog(dialog, d.samples, std::move(working), d.projection, d.selectedX,
+                         d.selectedY))
+        dialogEnd(dialog, buttonIdOk);
+}
+
 void confirm(PlatformWindow* dialog, Dialog& d) {
     if (!readFields(dialog, d.working[d.shown])) {
         complain(dialog, u"At least one value is not valid");
@@ -253,6 +273,7 @@ PlatformWord dialogProcedure(PlatformWindow* dialog, unsigned message, PlatformW
         debugLine("TAVLO_ID_WORLDBYPOSDEV\n");
         fromDevice(dialog, *d);
         return 1;
+    case samplesMore: allSamples(dialog, *d); return 1;
     case calibrationSample1:
         debugLine("TAVLO_ID_CALSAMPLE1\n");
         switchTo(dialog, *d, 0);
