@@ -150,6 +150,26 @@ TEST_F(CalibrationFiles, storedTwoSamplesStandBesideAWorldFileAndSaveByteForByte
     EXPECT_EQ(bytes, text + std::string(1, '\0'));
 }
 
+TEST_F(CalibrationFiles, aProfileEntryWithoutSamplesIsCalibratedByItsWorldFile) {
+    writeBmp(scratch + "/world.bmp", 400, 200);
+    std::filesystem::copy_file(data + "small_world.pgw", scratch + "/world.pgw");
+    const std::string text = "map\n" + fileUrl("world.bmp") + "\n(\n)\n";
+    ASSERT_EQ(restoreDirect(text.c_str()), 0);
+    MapPayload* map = onlyMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(listLen(map->calibrationSamples), 2);
+    const std::vector<double> e = edges(map);
+    EXPECT_NEAR(e[0], -180, 1e-9);
+    EXPECT_NEAR(e[1], 90, 1e-9);
+    EXPECT_NEAR(e[2], 180, 1e-9);
+    EXPECT_NEAR(e[3], -90, 1e-9);
+    // Saved with the samples it now has.
+    std::string bytes;
+    ASSERT_EQ(saveDirect(bytes), 0);
+    EXPECT_NE(bytes, text + std::string(1, '\0'));
+    EXPECT_EQ(bytes.find("map\n" + fileUrl("world.bmp") + "\n(\n1/0(0,0)\n"), 0u) << bytes;
+}
+
 TEST_F(CalibrationFiles, threeSamplesAreFittedAndCollinearOnesLeaveTheMapAsItWas) {
     ASSERT_EQ(loadPicture("m.bmp", 400, 300), 0);
     KalmoWord item = 0;
