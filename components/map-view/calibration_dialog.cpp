@@ -130,11 +130,6 @@ bool readFields(PlatformWindow* dialog, CalibrationSample& sample) {
     return true;
 }
 
-void complain(PlatformWindow* dialog, const char16_t* text) {
-    messageBeep(beepExclamation);
-    messageBoxShow(dialog, text, u"Error", messageBoxOk | messageBoxIconExclamation);
-}
-
 void switchTo(PlatformWindow* dialog, Dialog& d, int which) {
     if (d.shown == which) {
         dialogCheckRadio(dialog, calibrationSample1, calibrationSample2,
@@ -220,9 +215,7 @@ void confirm(PlatformWindow* dialog, Dialog& d) {
         }
         std::string message;
         if (georef::PictureModel::make(samples, d.projection, &message) == nullptr) {
-            if (!message.empty() && message[0] >= 'a' && message[0] <= 'z')
-                message[0] = static_cast<char>(message[0] - 32);
-            complain(dialog, orvik::text::toUtf16(message.c_str()).c_str());
+            complain(dialog, fitMessage(message).c_str());
             return;
         }
     } else if (!samplesDiffer(d.working[0], d.working[1])) {
@@ -305,6 +298,17 @@ bool samplesDiffer(const CalibrationSample& a, const CalibrationSample& b) {
 }
 
 const PlatformDialogTemplate* calibrationDialogTemplate() { return &dialogTemplate; }
+
+void complain(PlatformWindow* dialog, const char16_t* text) {
+    messageBeep(beepExclamation);
+    messageBoxShow(dialog, text, u"Error", messageBoxOk | messageBoxIconExclamation);
+}
+
+std::u16string fitMessage(std::string message) {
+    if (!message.empty() && message[0] >= 'a' && message[0] <= 'z')
+        message[0] = static_cast<char>(message[0] - 32);
+    return orvik::text::toUtf16(message.c_str());
+}
 
 int openCalibrationDialog(ViewState& state, KalmoWord item, int x, int y) {
     if (openDialog != nullptr) return kalmoUnavailable;

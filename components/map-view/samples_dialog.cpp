@@ -77,11 +77,6 @@ std::vector<georef::WorldSample> worldSamples(const std::vector<CalibrationSampl
     return out;
 }
 
-void complain(PlatformWindow* dialog, const std::u16string& text) {
-    messageBeep(beepExclamation);
-    messageBoxShow(dialog, text.c_str(), u"Error", messageBoxOk | messageBoxIconExclamation);
-}
-
 void show(PlatformWindow* dialog, Session& s) {
     char line[48];
     std::snprintf(line, sizeof line, "Sample %d of %d", s.shown + 1,
@@ -163,8 +158,7 @@ void confirm(PlatformWindow* dialog, Session& s) {
         std::string message;
         if (georef::PictureModel::make(worldSamples(s.working), s.projection, &message) ==
             nullptr) {
-            if (!message.empty() && message[0] >= 'a' && message[0] <= 'z') message[0] -= 32;
-            complain(dialog, wide(message));
+            complain(dialog, fitMessage(message).c_str());
             return;
         }
     }
@@ -244,8 +238,7 @@ std::u16string residualText(const std::vector<CalibrationSample>& samples, int s
     std::string message;
     const auto model = georef::PictureModel::make(worldSamples(samples), projection, &message);
     if (model == nullptr) {
-        if (!message.empty() && message[0] >= 'a' && message[0] <= 'z') message[0] -= 32;
-        *rms = wide(message);
+        *rms = fitMessage(message);
         return u"No fit";
     }
     *rms = format("RMS %.1f m, %.2f px", model->rmsMetres(), model->rmsPixels());
