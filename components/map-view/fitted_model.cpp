@@ -56,6 +56,8 @@ const georef::PictureModel* fittedModel(ViewState& state, MapEntry& entry) {
             std::string message;
             fitted.model = georef::PictureModel::make(samples, fitted.projection, &message);
             fitted.samples = std::move(samples);
+            // A new model may come at the old one's address: the old grid is not its own.
+            fitted.grid = ModelGridCache{};
         }
         return fitted.model.get();
     } catch (...) {
