@@ -6,6 +6,7 @@
 
 #include "kalmo.h"
 #include "nimbra_stack.h"
+#include "orvik/config_keys.h"
 #include "orvik/interactions.h"
 
 namespace {
@@ -52,6 +53,9 @@ int putConfig(Performer* component, const char* key, KalmoWord value) {
 }
 
 KalmoWord getConfig(Performer* component, const char* key) {
+    NimbraState* state = stateOfComponent(component);
+    if (state && key && !std::strcmp(key, orvik::config::nimbraReceiverStatus))
+        return reinterpret_cast<KalmoWord>(state->status.reader());
     return componentGetConfig(component, 0, key);
 }
 

@@ -191,6 +191,8 @@ int buildStack(NimbraState* state) {
         tearDownStack(state);
         return kalmoFailed;
     }
+    state->serial.setStatusKeeper(&state->status);
+    state->sentences.setStatusKeeper(&state->status);
     fillSourceTable(&state->serialSourceTable, serialOpen, serialCloseHandler, serialControl,
                     serialGetControl);
     fillSinkTable(&state->sentenceSinkTable, sentenceStore);

@@ -20,6 +20,7 @@ struct NimbraState {
     InteractionInstance* sentenceInstance = nullptr;
     InteractionInstance* recordInstance = nullptr;
 
+    ReceiverStatusKeeper status;
     SerialStage serial;
     SentenceStage sentences;
     GpsStage gps;

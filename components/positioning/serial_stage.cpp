@@ -13,8 +13,9 @@ namespace nimbra {
 namespace {
 
 constexpr std::int32_t reopenWait = 1000000000; // 1 s
-// Bytes taken from the line per read; they still go up one at a time.
-constexpr int readBlock = 64;
+// Bytes taken from the line per read, and handed up as one run: a byte at a time woke the
+// parser once per byte.
+constexpr int readBlock = 512;
 
 } // namespace
 
@@ -43,8 +44,10 @@ bool SerialStage::create(Deliver deliver, void* context, SerialLine::ResolvePort
 int SerialStage::start() {
     if (running_) return kalmoUnavailable;
     line_ = makeLine();
+    if (keeper_ != nullptr) keeper_->restart();
     // Opened here when it can be, so that a start finds the port as it is now.
     lineOpen_ = line_->open();
+    if (keeper_ != nullptr) keeper_->setLineOpen(lineOpen_);
     if (thread_.start(readerThread, reinterpret_cast<KalmoWord>(this)) != kalmoOk) {
         line_.reset();
         return kalmoFailed;
@@ -59,6 +62,7 @@ void SerialStage::stop() {
     thread_.stop(nullptr, nullptr);
     line_.reset();
     lineOpen_ = false;
+    if (keeper_ != nullptr) keeper_->setLineOpen(false);
 }
 
 int SerialStage::control(const char* text, std::string* refused) {
@@ -78,17 +82,19 @@ int SerialStage::readerThread(KalmoWord argument) {
     while (receiveSyncSignal(wait, stop) != 0) {
         if (!open) {
             open = line.open();
+            if (open && stage->keeper_ != nullptr) stage->keeper_->setLineOpen(true);
             wait = open ? 0 : reopenWait;
             continue;
         }
         const int count = line.read(block, readBlock);
         if (count < 0) {
             line.close();
+            if (stage->keeper_ != nullptr) stage->keeper_->setLineOpen(false);
             open = false;
             wait = reopenWait;
             continue;
         }
-        for (int i = 0; i < count; ++i) stage->deliver_(stage->context_, block + i, 1);
+        if (count > 0) stage->deliver_(stage->context_, block, count);
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // The working part of the serial layer: the port settings, the receiver line (the serial port,
 // or gpsd, TCP or UDP as the settings' source says) and the reader thread, which pipes every
-// byte on one at a time and, while the line cannot be opened or after it went away, opens it
-// again once a second.
+// run of bytes it reads on at once and, while the line cannot be opened or after it went away,
+// opens it again once a second.
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "layer_thread.h"
 #include "receiver_line.h"
+#include "receiver_status_keeper.h"
 #include "serial_line.h"
 #include "serial_settings.h"
 
@@ -16,7 +17,7 @@ namespace nimbra {
 
 class SerialStage {
 public:
-    // Called on the reader thread with one byte at a time.
+    // Called on the reader thread with each run of bytes read.
     using Deliver = void (*)(void* context, const unsigned char* data, int length);
 
     SerialStage() = default;
@@ -26,6 +27,8 @@ public:
 
     // resolve says what COMn: stands for; tests put their own fallback port in.
     bool create(Deliver deliver, void* context, SerialLine::ResolvePort resolve = serialDevicePath);
+    // Told whenever the line opens or closes; null for none.
+    void setStatusKeeper(ReceiverStatusKeeper* keeper) { keeper_ = keeper; }
     // kalmoUnavailable when running, kalmoFailed when the reader cannot be started; otherwise
     // kalmoOk, also when the line cannot be opened yet: the reader keeps trying.
     int start();
@@ -51,6 +54,7 @@ private:
     LayerThread thread_;
     Deliver deliver_ = nullptr;
     void* context_ = nullptr;
+    ReceiverStatusKeeper* keeper_ = nullptr;
 };
 
 } // namespace nimbra
