@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 
 namespace nimbra {
 
@@ -11,6 +12,9 @@ namespace {
 
 // How often an open port checks whether COMn: now stands for another device.
 constexpr std::chrono::seconds lookAgain{1};
+// How long a rate is given to bring a good sentence: a receiver sends at least once a second.
+constexpr std::chrono::milliseconds huntTime{2000};
+constexpr int huntRates[] = {4800, 9600, 19200, 38400, 57600, 115200};
 
 PlatformSerialSettings platformSettings(const SerialSettings& settings) {
     PlatformSerialSettings result;
@@ -28,6 +32,10 @@ PlatformSerialSettings platformSettings(const SerialSettings& settings) {
 
 std::string SerialLine::resolveDevice() const {
     char path[4096];
+    if (!settings_.device.empty()) {
+        char device[PATH_MAX];
+        return realpath(settings_.device.c_str(), device) ? std::string(device) : settings_.device;
+    }
     if (resolve_(settings_.port, path, sizeof path) < 0) return {};
     // A dangling link keeps its own name: nothing can be opened there yet.
     char device[PATH_MAX];
@@ -53,7 +61,34 @@ bool SerialLine::open() {
     if (!port_) return false;
     device_ = device;
     nextLook_ = std::chrono::steady_clock::now() + lookAgain;
+    // A receiver found again starts at the rate that worked for it.
+    if (settings_.autobaud)
+        startHunt(workingRate_.load() > 0 ? workingRate_.load() : settings_.baudrate);
     return true;
+}
+
+void SerialLine::startHunt(int rate) {
+    huntRate_ = rate;
+    PlatformSerialSettings line = platformSettings(settings_);
+    line.baudRate = rate;
+    serialConfigure(port_, &line);
+    sniffer_.reset();
+    huntUntil_ = std::chrono::steady_clock::now() + huntTime;
+}
+
+void SerialLine::huntOn(const unsigned char* bytes, int count) {
+    if (sniffer_.feed(bytes, count)) {
+        workingRate_.store(huntRate_);
+        huntRate_ = 0;
+        return;
+    }
+    if (std::chrono::steady_clock::now() < huntUntil_) return;
+    // The next rate up, after the last the first again.
+    int next = huntRates[0];
+    for (std::size_t i = 0; i + 1 < std::size(huntRates); ++i) {
+        if (huntRates[i] == huntRate_) next = huntRates[i + 1];
+    }
+    startHunt(next);
 }
 
 int SerialLine::read(unsigned char* buffer, int capacity) {
@@ -69,16 +104,21 @@ int SerialLine::read(unsigned char* buffer, int capacity) {
                 serialClose(port_);
                 port_ = better;
                 device_ = device;
+                if (settings_.autobaud)
+                    startHunt(workingRate_.load() > 0 ? workingRate_.load() : settings_.baudrate);
             }
         }
     }
-    return serialRead(port_, buffer, capacity);
+    const int count = serialRead(port_, buffer, capacity);
+    if (count >= 0 && huntRate_ != 0) huntOn(buffer, count);
+    return count;
 }
 
 void SerialLine::close() {
     serialClose(port_);
     port_ = nullptr;
     device_.clear();
+    huntRate_ = 0;
 }
 
 } // namespace nimbra

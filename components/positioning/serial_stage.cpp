@@ -19,7 +19,8 @@ constexpr int readBlock = 512;
 
 } // namespace
 
-std::unique_ptr<ReceiverLine> SerialStage::makeLine() const {
+std::unique_ptr<ReceiverLine> SerialStage::makeLine() {
+    serialLine_ = nullptr;
     SourceAddress source;
     if (!settings_.source.empty() && !parseSourceAddress(settings_.source.c_str(), &source)) {
         switch (source.kind) {
@@ -29,7 +30,16 @@ std::unique_ptr<ReceiverLine> SerialStage::makeLine() const {
         case SourceKind::serial: break;
         }
     }
-    return std::make_unique<SerialLine>(settings_, resolve_);
+    auto line = std::make_unique<SerialLine>(settings_, resolve_);
+    serialLine_ = line.get();
+    return line;
+}
+
+SerialSettings SerialStage::currentSettings() const {
+    SerialSettings settings = settings_;
+    const int working = serialLine_ != nullptr ? serialLine_->workingRate() : 0;
+    if (settings.autobaud && working > 0) settings.baudrate = working;
+    return settings;
 }
 
 SerialStage::~SerialStage() { stop(); }
@@ -49,6 +59,7 @@ int SerialStage::start() {
     lineOpen_ = line_->open();
     if (keeper_ != nullptr) keeper_->setLineOpen(lineOpen_);
     if (thread_.start(readerThread, reinterpret_cast<KalmoWord>(this)) != kalmoOk) {
+        serialLine_ = nullptr;
         line_.reset();
         return kalmoFailed;
     }
@@ -60,6 +71,9 @@ void SerialStage::stop() {
     if (!running_) return;
     running_ = false;
     thread_.stop(nullptr, nullptr);
+    // The next start hunts from the rate that worked.
+    settings_ = currentSettings();
+    serialLine_ = nullptr;
     line_.reset();
     lineOpen_ = false;
     if (keeper_ != nullptr) keeper_->setLineOpen(false);

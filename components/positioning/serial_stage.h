@@ -36,19 +36,22 @@ public:
     // Stops, applies the settings text, starts. 0. The items whose values no port takes, and
     // whose defaults were used instead, are added to refused.
     int control(const char* text, std::string* refused = nullptr);
-    int getControl(char** text) const { return formatSettingsText(settings_, text); }
+    // With the automatic baud rate, the rate that worked is the one written.
+    int getControl(char** text) const { return formatSettingsText(currentSettings(), text); }
     bool running() const { return running_; }
     const SerialSettings& settings() const { return settings_; }
     // Set while the reader is being stopped.
     KalmoSyncSignal* stopSignal() const { return thread_.stopSignal(); }
 
 private:
-    std::unique_ptr<ReceiverLine> makeLine() const;
+    std::unique_ptr<ReceiverLine> makeLine();
+    SerialSettings currentSettings() const;
     static int readerThread(KalmoWord argument);
 
     SerialSettings settings_;
     SerialLine::ResolvePort resolve_ = serialDevicePath;
     std::unique_ptr<ReceiverLine> line_;
+    SerialLine* serialLine_ = nullptr; // line_ when it is the serial port
     bool lineOpen_ = false;
     bool running_ = false;
     LayerThread thread_;
