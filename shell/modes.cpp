@@ -7,6 +7,7 @@
 #include "database/quoted_text.h"
 #include "orvik/map_view_bits.h"
 #include "orvik/text.h"
+#include "receiver_dialog.h"
 #include "shell.h"
 #include "shell_records.h"
 
@@ -88,6 +89,7 @@ void mapEvent(const Event* event) {
         case commandExit: switchMode(Mode::exit, 0, 0); break;
         case commandIntroduction: switchMode(Mode::introduction, 0, 0); break;
         case commandHelp: showHelp("Main_Contents"); break;
+        case commandReceiver: openReceiverDialog(); break;
         default: break;
         }
         break;

@@ -49,6 +49,9 @@ int stop(Performer* component) {
 }
 
 int putConfig(Performer* component, const char* key, KalmoWord value) {
+    NimbraState* state = stateOfComponent(component);
+    if (state && key && !std::strcmp(key, orvik::config::nimbraControl))
+        return nimbra::stackControl(state, value ? reinterpret_cast<const char*>(value) : "");
     return componentPutConfig(component, key, value);
 }
 
@@ -56,6 +59,13 @@ KalmoWord getConfig(Performer* component, const char* key) {
     NimbraState* state = stateOfComponent(component);
     if (state && key && !std::strcmp(key, orvik::config::nimbraReceiverStatus))
         return reinterpret_cast<KalmoWord>(state->status.reader());
+    if (state && key && !std::strcmp(key, orvik::config::nimbraControl)) {
+        char* text = nullptr;
+        if (nimbra::stackGetControl(state, &text) != kalmoOk || !text) return 0;
+        state->controlAnswer = text;
+        std::free(text);
+        return reinterpret_cast<KalmoWord>(state->controlAnswer.c_str());
+    }
     return componentGetConfig(component, 0, key);
 }
 

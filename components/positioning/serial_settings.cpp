@@ -109,7 +109,9 @@ int applySettingsText(SerialSettings* settings, const char* text, std::string* r
         char* name = nullptr;
         char* value = nullptr;
         rest = parseAttributeValueItem(rest, nullptr, ";", &name, &value);
-        // An item without a value leaves its setting as it was.
+        // An item without a value leaves its setting as it was, but for the device, which it
+        // gives back to COMn:.
+        if (rest && name && !value && !std::strcmp(name, "device")) settings->device.clear();
         if (rest && name && value && !applyItem(settings, name, value) && refused)
             *refused += std::string(name) + "=" + value + ";";
         std::free(name);

@@ -121,3 +121,12 @@ TEST(SerialSettings, DeviceAndAutomaticBaudRateComeAfterTheSixWhenSet) {
         EXPECT_EQ(refused, c.refused) << c.control;
     }
 }
+
+// The dialog returns a receiver to COMn: by an empty device.
+TEST(SerialSettings, AnEmptyDeviceGoesBackToThePort) {
+    nimbra::SerialSettings settings;
+    ASSERT_EQ(nimbra::applySettingsText(&settings, "device=/dev/ttyUSB0;autobaud=1;"), 0);
+    ASSERT_EQ(nimbra::applySettingsText(&settings, "device=;autobaud=0;"), 0);
+    EXPECT_EQ(textOf(settings),
+              "port=1;baudrate=4800;databits=8;parity=none;stopbits=0;dataflowcontrol=none;");
+}

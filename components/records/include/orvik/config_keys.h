@@ -51,6 +51,10 @@ inline constexpr ConfigKey tavloAvatarState{"tavloAvatarState"};
 
 // The positioning plug-in's: its const nimbra::ReceiverStatusReader*, never stored.
 inline constexpr ConfigKey nimbraReceiverStatus{"nimbraReceiverStatus"};
+// The receiver settings as the profile's control line holds them: put a text to apply it at
+// once (the stack restarts); get gives the text in use, Nimbra's, valid until the next get.
+// Both on the user-interface thread.
+inline constexpr ConfigKey nimbraControl{"nimbraControl"};
 
 // The list view's.
 inline constexpr ConfigKey quillanMenu{"quillanMenu"};         // MenuDescription*
