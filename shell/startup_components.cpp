@@ -4,6 +4,7 @@
 #include <string>
 
 #include "orvik/text.h"
+#include "diagnostics.h"
 #include "shell.h"
 #include "shell_records.h"
 
@@ -71,6 +72,7 @@ void reportLoadFailure(const char* name, int result) {
                              " could not be loaded from " + shell().programDirectory + " (" +
                              std::to_string(result) + ")\n";
     systemDebugOutput(orvik::text::toUtf16(text).c_str());
+    logProblem(text.substr(0, text.size() - 1));
 }
 
 } // namespace

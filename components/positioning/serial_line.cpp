@@ -2,7 +2,9 @@
 // stands for whenever that changes under a working port.
 #include "serial_line.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <iterator>
 
@@ -56,9 +58,22 @@ PlatformSerialPort* SerialLine::openDevice(const std::string& device) const {
 bool SerialLine::open() {
     close();
     const std::string device = resolveDevice();
-    if (device.empty()) return false;
+    if (device.empty()) {
+        problem_ = "COM" + std::to_string(settings_.port) + ": stands for no device";
+        return false;
+    }
+    errno = 0;
     port_ = openDevice(device);
-    if (!port_) return false;
+    if (!port_) {
+        const int error = errno;
+        problem_ = "cannot open the receiver's port " + device;
+        if (error != 0) problem_ += std::string(": ") + std::strerror(error);
+        // The usual reason on Linux: gpsd took the receiver as it was plugged in.
+        if (error == EWOULDBLOCK || error == EBUSY)
+            problem_ += " (another program, gpsd perhaps, has it open)";
+        return false;
+    }
+    problem_.clear();
     device_ = device;
     nextLook_ = std::chrono::steady_clock::now() + lookAgain;
     // A receiver found again starts at the rate that worked for it.

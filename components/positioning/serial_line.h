@@ -26,6 +26,7 @@ public:
     bool open() override;
     int read(unsigned char* buffer, int capacity) override;
     void close() override;
+    std::string openProblem() const override { return problem_; }
     // The device the open port is, links followed; empty while closed.
     const std::string& openDevice() const { return device_; }
     // With the automatic baud rate: the rate at which sentences arrived, 0 until one did.
@@ -41,6 +42,7 @@ private:
     ResolvePort resolve_;
     PlatformSerialPort* port_ = nullptr;
     std::string device_;
+    std::string problem_;
     std::chrono::steady_clock::time_point nextLook_{};
     void startHunt(int rate);
     void huntOn(const unsigned char* bytes, int count);

@@ -44,6 +44,13 @@ SerialSettings SerialStage::currentSettings() const {
 
 SerialStage::~SerialStage() { stop(); }
 
+void SerialStage::reportProblem() {
+    const std::string problem = line_ ? line_->openProblem() : std::string();
+    if (problem.empty() || problem == reported_) return;
+    reported_ = problem;
+    if (report_ != nullptr) report_(reportContext_, problem);
+}
+
 bool SerialStage::create(Deliver deliver, void* context, SerialLine::ResolvePort resolve) {
     deliver_ = deliver;
     context_ = context;
@@ -58,6 +65,8 @@ int SerialStage::start() {
     // Opened here when it can be, so that a start finds the port as it is now.
     lineOpen_ = line_->open();
     if (keeper_ != nullptr) keeper_->setLineOpen(lineOpen_);
+    reported_.clear();
+    if (!lineOpen_) reportProblem();
     if (thread_.start(readerThread, reinterpret_cast<KalmoWord>(this)) != kalmoOk) {
         serialLine_ = nullptr;
         line_.reset();
@@ -97,6 +106,8 @@ int SerialStage::readerThread(KalmoWord argument) {
         if (!open) {
             open = line.open();
             if (open && stage->keeper_ != nullptr) stage->keeper_->setLineOpen(true);
+            if (open) stage->reported_.clear();
+            else stage->reportProblem();
             wait = open ? 0 : reopenWait;
             continue;
         }

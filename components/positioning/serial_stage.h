@@ -27,6 +27,12 @@ public:
 
     // resolve says what COMn: stands for; tests put their own fallback port in.
     bool create(Deliver deliver, void* context, SerialLine::ResolvePort resolve = serialDevicePath);
+    // Called on the reader thread when the line cannot be opened, once for each new reason.
+    using Report = void (*)(void* context, const std::string& problem);
+    void setProblemReport(Report report, void* context) {
+        report_ = report;
+        reportContext_ = context;
+    }
     // Told whenever the line opens or closes; null for none.
     void setStatusKeeper(ReceiverStatusKeeper* keeper) { keeper_ = keeper; }
     // kalmoUnavailable when running, kalmoFailed when the reader cannot be started; otherwise
@@ -46,6 +52,7 @@ public:
 private:
     std::unique_ptr<ReceiverLine> makeLine();
     SerialSettings currentSettings() const;
+    void reportProblem();
     static int readerThread(KalmoWord argument);
 
     SerialSettings settings_;
@@ -58,6 +65,9 @@ private:
     Deliver deliver_ = nullptr;
     void* context_ = nullptr;
     ReceiverStatusKeeper* keeper_ = nullptr;
+    Report report_ = nullptr;
+    void* reportContext_ = nullptr;
+    std::string reported_; // the last reason told, until the line opens
 };
 
 } // namespace nimbra
