@@ -42,7 +42,7 @@ inline constexpr ConfigKey dovraScale{"dovraScale"};   // ScaleRecord*
 inline constexpr ConfigKey dovraEnableInput{"dovraEnableInput"};
 
 // The tool bar's receiver status line, shown where no "dovraStatus" text is: narrow text, or
-// null for none. The bar copies it.
+// null for none; like "dovraStatus", it stays valid while it is set.
 inline constexpr ConfigKey dovraReceiverText{"dovraReceiverText"};
 
 // How the map view draws the avatar (AvatarState in map_view_bits.h); 0, the default, draws it
