@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_program.h"
 #include "e2e_support.h"
 
 namespace {
@@ -91,6 +92,26 @@ int statusTextEnd(const Picture& p) {
         }
     }
     return end;
+}
+
+// A port nothing listens on now: bound once by the test, then given away.
+int freePort(int type, sockaddr_in* address) {
+    const int probe = socket(AF_INET, type, 0);
+    if (probe < 0) return -1;
+    *address = sockaddr_in{};
+    address->sin_family = AF_INET;
+    address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof *address;
+    const bool bound = bind(probe, reinterpret_cast<sockaddr*>(address), sizeof *address) == 0 &&
+                       getsockname(probe, reinterpret_cast<sockaddr*>(address), &length) == 0;
+    close(probe);
+    return bound ? ntohs(address->sin_port) : -1;
+}
+
+std::string gpsdProgram() {
+    for (const char* path : {"/usr/sbin/gpsd", "/usr/bin/gpsd", "/usr/local/sbin/gpsd"})
+        if (access(path, X_OK) == 0) return path;
+    return "";
 }
 
 class Receiver : public ::testing::Test {
@@ -222,17 +243,9 @@ TEST_F(Receiver, NoReceiverThenALateLinkThenAStoppedReplay) {
 
 // NMEA over UDP on 127.0.0.1: the avatar follows to where the datagrams say.
 TEST_F(Receiver, FollowsAPositionThatComesOverUdp) {
-    // A free port: bound once by the test, then given to orvik.
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(probe, 0);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const int port = ntohs(address.sin_port);
-    close(probe);
+    const int port = freePort(SOCK_DGRAM, &address);
+    ASSERT_GT(port, 0);
     writeProfile(
         "port=1;baudrate=4800;databits=8;parity=none;stopbits=0;dataflowcontrol=none;"
         "source=udp://127.0.0.1:" +
@@ -254,6 +267,37 @@ TEST_F(Receiver, FollowsAPositionThatComesOverUdp) {
         "udp-avatar");
     close(sender);
     EXPECT_TRUE(seen) << "no avatar at (" << avatarX << ", " << avatarY << ") from UDP";
+    viewer.terminate();
+    EXPECT_EQ(viewer.wait(), 0);
+}
+
+// Through a real gpsd that reads a replay's terminal: orvik asks it for the raw sentences.
+TEST_F(Receiver, FollowsAPositionThroughARealGpsd) {
+    const std::string gpsd = gpsdProgram();
+    if (gpsd.empty()) GTEST_SKIP() << "gpsd is not installed";
+    const std::string track = home.root() + "/track.nmea";
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += fixAt(i);
+    e2e::writeFile(track, text);
+    orvik_test::ChildProgram replay;
+    std::string terminal;
+    ASSERT_TRUE(replay.start(
+        {e2e::programDirectory() + "/nmea-replay", "--baud", "38400", "--loop", track}, &terminal));
+    sockaddr_in address{};
+    const int port = freePort(SOCK_STREAM, &address);
+    ASSERT_GT(port, 0);
+    // Read-only, so that gpsd sends no probes into the replay's terminal.
+    orvik_test::ChildProgram daemon;
+    ASSERT_TRUE(daemon.start({gpsd, "-N", "-n", "-b", "-S", std::to_string(port), terminal}));
+    writeProfile(
+        "port=1;baudrate=4800;databits=8;parity=none;stopbits=0;dataflowcontrol=none;"
+        "source=gpsd://127.0.0.1:" +
+        std::to_string(port) + ";");
+
+    Process viewer(orvik(), {}, home, display.get());
+    ASSERT_TRUE(display->waitForWindow("Orvik BE"));
+    EXPECT_TRUE(screenShows([&](const Picture& p) { return avatarLive(p); }, "gpsd-avatar"))
+        << "no avatar at (" << avatarX << ", " << avatarY << ") through gpsd";
     viewer.terminate();
     EXPECT_EQ(viewer.wait(), 0);
 }
