@@ -25,13 +25,13 @@ const PlatformDialogItem dialogItems[] = {
     {dialogItemEdit, receiverWhere, u"", 5, 31, 150, 12, 0},
     {dialogItemButton, receiverNextDevice, u"Next", 158, 31, 37, 12, 0},
     {dialogItemStatic, -1, u"Baud rate:", 5, 49, 60, 10, 0},
-    {dialogItemRadio, receiverBaudFirst, u"4800", 5, 60, 30, 11, controlGroupStart},
-    {dialogItemRadio, receiverBaudFirst + 1, u"9600", 37, 60, 30, 11, 0},
-    {dialogItemRadio, receiverBaudFirst + 2, u"19200", 69, 60, 34, 11, 0},
-    {dialogItemRadio, receiverBaudFirst + 3, u"38400", 105, 60, 34, 11, 0},
-    {dialogItemRadio, receiverBaudFirst + 4, u"57600", 5, 72, 34, 11, 0},
-    {dialogItemRadio, receiverBaudFirst + 5, u"115200", 41, 72, 38, 11, 0},
-    {dialogItemRadio, receiverBaudAuto, u"Auto", 81, 72, 34, 11, 0},
+    {dialogItemRadio, receiverBaudFirst, u"4800", 5, 60, 40, 11, controlGroupStart},
+    {dialogItemRadio, receiverBaudFirst + 1, u"9600", 47, 60, 40, 11, 0},
+    {dialogItemRadio, receiverBaudFirst + 2, u"19200", 89, 60, 46, 11, 0},
+    {dialogItemRadio, receiverBaudFirst + 3, u"38400", 137, 60, 46, 11, 0},
+    {dialogItemRadio, receiverBaudFirst + 4, u"57600", 5, 72, 46, 11, 0},
+    {dialogItemRadio, receiverBaudFirst + 5, u"115200", 53, 72, 52, 11, 0},
+    {dialogItemRadio, receiverBaudAuto, u"Auto", 107, 72, 40, 11, 0},
     {dialogItemStatic, -1, u"Parity:", 5, 88, 40, 10, 0},
     {dialogItemRadio, receiverParityNone, u"None", 56, 87, 32, 11, controlGroupStart},
     {dialogItemRadio, receiverParityNone + 1, u"Odd", 90, 87, 30, 11, 0},
@@ -44,8 +44,8 @@ const PlatformDialogItem dialogItems[] = {
     {dialogItemRadio, receiverStopBits2, u"2", 80, 113, 22, 11, 0},
     {dialogItemStatic, -1, u"Flow control:", 5, 127, 50, 10, 0},
     {dialogItemRadio, receiverFlowNone, u"None", 56, 126, 32, 11, controlGroupStart},
-    {dialogItemRadio, receiverFlowNone + 1, u"Hardware", 90, 126, 46, 11, 0},
-    {dialogItemRadio, receiverFlowNone + 2, u"Software", 138, 126, 46, 11, 0},
+    {dialogItemRadio, receiverFlowNone + 1, u"Hardware", 90, 126, 50, 11, 0},
+    {dialogItemRadio, receiverFlowNone + 2, u"Software", 142, 126, 52, 11, 0},
     {dialogItemButton, buttonIdOk, u"OK", 5, 143, 60, 13, controlDefault},
     {dialogItemButton, buttonIdCancel, u"Cancel", 69, 143, 60, 13, 0},
 };
@@ -149,8 +149,23 @@ PlatformWord dialogProcedure(PlatformWindow* dialog, unsigned message, PlatformW
             dialogCheckRadio(dialog, receiverSourceSerial, receiverSourceUdp, receiverSourceSerial);
         }
         return 1;
-    default: return 0;
+    default: break;
     }
+    // The template's radio buttons do not check themselves: each group is checked here.
+    struct Group {
+        int first, last;
+    };
+    constexpr Group groups[] = {
+        {receiverSourceSerial, receiverSourceUdp},    {receiverBaudFirst, receiverBaudAuto},
+        {receiverParityNone, receiverParityNone + 2}, {receiverDataBits7, receiverDataBits8},
+        {receiverStopBits1, receiverStopBits2},       {receiverFlowNone, receiverFlowNone + 2}};
+    for (const Group& group : groups) {
+        if (id >= group.first && id <= group.last) {
+            dialogCheckRadio(dialog, group.first, group.last, id);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace

@@ -42,23 +42,23 @@ std::string sentence(const std::string& body) {
     return "$" + body + tail;
 }
 
-// A fix at 24 N, 110 W, on the demo map, at that second.
-std::string fixAt(int second) {
+// A fix at 24 N, 110 W (or as many whole degrees further west), on the demo map, at that second.
+std::string fixAt(int second, int degreesWest = 110) {
+    const std::string place = ",2400.0000,N," + std::to_string(degreesWest) + "00.0000,W,";
     char time[16];
     std::snprintf(time, sizeof time, "12%02d%02d.00", second / 60 % 60, second % 60);
-    return sentence(std::string("GPGGA,") + time +
-                    ",2400.0000,N,11000.0000,W,1,08,0.9,3.0,M,-34.0,M,,") +
-           sentence(std::string("GPRMC,") + time +
-                    ",A,2400.0000,N,11000.0000,W,4.2,90.0,181226,,,A");
+    return sentence(std::string("GPGGA,") + time + place + "1,08,0.9,3.0,M,-34.0,M,,") +
+           sentence(std::string("GPRMC,") + time + ",A" + place + "4.2,90.0,181226,,,A");
 }
 
 // Where 24 N, 110 W lands in the demo profile's view (as the desktop tests work it out).
-void expectedAvatar(double* x, double* y) {
+void expectedAvatar(double* x, double* y, int degreesWest = 110) {
     const double unitsPerDegree = std::ldexp(1.0, 54);
     const auto pixelUnits =
         static_cast<std::int64_t>(0.0254 / 96 / 6378137.0 * 180.0 / M_PI * unitsPerDegree);
     const std::int64_t zoom = 8000000 * pixelUnits;
-    *x = static_cast<double>(static_cast<std::int64_t>(-110.0 * unitsPerDegree) / zoom + 6262);
+    *x =
+        static_cast<double>(static_cast<std::int64_t>(-degreesWest * unitsPerDegree) / zoom + 6262);
     *y = static_cast<double>(static_cast<std::int64_t>(-24.0 * unitsPerDegree) / zoom + 1608);
 }
 
@@ -300,6 +300,75 @@ TEST_F(Receiver, FollowsAPositionThroughARealGpsd) {
         << "no avatar at (" << avatarX << ", " << avatarY << ") through gpsd";
     viewer.terminate();
     EXPECT_EQ(viewer.wait(), 0);
+}
+
+// The Receiver dialog moves orvik from a receiver at 4800 baud to another at 38400, with Auto:
+// both replays garble their bytes while the terminal is at another rate than theirs.
+TEST_F(Receiver, TheDialogSwitchesToAReceiverAt38400WithAuto) {
+    writeProfile("port=1;baudrate=4800;databits=8;parity=none;stopbits=0;dataflowcontrol=none;");
+    const std::string slowTrack = home.root() + "/slow.nmea";
+    const std::string fastTrack = home.root() + "/fast.nmea";
+    std::string slow, fast;
+    for (int i = 0; i < 120; ++i) {
+        slow += fixAt(i, 110);
+        fast += fixAt(i, 111);
+    }
+    e2e::writeFile(slowTrack, slow);
+    e2e::writeFile(fastTrack, fast);
+    Process slowReplay(e2e::programDirectory() + "/nmea-replay",
+                       {"--baud", "4800", "--loop", "--strict-rate", "--replace-link", "--link",
+                        home.portLink(), slowTrack},
+                       home, nullptr);
+    ASSERT_TRUE(e2e::waitUntil([&] { return fs::exists(home.portLink()); }));
+    orvik_test::ChildProgram fastReplay;
+    std::string fastTerminal;
+    ASSERT_TRUE(fastReplay.start({e2e::programDirectory() + "/nmea-replay", "--baud", "38400",
+                                  "--loop", "--strict-rate", fastTrack},
+                                 &fastTerminal));
+
+    Process viewer(orvik(), {}, home, display.get());
+    ASSERT_TRUE(display->waitForWindow("Orvik BE"));
+    ASSERT_TRUE(screenShows([&](const Picture& p) { return avatarLive(p); }, "at-4800"));
+
+    const int modeMenu[] = {20, screenHeight - 13};
+    const int receiverItem[] = {50, screenHeight - 103};
+    ASSERT_TRUE(
+        display->chooseFromMenu(modeMenu[0], modeMenu[1], receiverItem[0], receiverItem[1]));
+    ASSERT_TRUE(display->waitForWindow("^Receiver$"));
+    // Where the dialog's controls are, centred over the 640 x 480 window.
+    const int whereField[] = {280, 129};
+    const int autoRadio[] = {327, 195};
+    const int okButton[] = {211, 312};
+    display->click(whereField[0], whereField[1]);
+    display->key("ctrl+a");
+    display->type(fastTerminal);
+    ASSERT_TRUE(display->clickUntilChanged(autoRadio[0], autoRadio[1], autoRadio[0] - 5,
+                                           autoRadio[1] - 5, autoRadio[0] + 5, autoRadio[1] + 5));
+    display->screenshot(shot("dialog"));
+    display->click(okButton[0], okButton[1]);
+    ASSERT_TRUE(display->waitForNoWindow("^Receiver$"));
+    const Clock::time_point confirmed = Clock::now();
+
+    double fastX = 0, fastY = 0;
+    expectedAvatar(&fastX, &fastY, 111);
+    ASSERT_TRUE(screenShows(
+        [&](const Picture& p) {
+            return countAround(p, fastX, fastY, 18, redAt) >= 20 &&
+                   countAround(p, avatarX, avatarY, 18, redAt) == 0;
+        },
+        "at-38400"));
+    const double toFound = secondsSince(confirmed);
+    RecordProperty("seconds_from_ok_to_38400", std::to_string(toFound));
+    std::printf("OK to the receiver at 38400: %.2f s\n", toFound);
+    const std::string profile = e2e::readFile(home.profile());
+    EXPECT_NE(profile.find("device=" + fastTerminal + ";autobaud=1;"), std::string::npos)
+        << fastTerminal << "\n"
+        << profile.substr(0, 300);
+    viewer.terminate();
+    EXPECT_EQ(viewer.wait(), 0);
+    // The rate that worked is what the profile keeps.
+    EXPECT_NE(e2e::readFile(home.profile()).find("baudrate=38400;"), std::string::npos)
+        << e2e::readFile(home.profile());
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 // (default 1000) so that a reader can take what is still in flight. --strict-rate plays the
 // receiver of a real line: while the reader has set the terminal to another rate than N, it
 // gets the framing garbage a wrong rate gives (every byte with its top bit set, no "$" and no
-// line end) instead of the sentences.
+// line end) instead of the sentences; the terminal starts at 1200 baud, a rate nobody uses.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -187,6 +187,16 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "nmea-replay: cannot link %s: %s\n", link,
                              std::strerror(errno));
             return 1;
+        }
+    }
+    // A new terminal is at 38400 until its reader sets a rate; a receiver at that rate would
+    // otherwise seem heard before anybody chose it.
+    if (strictRate) {
+        termios settings{};
+        if (tcgetattr(master, &settings) == 0) {
+            cfsetispeed(&settings, B1200);
+            cfsetospeed(&settings, B1200);
+            tcsetattr(master, TCSANOW, &settings);
         }
     }
     std::printf("%s\n", slave);
