@@ -19,6 +19,7 @@
 
 #include "child_program.h"
 #include "e2e_support.h"
+#include "nmea_sentence.h"
 
 namespace {
 
@@ -34,21 +35,15 @@ constexpr int screenHeight = 480;
 
 const std::string shotFolder = std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots";
 
-std::string sentence(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 // A fix at 24 N, 110 W (or as many whole degrees further west), on the demo map, at that second.
 std::string fixAt(int second, int degreesWest = 110) {
     const std::string place = ",2400.0000,N," + std::to_string(degreesWest) + "00.0000,W,";
     char time[16];
     std::snprintf(time, sizeof time, "12%02d%02d.00", second / 60 % 60, second % 60);
-    return sentence(std::string("GPGGA,") + time + place + "1,08,0.9,3.0,M,-34.0,M,,") +
-           sentence(std::string("GPRMC,") + time + ",A" + place + "4.2,90.0,181226,,,A");
+    return orvik_test::nmeaSentence(std::string("GPGGA,") + time + place +
+                                    "1,08,0.9,3.0,M,-34.0,M,,") +
+           orvik_test::nmeaSentence(std::string("GPRMC,") + time + ",A" + place +
+                                    "4.2,90.0,181226,,,A");
 }
 
 // Where 24 N, 110 W lands in the demo profile's view (as the desktop tests work it out).

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "byte_collector.h"
 #include "kalmo/concurrency.h"
 #include "nmea_sentence.h"
 #include "platform/serial.h"
@@ -27,22 +28,7 @@ int resolveToSlave(int, char* buffer, int capacity) {
     return std::snprintf(buffer, capacity, "%s", slavePath.c_str());
 }
 
-class Bytes {
-public:
-    static void take(void* context, const unsigned char* data, int length) {
-        auto* bytes = static_cast<Bytes*>(context);
-        std::lock_guard lock(bytes->mutex_);
-        bytes->text_.append(reinterpret_cast<const char*>(data), length);
-    }
-    bool has(const std::string& part) {
-        std::lock_guard lock(mutex_);
-        return text_.find(part) != std::string::npos;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string text_;
-};
+using nimbra_test::Bytes;
 
 // A receiver fixed at one rate: its sentences while the terminal is set to that rate, bytes
 // with the top bit set (what framing at a wrong rate gives) otherwise.
