@@ -12,7 +12,7 @@
 namespace orvik {
 namespace {
 
-constexpr int watchPeriod = 500; // milliseconds
+constexpr int watchPeriod = 250; // milliseconds
 
 struct Watch {
     bool running = false;

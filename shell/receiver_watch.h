@@ -1,4 +1,4 @@
-// The shell's look at the receiver twice a second: the tool bar's status line and the map
+// The shell's look at the receiver four times a second: the tool bar's status line and the map
 // view's avatar follow what the positioning plug-in has heard.
 #pragma once
 

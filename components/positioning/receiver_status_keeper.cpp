@@ -37,11 +37,22 @@ ReceiverStatusKeeper::ReceiverStatusKeeper() {
 void ReceiverStatusKeeper::restart() {
     std::lock_guard<std::mutex> hold(lock_);
     emptyStatus(&status_, false);
+    // No reader runs while the line is set up.
+    sniffer_.reset();
 }
 
 void ReceiverStatusKeeper::setLineOpen(bool open) {
     std::lock_guard<std::mutex> hold(lock_);
     status_.lineOpen = open ? 1 : 0;
+}
+
+void ReceiverStatusKeeper::noteBytes(const unsigned char* bytes, int count) {
+    if (!sniffer_.feed(bytes, count)) return;
+    sniffer_.reset();
+    const std::uint32_t now = tickCount();
+    std::lock_guard<std::mutex> hold(lock_);
+    status_.sentenceSeen = 1;
+    status_.sentenceTick = now;
 }
 
 void ReceiverStatusKeeper::noteSentence(const SentenceNews& news, const ReceiverRecord& record) {

@@ -119,7 +119,9 @@ int SerialStage::readerThread(KalmoWord argument) {
             wait = reopenWait;
             continue;
         }
-        if (count > 0) stage->deliver_(stage->context_, block, count);
+        if (count <= 0) continue;
+        if (stage->keeper_ != nullptr) stage->keeper_->noteBytes(block, count);
+        stage->deliver_(stage->context_, block, count);
     }
     return 0;
 }
