@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "database/map_file.h"
 #include "database_lock.h"
 #include "database_operations.h"
 #include "orvik/config_keys.h"
@@ -21,35 +22,6 @@ struct UrlHolder {
     ParsedURL* url;
     ~UrlHolder() { deleteParsedURL(url); }
 };
-
-// A path whose first segment is "." or ".." is relative to the profile's directory.
-bool isRelative(const char* path) {
-    if (path[0] != '/' || path[1] != '.') return false;
-    const char* rest = path[2] == '.' ? path + 3 : path + 2;
-    return *rest == '/' || *rest == '\0';
-}
-
-// The file to load for a source path: 0, -2 or -8 with the path in *file.
-int resolvePath(const ApplicationValues& values, const char* path, std::string& file) {
-    if (!isRelative(path)) {
-        file = path;
-        return kalmoOk;
-    }
-    if (values.profileName == nullptr) return kalmoNotFound;
-    UrlHolder profile{parseURL(values.profileName, nullptr, nullptr)};
-    if (profile.url == nullptr || profile.url->kind != urlKindFile ||
-        profile.url->second == nullptr) {
-        return kalmoNotHandled;
-    }
-    const char* profilePath = profile.url->second;
-    const char* lastSlash = std::strrchr(profilePath, '/');
-    if (lastSlash == nullptr) return kalmoNotHandled;
-    file.assign(profilePath, lastSlash + 1);
-    file += path + 1;
-    if (reducePath(file.data()) != 1) return kalmoNotHandled;
-    file.resize(std::strlen(file.c_str()));
-    return kalmoOk;
-}
 
 } // namespace
 
@@ -88,7 +60,7 @@ int appendDefaultSamples(MapPayload* map, std::int64_t degreesPerPixel) {
 
 int addMap(DatabaseState& state, const ApplicationValues& values, const char* kind,
            const char* source, List* samples, bool defaultCalibration, Record** added,
-           std::string* unloadedPicture) {
+           std::string* unloadedPicture, PictureLoading loading) {
     if (kind == nullptr || std::strcmp(kind, "map") != 0 || source == nullptr)
         return kalmoNotHandled;
     // The source is saved as one line of the profile.
@@ -101,12 +73,15 @@ int addMap(DatabaseState& state, const ApplicationValues& values, const char* ki
 
     std::string file;
     try {
-        const int resolved = resolvePath(values, path, file);
+        const int resolved = pictureFileOfPath(values.profileName, path, file);
         if (resolved != kalmoOk) return resolved;
     } catch (...) {
         return kalmoFailed;
     }
-    Image* picture = produceImage(reinterpret_cast<PlatformWindow*>(values.window), file.c_str());
+    Image* picture =
+        loading == PictureLoading::headerOnly
+            ? inspectImage(file.c_str(), maximumPictureSide)
+            : produceImage(reinterpret_cast<PlatformWindow*>(values.window), file.c_str());
     if (picture == nullptr) {
         if (unloadedPicture != nullptr) *unloadedPicture = file;
         return kalmoNotFound;

@@ -99,8 +99,8 @@ int restoreText(DatabaseState& state, const ApplicationValues& values, const cha
            List* samples) -> int {
             auto* c = static_cast<Context*>(raw);
             std::string unloaded;
-            const int added =
-                addMap(*c->state, *c->values, kind, source, samples, false, nullptr, &unloaded);
+            const int added = addMap(*c->state, *c->values, kind, source, samples, false, nullptr,
+                                     &unloaded, PictureLoading::headerOnly);
             if (added != kalmoNotFound || unloaded.empty()) return added;
             // A picture that is not there (yet) costs only its own map, and not even that.
             DatabaseState& state = *c->state;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "component_handlers.h"
+#include "map_pictures.h"
 #include "orvik/viewer_placement.h"
 #include "persisted_text.h"
 #include "platform/window.h"
@@ -105,6 +106,7 @@ void tearDown(Performer* component, ViewState* state) {
     if (state->queueLock != nullptr) closeQueries(*state, true, true);
     stopWorker(*state);
     stopAutoScroll(*state);
+    stopPictureCache(*state);
     releaseDrawingResources(*state);
     if (state->saved != nullptr) releaseSaved(*state);
     {
@@ -144,6 +146,7 @@ int onStart(Performer* component) {
 
     // Without drawing resources the view draws nothing but still keeps its maps.
     createDrawingResources(*state);
+    startPictureCache(*state);
     applyHide(*state);
     resetView(*state);
     if (state->maps == nullptr || state->lais == nullptr) {

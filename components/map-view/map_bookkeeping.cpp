@@ -140,6 +140,7 @@ void addMap(ViewState& state, KalmoWord item, MapPayload* payload) {
     bool added = false;
     {
         ViewLock lock(state);
+        if (entry->picture->bitmap == nullptr) entry->pictureKey = ++state.pictureKeys;
         const KalmoWord name = reinterpret_cast<KalmoWord>(entry);
         added =
             state.maps != nullptr &&
@@ -167,6 +168,8 @@ void removeMap(ViewState& state, KalmoWord item) {
         if (found == nullptr) return;
         geometryListRemove(state.maps, reinterpret_cast<KalmoWord>(found));
         releaseScaledPicture(*found);
+        if (state.pictures != nullptr && found->pictureKey != 0)
+            state.pictures->forget(found->pictureKey);
         delete found;
     }
     requestRedraw(state);
@@ -177,6 +180,8 @@ void releaseAllMaps(ViewState& state) {
     for (MapEntry* entry : entriesOf<MapEntry>(state.maps)) {
         geometryListRemove(state.maps, reinterpret_cast<KalmoWord>(entry));
         releaseScaledPicture(*entry);
+        if (state.pictures != nullptr && entry->pictureKey != 0)
+            state.pictures->forget(entry->pictureKey);
         delete entry;
     }
     if (state.maps != nullptr) {

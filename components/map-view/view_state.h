@@ -10,12 +10,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "database/records.h"
 #include "kalmo.h"
 #include "navigation.h"
 #include "orvik/config_keys.h"
 #include "orvik/mutex_hold.h"
+#include "picture_cache.h"
 #include "platform/types.h"
 #include "stylus.h"
 
@@ -33,8 +36,14 @@ struct MapEntry {
     // so that it samples exactly what the view's own pixels show.
     std::int64_t scaledLeft = 0, scaledTop = 0;
     PlatformBitmap* scaled = nullptr;
-    List* samples = nullptr; // the Database's calibration samples
-    int stretches = 0;       // how often the scaled picture was made
+    std::uint64_t scaledSerial = 0; // the cached picture the scaled one was made from
+    // A picture the Database only checked comes from the picture cache under this key (0: the
+    // picture's own bitmap is drawn), decoded from its file.
+    std::uint64_t pictureKey = 0;
+    std::string pictureFile;
+    PictureCache::Found planned; // this frame's, between planPictures and the end of drawing
+    List* samples = nullptr;     // the Database's calibration samples
+    int stretches = 0;           // how often the scaled picture was made
 };
 
 struct LaiEntry {
@@ -103,6 +112,13 @@ struct ViewState {
     // mutex, which the stop and save-state handlers hold while they wait for those threads.
     PlatformWindow* window = nullptr;
     std::int64_t degreesPerPixel = 0;
+
+    // Pictures decoded for the view; made at start, gone before the lists at stop.
+    std::unique_ptr<PictureCache> pictures;
+    std::uint64_t pictureKeys = 0; // the last key given to a map
+    // The profile's name as last read on the user-interface thread, for relative map files.
+    std::string profileName;
+    bool reportingDamage = false;
 };
 
 class ViewLock : public orvik::MutexHold {
