@@ -45,12 +45,14 @@ bool displayRectangle(const ViewState& state, const WorldRect& m, ScreenRect* ou
     return out->x0 < out->x1 && out->y0 < out->y1;
 }
 
+// Whether the map meets the view's own rectangle (the surface may be larger).
 bool inView(const ViewState& state, const WorldRect& m) {
     const ViewFrame& f = state.frame;
-    const __int128 left = (static_cast<__int128>(f.originX)) * f.zoom;
-    const __int128 top = (static_cast<__int128>(f.originY)) * f.zoom;
-    const __int128 right = left + static_cast<__int128>(state.draw.width) * f.zoom;
-    const __int128 bottom = top + static_cast<__int128>(state.draw.height) * f.zoom;
+    const ScreenRect& v = state.view;
+    const __int128 left = (static_cast<__int128>(v.x0) + f.originX) * f.zoom;
+    const __int128 top = (static_cast<__int128>(v.y0) + f.originY) * f.zoom;
+    const __int128 right = (static_cast<__int128>(v.x1) + 1 + f.originX) * f.zoom;
+    const __int128 bottom = (static_cast<__int128>(v.y1) + 1 + f.originY) * f.zoom;
     return m.x1 >= left && m.x0 <= right && m.y1 >= top && m.y0 <= bottom;
 }
 

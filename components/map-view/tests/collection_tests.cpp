@@ -1,0 +1,217 @@
+// Profiles of many maps: restored without decoding, shown as their pictures arrive from the
+// cache, a damaged picture marked, and a cache of one picture that evicts and decodes again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "map_pictures.h"
+#include "platform/modal.h"
+#include "removed_at_exit.h"
+#include "view_fixture.h"
+#include "wait_for.h"
+
+namespace tavlo_test {
+namespace {
+
+constexpr PlatformColour black = 0x000000;
+
+// Where a map of the grid lies: its world corner and its world units per picture pixel.
+struct Placed {
+    std::string file;
+    int width, height;
+    std::int64_t x, y, resolution;
+    Rgb colour;
+};
+
+std::string sampleLines(const Placed& p) {
+    const auto point = [](int kind, std::int64_t a, std::int64_t b) {
+        return "1/" + std::to_string(kind) + "(" + std::to_string(a) + "," + std::to_string(b) +
+               ")\n";
+    };
+    return point(0, 0, 0) + point(1, p.x, p.y) + point(0, p.width - 1, p.height - 1) +
+           point(1, p.x + (p.width - 1) * p.resolution, p.y + (p.height - 1) * p.resolution);
+}
+
+std::string profileText(const std::vector<Placed>& maps) {
+    std::string text;
+    for (const Placed& p : maps) text += "map\nfile:" + p.file + "\n(\n" + sampleLines(p) + ")\n";
+    return text;
+}
+
+// A colour of its own for each map, never white or black.
+Rgb colourOf(int i) { return Rgb{30 + i % 200, 30 + (i * 37) % 200, 30 + (i / 7) % 200}; }
+
+class MapCollection : public ViewFixture {
+protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        // The avatar far from every map, so that it hides none of them.
+        ASSERT_EQ(pushPosition(lonUnits(-150), latUnits(-60)), 0);
+    }
+    int restore(const std::string& databaseText) {
+        standIn.setSavedSections("profile",
+                                 {{"databasePersistence", databaseText}, {"tavloPersistence", ""}});
+        const int restored = standIn.restoreProfile(standIn.memoryDevice(), "profile");
+        EXPECT_TRUE(settle());
+        return restored;
+    }
+    std::string saved() {
+        EXPECT_EQ(standIn.saveProfile(standIn.memoryDevice(), "save"), 0);
+        return standIn.savedSections("save")["databasePersistence"];
+    }
+    // Maps in a grid of columns, each spacing world units from the next.
+    std::vector<Placed> grid(int count, int columns, int width, int height, std::int64_t resolution,
+                             std::int64_t spacing) {
+        std::vector<Placed> maps;
+        // Clear of the avatar, which stands at world (0, 0).
+        const std::int64_t away = 1000 * resolution;
+        for (int i = 0; i < count; ++i) {
+            const Rgb colour = colourOf(i);
+            maps.push_back(Placed{
+                writeSolidBmp("map" + std::to_string(i) + ".bmp", width, height, colour), width,
+                height, (i % columns) * spacing, (i / columns) * spacing, resolution, colour});
+        }
+        return maps;
+    }
+    void showAll() {
+        tavlo::ViewLock lock(*state());
+        tavlo::showAllMapsLocked(*state());
+    }
+    void centreOn(const Placed& p, std::int64_t zoom) {
+        tavlo::ViewLock lock(*state());
+        state()->frame.zoom = zoom;
+        state()->frame.originX = (p.x + p.width * p.resolution / 2) / zoom - viewWidth / 2;
+        state()->frame.originY = (p.y + p.height * p.resolution / 2) / zoom - viewHeight / 2;
+    }
+    PlatformColour centreOf(const Placed& p) {
+        int x = 0, y = 0;
+        displayOf(p.x + p.width * p.resolution / 2, p.y + p.height * p.resolution / 2, &x, &y);
+        return pixel(x, y);
+    }
+    static PlatformColour expected(const Placed& p) {
+        return platformRgb(p.colour.r, p.colour.g, p.colour.b);
+    }
+    // Draws until every map of the list shows its colour at its centre.
+    bool drawnUntilShown(const std::vector<const Placed*>& maps) {
+        const Placed* missing = nullptr;
+        PlatformColour seen = 0;
+        const bool shown = orvik_test::waitFor([&] {
+            drawAll();
+            for (const Placed* p : maps) {
+                seen = centreOf(*p);
+                if (seen != expected(*p)) {
+                    missing = p;
+                    return false;
+                }
+            }
+            return true;
+        });
+        if (!shown && missing != nullptr) {
+            ADD_FAILURE() << missing->file << " shows " << std::hex << seen << " for "
+                          << expected(*missing) << std::dec << " after " << pictureDecodes()
+                          << " decodes";
+        }
+        return shown;
+    }
+    int pictureDecodes() { return state()->pictures->decodes(); }
+
+    static int countMessage(void* user, const PlatformMessageBoxRequest* request) {
+        auto* messages = static_cast<std::vector<std::u16string>*>(user);
+        messages->push_back(request->text);
+        return 1;
+    }
+};
+
+TEST_F(MapCollection, twoHundredMapsRestoreShowAndSaveAsRead) {
+    const std::int64_t resolution = degree / 1000;
+    const std::vector<Placed> maps = grid(200, 20, 16, 12, resolution, 20 * resolution);
+    const std::string text = profileText(maps);
+    ASSERT_EQ(restore(text), 0);
+    ASSERT_EQ(this->maps().size(), 200u);
+    // Restoring decoded nothing: the records hold no bitmaps yet.
+    for (tavlo::MapEntry* entry : this->maps()) EXPECT_EQ(entry->picture->bitmap, nullptr);
+    showAll();
+    std::vector<const Placed*> all;
+    for (const Placed& p : maps) all.push_back(&p);
+    EXPECT_TRUE(drawnUntilShown(all));
+    EXPECT_EQ(saved(), text);
+}
+
+TEST_F(MapCollection, aTruncatedJpegIsHatchedNamedOnceAndKept) {
+    const std::int64_t resolution = degree / 1000;
+    std::vector<Placed> maps = grid(9, 3, 40, 30, resolution, 50 * resolution);
+    // The one in the middle: a JPEG cut in half, whose header is whole.
+    const std::string cut = ::testing::TempDir() + std::to_string(getpid()) + "-cut.jpg";
+    orvik_test::removeAtExit(cut);
+    std::ifstream in(dataPath("miriam.jpg"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    maps[4].file = cut;
+    const std::string text = profileText(maps);
+
+    std::vector<std::u16string> messages;
+    hookMessageBox(&countMessage, &messages);
+    EXPECT_EQ(restore(text), 0);
+    ASSERT_EQ(this->maps().size(), 9u);
+    // All nine in view, the middle one 80 x 60 display pixels.
+    centreOn(maps[4], resolution / 2);
+    std::vector<const Placed*> good;
+    for (std::size_t i = 0; i < maps.size(); ++i)
+        if (i != 4) good.push_back(&maps[i]);
+    EXPECT_TRUE(drawnUntilShown(good));
+    EXPECT_TRUE(orvik_test::waitFor([&] {
+        drawAll();
+        return !messages.empty();
+    }));
+    drawAll();
+    drawAll();
+    hookMessageBox(nullptr, nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(u"-cut.jpg"), std::u16string::npos);
+
+    // The damaged map: its outline and hatching in black, none of its colour.
+    const Placed& damaged = maps[4];
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    displayOf(damaged.x, damaged.y, &x0, &y0);
+    displayOf(damaged.x + damaged.width * resolution, damaged.y + damaged.height * resolution, &x1,
+              &y1);
+    ASSERT_GT(x1 - x0, 12);
+    EXPECT_EQ(pixel(x0, (y0 + y1) / 2), black);
+    int inked = 0;
+    for (int y = y0 + 2; y < y1 - 2; ++y)
+        for (int x = x0 + 2; x < x1 - 2; ++x) inked += pixel(x, y) == black;
+    EXPECT_GT(inked, 0) << "no hatching";
+    EXPECT_EQ(saved(), text);
+}
+
+TEST_F(MapCollection, aBudgetOfOnePictureEvictsAndDecodesAgainOnAWalk) {
+    const std::int64_t resolution = degree / 1000;
+    // Far apart: at one display pixel per picture pixel, one map is in view at a time.
+    const std::vector<Placed> maps = grid(10, 10, 64, 48, resolution, 400 * resolution);
+    ASSERT_EQ(restore(profileText(maps)), 0);
+    ASSERT_EQ(this->maps().size(), 10u);
+    const std::size_t onePicture = tavlo::reducedBytes(64, 48, 1);
+    state()->pictures->setBudget(onePicture);
+    for (const Placed& p : maps) {
+        centreOn(p, resolution);
+        EXPECT_TRUE(drawnUntilShown({&p}));
+        EXPECT_LE(state()->pictures->heldBytes(), onePicture);
+        // Just beyond the map's edges the view is white: drawn in its place, at its size.
+        int x0 = 0, y0 = 0;
+        displayOf(p.x, p.y, &x0, &y0);
+        EXPECT_EQ(pixel(x0 - 2, y0 + 10), 0xFFFFFFu);
+        EXPECT_EQ(pixel(x0 + 2, y0 + 10), expected(p));
+    }
+    const int firstWalk = pictureDecodes();
+    EXPECT_GE(firstWalk, 10);
+    // Back to the first: it was evicted, so it is decoded again.
+    centreOn(maps[0], resolution);
+    EXPECT_TRUE(drawnUntilShown({&maps[0]}));
+    EXPECT_GT(pictureDecodes(), firstWalk);
+}
+
+} // namespace
+} // namespace tavlo_test
