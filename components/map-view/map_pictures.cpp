@@ -78,6 +78,16 @@ void startPictureCache(ViewState& state) {
 
 void stopPictureCache(ViewState& state) { state.pictures.reset(); }
 
+void applyPictureBudget(ViewState& state) {
+    if (state.pictures == nullptr) return;
+    const auto* bytes = reinterpret_cast<const std::int64_t*>(
+        componentGetConfig(state.component, 1, config::databasePictureBudget));
+    const std::int64_t read = bytes != nullptr && *bytes > 0 ? *bytes : 0;
+    if (read == state.profileBudget) return;
+    state.profileBudget = read;
+    state.pictures->setBudget(read > 0 ? static_cast<std::size_t>(read) : defaultPictureBudget());
+}
+
 void planPictures(ViewState& state) {
     if (state.pictures == nullptr || state.frame.zoom <= 0) return;
     PictureCache& cache = *state.pictures;

@@ -38,6 +38,9 @@ void reportDamagedPictures(ViewState& state);
 // Makes the cache with the budget of the Database's profile key (or the default). Not under
 // viewLock.
 void startPictureCache(ViewState& state);
+// Takes a budget that the profile set or changed ("databasePictureBudget", handed on by the
+// application). On the user-interface thread, not under viewLock.
+void applyPictureBudget(ViewState& state);
 void stopPictureCache(ViewState& state);
 
 } // namespace tavlo

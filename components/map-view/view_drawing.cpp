@@ -215,6 +215,7 @@ int onDraw(Performer* performer, const GeometryObject* area) {
     // Read here, on the user-interface thread, for maps whose files are beside the profile.
     const auto* profile = reinterpret_cast<const char*>(
         componentGetConfig(state->component, 1, config::orvikProfileName));
+    applyPictureBudget(*state);
     ScreenRect a;
     {
         ViewLock lock(*state);

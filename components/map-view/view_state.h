@@ -115,7 +115,8 @@ struct ViewState {
 
     // Pictures decoded for the view; made at start, gone before the lists at stop.
     std::unique_ptr<PictureCache> pictures;
-    std::uint64_t pictureKeys = 0; // the last key given to a map
+    std::uint64_t pictureKeys = 0;  // the last key given to a map
+    std::int64_t profileBudget = 0; // the profile's budget last taken, 0 for none
     // The profile's name as last read on the user-interface thread, for relative map files.
     std::string profileName;
     bool reportingDamage = false;

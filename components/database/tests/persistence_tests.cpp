@@ -114,6 +114,42 @@ TEST_F(DatabaseTest, RestoreLoadsWhatItCanAndTellsTheFirstFailure) {
     }
 }
 
+// The picture budget line heads the section; it is read, handed out and saved back as it was,
+// and a profile without it reads as before.
+TEST_F(DatabaseTest, PictureBudgetLineIsReadHandedOutAndSavedBack) {
+    startDatabase();
+    picture("here.bmp", 4, 4);
+    const std::string map =
+        block(fileUrl("here.bmp"), {"1/0(0,0)", "1/1(0,0)", "1/0(3,3)", "1/1(300,300)"});
+    const struct {
+        const char* what;
+        std::string text;
+        int status;
+        std::int64_t bytes; // 0: none handed out
+    } cases[] = {
+        {"no budget", map, 0, 0},
+        {"64 MB", "databasePictureBudget=64\n" + map, 0, std::int64_t{64} << 20},
+        {"the largest", "databasePictureBudget=1048576\n" + map, 0, std::int64_t{1} << 40},
+        {"budget alone", "databasePictureBudget=1\n", 0, std::int64_t{1} << 20},
+        {"zero", "databasePictureBudget=0\n" + map, kalmoNotHandled, 0},
+        {"too large", "databasePictureBudget=1048577\n" + map, kalmoNotHandled, 0},
+        {"not a number", "databasePictureBudget=lots\n" + map, kalmoNotHandled, 0},
+        {"a sign", "databasePictureBudget=+5\n" + map, kalmoNotHandled, 0},
+        {"empty", "databasePictureBudget=\n" + map, kalmoNotHandled, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(restartDatabase());
+        EXPECT_EQ(restoreDirect(c.text.c_str()), c.status) << c.what;
+        const auto* bytes = reinterpret_cast<const std::int64_t*>(
+            standIn->getConfig(database, orvik::config::databasePictureBudget));
+        EXPECT_EQ(bytes != nullptr ? *bytes : 0, c.bytes) << c.what;
+        if (c.status != 0) continue;
+        std::string saved;
+        ASSERT_EQ(saveDirect(saved), 0);
+        EXPECT_EQ(saved, c.text + std::string(1, '\0')) << c.what;
+    }
+}
+
 TEST_F(DatabaseTest, MapsWhosePicturesAreGoneAreNamedAndSavedBackAsTheyWereRead) {
     startDatabase();
     picture("here.bmp", 4, 4);

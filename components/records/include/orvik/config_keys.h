@@ -52,6 +52,12 @@ inline constexpr ConfigKey quillanDisableDelete{"quillanDisableDelete"};
 // null when every picture loaded. The Database keeps those maps' entries and saves them back
 // unchanged. The text is the Database's and stays valid until its next restore or its stop.
 inline constexpr ConfigKey databaseUnavailableMaps{"databaseUnavailableMaps"};
+// The Database's: the map view's memory for decoded pictures, from the line
+// "databasePictureBudget=<megabytes>" at the head of the Database's section of the profile.
+// A const std::int64_t* (bytes), or null when the profile sets none and the view keeps its
+// default (a quarter of the physical memory, at most 2 GiB). The application hands it on to
+// the map view as its own configuration value of the same name.
+inline constexpr ConfigKey databasePictureBudget{"databasePictureBudget"};
 
 // The application's values, read with componentGetConfig(component, 1, key) and answered by
 // the shell.
