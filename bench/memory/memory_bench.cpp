@@ -4,6 +4,10 @@
 // (Qt, the framework and the Database started), after it, and the peak.
 //
 //   memory_bench [--width N] [--height N]
+//
+// With --maps N (and --budget MB), a profile's worth of 4000 x 3000 maps instead: the resident
+// size after a full view of all of them and during a walk that centres the view on each in
+// turn at one display pixel per picture pixel, against the picture budget + 100 MB.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +19,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include <algorithm>
+
 #include "database/records.h"
+#include "map_collection.h"
 #include "kalmo.h"
 #include "platform/draw.h"
 #include "platform/window.h"
@@ -77,14 +84,66 @@ bool writeJpegInChild(const std::string& path, int width, int height) {
 
 int onlyNotification(Performer*, KalmoWord, KalmoWord, KalmoWord, KalmoWord) { return 0; }
 
+int collectionMemory(int maps, long budgetMegabytes) {
+    const double before = orvik_bench::residentBytes();
+    orvik_bench::CollectionOptions options;
+    options.maps = maps;
+    orvik_bench::MapCollection collection(options);
+    if (!collection.ready()) return 2;
+    tavlo::PictureCache& cache = *collection.state().pictures;
+    if (budgetMegabytes > 0) cache.setBudget(static_cast<std::size_t>(budgetMegabytes) << 20);
+    const double budget = static_cast<double>(cache.budget());
+    const double bound = budget + 100 * megabyte;
+    const double restored = orvik_bench::residentBytes();
+
+    collection.fullView();
+    if (!collection.drawUntilComplete()) {
+        std::fprintf(stderr, "memory_bench: the full view never completed\n");
+        return 1;
+    }
+    const double full = orvik_bench::residentBytes();
+    const double fullHeld = static_cast<double>(cache.heldBytes());
+    double walkPeak = 0;
+    double walkHeldPeak = 0;
+    for (int i = 0; i < maps; ++i) {
+        collection.centreOn(i);
+        if (!collection.drawUntilComplete()) {
+            std::fprintf(stderr, "memory_bench: map %d never completed\n", i);
+            return 1;
+        }
+        walkPeak = std::max(walkPeak, orvik_bench::residentBytes());
+        walkHeldPeak = std::max(walkHeldPeak, static_cast<double>(cache.heldBytes()));
+    }
+    const double walked = orvik_bench::residentBytes();
+    const double worst = std::max(full, walkPeak);
+    std::printf("%d maps of 4000 x 3000 (every bitmap in full: %.1f MB), %d decodes\n", maps,
+                maps * 4000.0 * 3000 * 4 / megabyte, cache.decodes());
+    std::printf("picture budget %.1f MB; resident before %.1f MB, restored %.1f MB\n",
+                budget / megabyte, before / megabyte, restored / megabyte);
+    std::printf("full view: resident %.1f MB, pictures held %.1f MB\n", full / megabyte,
+                fullHeld / megabyte);
+    std::printf(
+        "walk: resident at most %.1f MB, at the end %.1f MB, pictures held at most %.1f MB\n",
+        walkPeak / megabyte, walked / megabyte, walkHeldPeak / megabyte);
+    std::printf("target: resident <= budget + 100 MB = %.1f MB (%s)\n", bound / megabyte,
+                worst <= bound ? "met" : "missed");
+    std::printf("resident (worst) / (budget + 100 MB): %.3f\n", worst / bound);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int width = 8000, height = 6000;
+    int maps = 0;
+    long budgetMegabytes = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--height")) height = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--maps")) maps = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--budget")) budgetMegabytes = std::atol(argv[i + 1]);
     }
+    if (maps > 0) return collectionMemory(maps, budgetMegabytes);
     char pattern[] = "/tmp/memory-bench-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) return 2;

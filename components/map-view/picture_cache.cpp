@@ -139,6 +139,14 @@ std::size_t PictureCache::heldBytes() const {
     return held_;
 }
 
+bool PictureCache::idle() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const auto& [key, slot] : slots_)
+        if (slot.decoding || (slot.wanted != 0 && slot.wantedFrame == frame_ && !slot.damaged))
+            return false;
+    return true;
+}
+
 int PictureCache::decodes() const {
     std::lock_guard<std::mutex> hold(lock_);
     return decodes_;

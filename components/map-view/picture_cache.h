@@ -72,6 +72,8 @@ public:
     void setBudget(std::size_t budget);
     std::size_t budget() const;
     std::size_t heldBytes() const;
+    // True when nothing this frame asked for is waiting or under way.
+    bool idle() const;
     // Decodes finished since the cache was made, damaged ones included.
     int decodes() const;
     // The files found damaged since the last call, each once.
