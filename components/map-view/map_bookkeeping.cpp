@@ -167,6 +167,7 @@ void removeMap(ViewState& state, KalmoWord item) {
         }
         if (found == nullptr) return;
         geometryListRemove(state.maps, reinterpret_cast<KalmoWord>(found));
+        if (state.frontMap == found) state.frontMap = nullptr;
         releaseScaledPicture(*found);
         if (state.pictures != nullptr && found->pictureKey != 0)
             state.pictures->forget(found->pictureKey);
@@ -177,6 +178,7 @@ void removeMap(ViewState& state, KalmoWord item) {
 
 void releaseAllMaps(ViewState& state) {
     ViewLock lock(state);
+    state.frontMap = nullptr;
     for (MapEntry* entry : entriesOf<MapEntry>(state.maps)) {
         geometryListRemove(state.maps, reinterpret_cast<KalmoWord>(entry));
         releaseScaledPicture(*entry);

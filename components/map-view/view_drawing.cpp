@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "best_map.h"
 #include "decoration_text.h"
 #include "map_pictures.h"
 #include "map_raster.h"
@@ -144,16 +145,21 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area) {
 
 void drawMaps(ViewState& state, const ScreenRect& area) {
     if (state.maps == nullptr || state.frame.zoom <= 0) return;
+    chooseFrontMap(state);
     planPictures(state);
     GeometryListIterator* it = geometryListCreateIterator(state.maps, nullptr, 1);
     if (it == nullptr) return;
     while (geometryListNextItem(it) != 0) {
         auto& entry = *reinterpret_cast<MapEntry*>(geometryListGetName(it));
-        drawMap(state, entry, area);
+        if (&entry != state.frontMap) drawMap(state, entry, area);
         // Drawn: the cache alone decides how long the picture stays.
-        entry.planned = PictureCache::Found{};
+        if (&entry != state.frontMap) entry.planned = PictureCache::Found{};
     }
     geometryListDeleteIterator(it);
+    if (state.frontMap != nullptr) {
+        drawMap(state, *state.frontMap, area);
+        state.frontMap->planned = PictureCache::Found{};
+    }
 }
 
 void drawAvatars(ViewState& state) {

@@ -162,7 +162,11 @@ void setFollow(ViewState& state, int mode) {
             return;
         }
         state.following = true;
-        if (!was) jumpToAvatarLocked(state);
+        if (!was) {
+            // Following starts with the best map at the avatar in front.
+            state.bestMap = true;
+            jumpToAvatarLocked(state);
+        }
     }
     requestRedraw(state);
 }

@@ -86,6 +86,10 @@ struct ViewState {
     KalmoWord laiQuery = -1;
     ViewFrame frame;
     bool following = false;
+    // "Best Map": the most detailed map at the avatar (or the view's centre) drawn in front.
+    // Switched on when following starts, off when the user puts a map in front or behind.
+    bool bestMap = false;
+    MapEntry* frontMap = nullptr; // this frame's choice, one of the entries of maps, or null
 
     ScreenRect view;           // the configured view rectangle
     GeometryRecord viewArea{}; // the same as drawing and event area (screen type)

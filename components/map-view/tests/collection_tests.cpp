@@ -213,5 +213,79 @@ TEST_F(MapCollection, aBudgetOfOnePictureEvictsAndDecodesAgainOnAWalk) {
     EXPECT_GT(pictureDecodes(), firstWalk);
 }
 
+TEST_F(MapCollection, bestMapPutsTheDetailedMapOverTheWorldMapAtTheAvatar) {
+    // The world map comes last, so that by the order of loading it would cover the other.
+    const Placed detailed{writeSolidBmp("detailed.bmp", 64, 48, Rgb{220, 20, 20}),
+                          64,
+                          48,
+                          lonUnits(2),
+                          latUnits(50),
+                          degree / 64,
+                          Rgb{220, 20, 20}};
+    const Placed world{writeSolidBmp("world.bmp", 64, 32, Rgb{20, 20, 220}),
+                       64,
+                       32,
+                       lonUnits(-10),
+                       latUnits(55),
+                       degree / 4,
+                       Rgb{20, 20, 220}};
+    ASSERT_EQ(restore(profileText({detailed, world})), 0);
+    ASSERT_EQ(this->maps().size(), 2u);
+    {
+        tavlo::ViewLock lock(*state());
+        state()->frame.zoom = degree / 200; // the detailed map 200 display pixels wide
+    }
+    // A point of the detailed map away from the avatar's icon, which the view centres on.
+    double avatarLon = 2.5, avatarLat = 49.8;
+    const auto detailedShown = [&] {
+        int x = 0, y = 0;
+        displayOf(lonUnits(avatarLon - 0.15), latUnits(avatarLat + 0.1), &x, &y);
+        return pixel(x, y);
+    };
+    ASSERT_EQ(pushPosition(lonUnits(avatarLon), latUnits(avatarLat)), 0);
+    tavlo::setFollow(*state(), 1);
+    EXPECT_TRUE(orvik_test::waitFor([&] {
+        drawAll();
+        return detailedShown() == expected(detailed);
+    })) << std::hex
+        << detailedShown();
+    // Moving within it keeps it in front.
+    avatarLon = 2.9;
+    avatarLat = 49.5;
+    ASSERT_EQ(pushPosition(lonUnits(avatarLon), latUnits(avatarLat)), 0);
+    ASSERT_TRUE(settle());
+    drawAll();
+    EXPECT_EQ(detailedShown(), expected(detailed));
+    tavlo::MapEntry* front = nullptr;
+    {
+        tavlo::ViewLock lock(*state());
+        front = state()->frontMap;
+    }
+    ASSERT_NE(front, nullptr);
+    EXPECT_NE(std::string(front->payload->source).find("detailed.bmp"), std::string::npos);
+
+    // Without the switch the order of loading rules again.
+    {
+        tavlo::ViewLock lock(*state());
+        state()->bestMap = false;
+    }
+    drawAll();
+    EXPECT_EQ(detailedShown(), expected(world));
+    {
+        tavlo::ViewLock lock(*state());
+        state()->bestMap = true;
+    }
+    // Leaving the detailed map: the world map is the best there, and the view only follows.
+    ASSERT_EQ(pushPosition(lonUnits(0), latUnits(52)), 0);
+    ASSERT_TRUE(settle());
+    drawAll();
+    {
+        tavlo::ViewLock lock(*state());
+        front = state()->frontMap;
+    }
+    ASSERT_NE(front, nullptr);
+    EXPECT_NE(std::string(front->payload->source).find("world.bmp"), std::string::npos);
+}
+
 } // namespace
 } // namespace tavlo_test
