@@ -4,6 +4,7 @@
 #include <new>
 
 #include "component_handlers.h"
+#include "map_order.h"
 #include "map_pictures.h"
 #include "orvik/viewer_placement.h"
 #include "persisted_text.h"
@@ -330,6 +331,8 @@ int onSaveText(Performer* performer, char** text) {
             static_cast<std::int32_t>(scaleDenominator(frame.zoom, state->degreesPerPixel));
         values.originX = frame.originX;
         values.originY = frame.originY;
+        values.bestMap = state->bestMap;
+        values.order = orderedMaps(*state);
     } else {
         values.decoration =
             static_cast<int>(componentGetConfig(component, 0, config::tavloDecoration));
@@ -342,6 +345,10 @@ int onSaveText(Performer* performer, char** text) {
 
 int onRestoreText(Performer* performer, const char* text) {
     Performer* component = componentGetComponent(performer);
+    if (ViewState* state = viewOf(component)) {
+        ViewLock lock(*state);
+        state->savedOrder.clear();
+    }
     for (const PersistedItem& item : readPersistedText(text)) {
         switch (item.key) {
         case persistedDecoration:
@@ -368,8 +375,31 @@ int onRestoreText(Performer* performer, const char* text) {
             }
             break;
         }
+        case persistedBestMap:
+            if (ViewState* state = viewOf(component)) {
+                ViewLock lock(*state);
+                state->bestMap = item.value == "1";
+            }
+            break;
+        case persistedMapOrder:
+            if (ViewState* state = viewOf(component)) {
+                bool foreground = false;
+                std::string source;
+                if (!parseMapOrder(item.value, &foreground, &source)) break;
+                ViewLock lock(*state);
+                state->savedOrder.emplace_back(foreground, source);
+            }
+            break;
         default: break;
         }
+    }
+    // Maps the Database has already handed over take their places now, the others on arrival.
+    if (ViewState* state = viewOf(component)) {
+        {
+            ViewLock lock(*state);
+            applySavedOrder(*state);
+        }
+        requestRedraw(*state);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "map_order.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -96,7 +97,7 @@ int openQuery(ViewState& state, orvik::ConfigKey key, bool map) {
 
 } // namespace
 
-GeometryList* newLevels() { return geometryListCreate(2); }
+GeometryList* newLevels() { return geometryListCreate(tierCount); }
 
 int openMapQuery(ViewState& state) { return openQuery(state, config::tavloMapSpec, true); }
 
@@ -145,8 +146,9 @@ void addMap(ViewState& state, KalmoWord item, MapPayload* payload) {
         added =
             state.maps != nullptr &&
             geometryListSetArea(state.maps, name, &entry->picture->pictureRectangle.header) == 0 &&
-            geometryListSetLevel(state.maps, name, 0, 1) == 0;
+            putInTier(state, *entry, tierNormal) == 0;
         if (!added && state.maps != nullptr) geometryListRemove(state.maps, name);
+        if (added && !state.savedOrder.empty()) applySavedOrder(state);
     }
     if (!added) {
         delete entry;

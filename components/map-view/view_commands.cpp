@@ -5,6 +5,7 @@
 #include "orvik/map_view_bits.h"
 #include "orvik/records.h"
 #include "decoration_text.h"
+#include "map_order.h"
 #include "orvik/text.h"
 #include "platform/modal.h"
 #include "platform/system.h"
@@ -60,8 +61,7 @@ void setVisibility(ViewState& state, int x, int y, bool foreground) {
         ViewLock lock(state);
         MapEntry* entry = mapUnderPoint(state, x, y, false);
         if (entry == nullptr) return;
-        geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(entry), foreground ? 0 : 1,
-                             foreground ? 1 : 0);
+        putInTier(state, *entry, foreground ? tierForeground : tierBackground);
         // The user's own order takes over from the automatic one.
         state.bestMap = false;
     }
@@ -75,7 +75,7 @@ void fullViewAt(ViewState& state, int x, int y) {
             MapEntry* entry = mapUnderPoint(state, x, y, false);
             WorldRect rect{};
             if (entry != nullptr) {
-                geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(entry), 0, 1);
+                putInTier(state, *entry, tierNormal);
                 fullViewRectangle(state, *entry, &rect);
             }
             zoomToWorldLocked(state, rect);

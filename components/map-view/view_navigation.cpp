@@ -1,6 +1,7 @@
 // Changing what part of the world the view shows: zoom, full views of maps, the avatar, and
 // the auto-scroll thread.
 #include "platform/system.h"
+#include "map_order.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -177,7 +178,7 @@ void showMapByItem(ViewState& state, KalmoWord item) {
         // A handle that matches no map shows nothing.
         MapEntry* entry = findMapByItem(state, item);
         if (entry == nullptr) return;
-        geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(entry), 0, 1);
+        putInTier(state, *entry, tierNormal);
         WorldRect rect;
         if (fullViewRectangle(state, *entry, &rect)) zoomToWorldLocked(state, rect);
     }

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/records.h"
 #include "kalmo.h"
@@ -42,6 +44,7 @@ struct MapEntry {
     std::uint64_t pictureKey = 0;
     std::string pictureFile;
     PictureCache::Found planned; // this frame's, between planPictures and the end of drawing
+    int tier = 1;                // its MapTier (map_order.h), the level of the map list
     List* samples = nullptr;     // the Database's calibration samples
     int stretches = 0;           // how often the scaled picture was made
 };
@@ -124,6 +127,8 @@ struct ViewState {
     // The profile's name as last read on the user-interface thread, for relative map files.
     std::string profileName;
     bool reportingDamage = false;
+    // The profile's "tavloMapOrder" choices as read: foreground or not, and the map's source.
+    std::vector<std::pair<bool, std::string>> savedOrder;
 };
 
 class ViewLock : public orvik::MutexHold {

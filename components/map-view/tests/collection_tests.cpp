@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "map_order.h"
 #include "map_pictures.h"
 #include "platform/modal.h"
 #include "removed_at_exit.h"
@@ -50,16 +51,16 @@ protected:
         // The avatar far from every map, so that it hides none of them.
         ASSERT_EQ(pushPosition(lonUnits(-150), latUnits(-60)), 0);
     }
-    int restore(const std::string& databaseText) {
-        standIn.setSavedSections("profile",
-                                 {{"databasePersistence", databaseText}, {"tavloPersistence", ""}});
+    int restore(const std::string& databaseText, const std::string& viewText = "") {
+        standIn.setSavedSections(
+            "profile", {{"databasePersistence", databaseText}, {"tavloPersistence", viewText}});
         const int restored = standIn.restoreProfile(standIn.memoryDevice(), "profile");
         EXPECT_TRUE(settle());
         return restored;
     }
-    std::string saved() {
+    std::string saved(const char* section = "databasePersistence") {
         EXPECT_EQ(standIn.saveProfile(standIn.memoryDevice(), "save"), 0);
-        return standIn.savedSections("save")["databasePersistence"];
+        return standIn.savedSections("save")[section];
     }
     // Maps in a grid of columns, each spacing world units from the next.
     std::vector<Placed> grid(int count, int columns, int width, int height, std::int64_t resolution,
@@ -285,6 +286,41 @@ TEST_F(MapCollection, bestMapPutsTheDetailedMapOverTheWorldMapAtTheAvatar) {
     }
     ASSERT_NE(front, nullptr);
     EXPECT_NE(std::string(front->payload->source).find("world.bmp"), std::string::npos);
+}
+
+// Three maps over one another: the profile's order puts the first in front and the last behind,
+// against the order of loading, and is saved back as read.
+TEST_F(MapCollection, theProfilesForegroundAndBackgroundChoicesHoldAndAreSavedBack) {
+    const std::int64_t resolution = degree / 1000;
+    std::vector<Placed> maps = grid(3, 1, 40, 30, resolution, 0);
+    const std::string view =
+        "tavloDecoration=0\ntavloScale=50000\ntavloScaleMin=1000\n"
+        "tavloScaleMax=800000000\ntavloViewPosition=1/0(0,0)\n"
+        "tavloMapOrder=foreground,file:" +
+        maps[0].file + "\ntavloMapOrder=background,file:" + maps[2].file +
+        "\ntavloMapOrder=background,file:/not/here.bmp\n";
+    ASSERT_EQ(restore(profileText(maps), view), 0);
+    ASSERT_EQ(this->maps().size(), 3u);
+    centreOn(maps[0], resolution / 4);
+    // Loaded last, the third would cover the others; the first is in front instead.
+    EXPECT_TRUE(drawnUntilShown({&maps[0]}));
+    std::vector<int> tiers;
+    for (tavlo::MapEntry* entry : this->maps()) tiers.push_back(entry->tier);
+    EXPECT_EQ(tiers,
+              (std::vector<int>{tavlo::tierForeground, tavlo::tierNormal, tavlo::tierBackground}));
+    const std::string again = saved("tavloPersistence");
+    EXPECT_NE(again.find("tavloMapOrder=foreground,file:" + maps[0].file +
+                         "\ntavloMapOrder=background,file:" + maps[2].file +
+                         "\ntavloMapOrder=background,file:/not/here.bmp\n"),
+              std::string::npos)
+        << again;
+    // The second sent to the background now: drawn, it stays under the first.
+    {
+        tavlo::ViewLock lock(*state());
+        tavlo::putInTier(*state(), *this->maps()[1], tavlo::tierBackground);
+    }
+    drawAll();
+    EXPECT_EQ(centreOf(maps[0]), expected(maps[0]));
 }
 
 } // namespace

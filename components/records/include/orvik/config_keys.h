@@ -27,7 +27,13 @@ inline constexpr ConfigKey tavloUseDefaultScale{"tavloUseDefaultScale"};
 inline constexpr ConfigKey tavloScale{"tavloScale"}; // not stored: the view's scale
 inline constexpr ConfigKey tavloScaleMin{"tavloScaleMin"};
 inline constexpr ConfigKey tavloScaleMax{"tavloScaleMax"};
-inline constexpr ConfigKey tavloViewPosition{"tavloViewPosition"};     // not stored: the origin
+inline constexpr ConfigKey tavloViewPosition{"tavloViewPosition"}; // not stored: the origin
+// Lines of the view's section of the profile after the five above, each only when it has
+// something to say: "tavloBestMap=1" while the switch "Best Map" is on, and one
+// "tavloMapOrder=foreground,<source>" or "tavloMapOrder=background,<source>" for each map the
+// user put in front of or behind the others, front to back within each.
+inline constexpr ConfigKey tavloBestMap{"tavloBestMap"};
+inline constexpr ConfigKey tavloMapOrder{"tavloMapOrder"};
 inline constexpr ConfigKey tavloMapSpec{"tavloMapSpec"};               // query text
 inline constexpr ConfigKey tavloLAISpec{"tavloLAISpec"};               // query text
 inline constexpr ConfigKey tavloAllowedActions{"tavloAllowedActions"}; // AllowedActionBit set

@@ -1,0 +1,66 @@
+// The maps' tiers and the order the profile keeps of them.
+#include "map_order.h"
+
+#include <cstring>
+
+#include "view_state.h"
+
+namespace tavlo {
+namespace {
+
+template <typename Visit>
+void forEachUpward(ViewState& state, Visit visit) {
+    if (state.maps == nullptr) return;
+    GeometryListIterator* it = geometryListCreateIterator(state.maps, nullptr, 0);
+    if (it == nullptr) return;
+    while (geometryListNextItem(it) != 0)
+        visit(*reinterpret_cast<MapEntry*>(geometryListGetName(it)));
+    geometryListDeleteIterator(it);
+}
+
+bool sourceIs(const MapEntry& entry, const std::string& source) {
+    return entry.payload != nullptr && entry.payload->source != nullptr &&
+           source == entry.payload->source;
+}
+
+} // namespace
+
+int putInTier(ViewState& state, MapEntry& entry, MapTier tier) {
+    const int put = geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(&entry), tier,
+                                         tier == tierBackground ? 0 : 1);
+    if (put == 0) entry.tier = tier;
+    return put;
+}
+
+std::vector<std::pair<bool, std::string>> orderedMaps(ViewState& state) {
+    std::vector<std::pair<bool, std::string>> order;
+    // Upward is the foreground first, each tier front to back.
+    forEachUpward(state, [&](MapEntry& entry) {
+        if (entry.tier != tierNormal && entry.payload != nullptr &&
+            entry.payload->source != nullptr)
+            order.emplace_back(entry.tier == tierForeground, entry.payload->source);
+    });
+    for (const auto& saved : state.savedOrder) {
+        bool there = false;
+        forEachUpward(state,
+                      [&](MapEntry& entry) { there = there || sourceIs(entry, saved.second); });
+        if (!there) order.push_back(saved);
+    }
+    return order;
+}
+
+void applySavedOrder(ViewState& state) {
+    for (const auto& [foreground, source] : state.savedOrder) {
+        MapEntry* found = nullptr;
+        forEachUpward(state, [&](MapEntry& entry) {
+            if (found == nullptr && sourceIs(entry, source)) found = &entry;
+        });
+        if (found == nullptr) continue;
+        // Each at the back of its tier in turn: the tier ends up in the saved order.
+        if (geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(found),
+                                 foreground ? tierForeground : tierBackground, 0) == 0)
+            found->tier = foreground ? tierForeground : tierBackground;
+    }
+}
+
+} // namespace tavlo
