@@ -50,16 +50,15 @@ bool writeJpeg(const std::string& path, int width, int height, int seed) {
     return ok;
 }
 
-// In a child, so that encoding costs the measured process nothing.
-bool writeJpegInChild(const std::string& path, int width, int height, int seed) {
+} // namespace
+
+bool writeMapJpegInChild(const std::string& path, int width, int height, int seed) {
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) _exit(writeJpeg(path, width, height, seed) ? 0 : 1);
     int status = 0;
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-} // namespace
 
 double residentBytes() {
     std::ifstream status("/proc/self/status");
@@ -79,7 +78,7 @@ MapCollection::MapCollection(const CollectionOptions& options) : options_(option
         files.push_back(folder_ + "/map" + std::to_string(i) + ".jpg");
         const bool written =
             i < distinctPictures
-                ? writeJpegInChild(files.back(), options.width, options.height, i)
+                ? writeMapJpegInChild(files.back(), options.width, options.height, i)
                 : (std::filesystem::create_hard_link(files[i % distinctPictures], files.back()),
                    true);
         if (!written) {

@@ -48,6 +48,10 @@ private:
     bool ready_ = false;
 };
 
+// Writes a map-like JPEG of w x h (smooth areas, lines and grain, so that it compresses as
+// scans do) from a child process, so that encoding costs the calling process nothing.
+bool writeMapJpegInChild(const std::string& path, int width, int height, int seed);
+
 // The resident size of the process in bytes (VmRSS of /proc/self/status).
 double residentBytes();
 

@@ -14,8 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <turbojpeg.h>
 #include <unistd.h>
 #include <vector>
 
@@ -44,42 +42,6 @@ double statusBytes(const char* key) {
         if (line.compare(0, prefix.size(), prefix) == 0)
             return std::atof(line.c_str() + prefix.size()) * 1024;
     return 0;
-}
-
-// A map-like picture: smooth areas, lines and some grain, so that it compresses as scans do.
-bool writeJpeg(const std::string& path, int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-    std::uint32_t grain = 7;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            grain = grain * 1664525u + 1013904223u;
-            unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
-            const bool line = x % 97 == 0 || y % 89 == 0 || (x + y) % 211 < 2;
-            p[0] = static_cast<unsigned char>(line ? 40 : 200 + (x / 50 % 40) + (grain >> 30));
-            p[1] = static_cast<unsigned char>(line ? 40 : 180 + (y / 60 % 60) + (grain >> 29 & 3));
-            p[2] = static_cast<unsigned char>(line ? 160 : 150 + ((x + y) / 80 % 70));
-        }
-    tjhandle handle = tjInitCompress();
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    bool ok = handle && tjCompress2(handle, pixels.data(), width, 0, height, TJPF_RGB, &data, &size,
-                                    TJSAMP_420, 85, 0) == 0;
-    if (ok) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        ok = static_cast<bool>(out);
-    }
-    tjFree(data);
-    if (handle) tjDestroy(handle);
-    return ok;
-}
-
-bool writeJpegInChild(const std::string& path, int width, int height) {
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) _exit(writeJpeg(path, width, height) ? 0 : 1);
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 int onlyNotification(Performer*, KalmoWord, KalmoWord, KalmoWord, KalmoWord) { return 0; }
@@ -149,7 +111,7 @@ int main(int argc, char** argv) {
     if (!made) return 2;
     const std::string folder = made;
     const std::string picture = folder + "/large.jpg";
-    if (!writeJpegInChild(picture, width, height)) {
+    if (!orvik_bench::writeMapJpegInChild(picture, width, height, 0)) {
         std::fprintf(stderr, "memory_bench: cannot write the picture\n");
         return 2;
     }

@@ -39,6 +39,17 @@ double timeOnce(F f) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// The medians of the rounds and the view's against the Qt draw's.
+struct Ratios {
+    double fresh, again, reference, freshRatio, againRatio;
+};
+Ratios ratiosOf(const std::vector<double>& fresh, const std::vector<double>& again,
+                const std::vector<double>& plain) {
+    const double reference = median(plain);
+    return Ratios{median(fresh), median(again), reference, median(fresh) / reference,
+                  median(again) / reference};
+}
+
 // The full view of a collection against drawing its reduced pictures with Qt.
 int collectionRender(int maps) {
     orvik_bench::CollectionOptions options;
@@ -82,14 +93,14 @@ int collectionRender(int maps) {
                 dcDrawBitmap(state.draw.surface, &p.target, p.picture->bitmap, &p.source);
         }));
     }
-    const double reference = median(plain);
-    const double freshRatio = median(fresh) / reference;
-    const double againRatio = median(again) / reference;
+    const Ratios r = ratiosOf(fresh, again, plain);
+    const double freshRatio = r.freshRatio;
+    const double againRatio = r.againRatio;
     std::printf(
         "%d maps in a full view, %zu reduced pictures (1/%d): view fresh %.3f ms (%.2f), "
         "same zoom %.3f ms (%.2f), Qt draw %.3f ms\n",
         maps, plainDraws.size(), plainDraws.empty() ? 0 : plainDraws.front().picture->denominator,
-        median(fresh), freshRatio, median(again), againRatio, reference);
+        r.fresh, freshRatio, r.again, againRatio, r.reference);
     std::printf("targets: fresh <= 1.5 (%s), same zoom <= 1.2 (%s)\n",
                 freshRatio <= 1.5 ? "met" : "missed", againRatio <= 1.2 ? "met" : "missed");
     std::printf("render ratio (worst, view against Qt draw): %.2f\n",
@@ -179,15 +190,13 @@ int main(int argc, char** argv) {
             plain.push_back(timeOnce(
                 [&] { dcDrawBitmap(state.draw.surface, &target, picture.bitmap, &source); }));
         }
-        const double reference = median(plain);
-        const double freshRatio = median(fresh) / reference;
-        const double againRatio = median(again) / reference;
+        const Ratios r = ratiosOf(fresh, again, plain);
         std::printf(
             "1:%-6d source %dx%d  view fresh %.3f ms (%.2f), same zoom %.3f ms (%.2f), Qt draw "
             "%.3f ms\n",
-            scale, source.right - source.left, source.bottom - source.top, median(fresh),
-            freshRatio, median(again), againRatio, reference);
-        worst = std::max({worst, freshRatio, againRatio});
+            scale, source.right - source.left, source.bottom - source.top, r.fresh, r.freshRatio,
+            r.again, r.againRatio, r.reference);
+        worst = std::max({worst, r.freshRatio, r.againRatio});
     }
     tavlo::releaseScaledPicture(entry);
     geometryListDelete(state.maps);

@@ -8,16 +8,6 @@
 namespace tavlo {
 namespace {
 
-template <typename Visit>
-void forEachUpward(ViewState& state, Visit visit) {
-    if (state.maps == nullptr) return;
-    GeometryListIterator* it = geometryListCreateIterator(state.maps, nullptr, 0);
-    if (it == nullptr) return;
-    while (geometryListNextItem(it) != 0)
-        visit(*reinterpret_cast<MapEntry*>(geometryListGetName(it)));
-    geometryListDeleteIterator(it);
-}
-
 bool sourceIs(const MapEntry& entry, const std::string& source) {
     return entry.payload != nullptr && entry.payload->source != nullptr &&
            source == entry.payload->source;
@@ -35,15 +25,15 @@ int putInTier(ViewState& state, MapEntry& entry, MapTier tier) {
 std::vector<std::pair<bool, std::string>> orderedMaps(ViewState& state) {
     std::vector<std::pair<bool, std::string>> order;
     // Upward is the foreground first, each tier front to back.
-    forEachUpward(state, [&](MapEntry& entry) {
+    forEachMapEntry(state.maps, 0, [&](MapEntry& entry) {
         if (entry.tier != tierNormal && entry.payload != nullptr &&
             entry.payload->source != nullptr)
             order.emplace_back(entry.tier == tierForeground, entry.payload->source);
     });
     for (const auto& saved : state.savedOrder) {
         bool there = false;
-        forEachUpward(state,
-                      [&](MapEntry& entry) { there = there || sourceIs(entry, saved.second); });
+        forEachMapEntry(state.maps, 0,
+                        [&](MapEntry& entry) { there = there || sourceIs(entry, saved.second); });
         if (!there) order.push_back(saved);
     }
     return order;
@@ -52,7 +42,7 @@ std::vector<std::pair<bool, std::string>> orderedMaps(ViewState& state) {
 void applySavedOrder(ViewState& state) {
     for (const auto& [foreground, source] : state.savedOrder) {
         MapEntry* found = nullptr;
-        forEachUpward(state, [&](MapEntry& entry) {
+        forEachMapEntry(state.maps, 0, [&](MapEntry& entry) {
             if (found == nullptr && sourceIs(entry, source)) found = &entry;
         });
         if (found == nullptr) continue;

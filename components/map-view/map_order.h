@@ -7,10 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "kalmo.h"
+
 namespace tavlo {
 
 struct ViewState;
 struct MapEntry;
+
+// Calls visit with each map entry of the list, upward (direction 0: the foreground first,
+// each tier front to back) or downward (1: as the maps are drawn). Under viewLock.
+template <typename Visit>
+void forEachMapEntry(GeometryList* maps, int direction, Visit visit);
 
 enum MapTier : int { tierForeground = 0, tierNormal = 1, tierBackground = 2, tierCount = 3 };
 
@@ -24,5 +31,15 @@ std::vector<std::pair<bool, std::string>> orderedMaps(ViewState& state);
 // Puts the maps named in the profile's choices (state.savedOrder) in their tiers and order.
 // Under viewLock.
 void applySavedOrder(ViewState& state);
+
+template <typename Visit>
+void forEachMapEntry(GeometryList* maps, int direction, Visit visit) {
+    if (maps == nullptr) return;
+    GeometryListIterator* it = geometryListCreateIterator(maps, nullptr, direction);
+    if (it == nullptr) return;
+    while (geometryListNextItem(it) != 0)
+        visit(*reinterpret_cast<MapEntry*>(geometryListGetName(it)));
+    geometryListDeleteIterator(it);
+}
 
 } // namespace tavlo

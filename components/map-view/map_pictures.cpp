@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "database/map_file.h"
+#include "map_order.h"
 #include "orvik/text.h"
 #include "platform/draw.h"
 #include "platform/modal.h"
@@ -56,16 +57,6 @@ bool inView(const ViewState& state, const WorldRect& m) {
     return m.x1 >= left && m.x0 <= right && m.y1 >= top && m.y0 <= bottom;
 }
 
-template <typename Visit>
-void forEachMap(ViewState& state, Visit visit) {
-    if (state.maps == nullptr) return;
-    GeometryListIterator* it = geometryListCreateIterator(state.maps, nullptr, 1);
-    if (it == nullptr) return;
-    while (geometryListNextItem(it) != 0)
-        visit(*reinterpret_cast<MapEntry*>(geometryListGetName(it)));
-    geometryListDeleteIterator(it);
-}
-
 } // namespace
 
 void startPictureCache(ViewState& state) {
@@ -94,7 +85,7 @@ void planPictures(ViewState& state) {
     cache.beginFrame();
     const std::size_t budget = cache.budget();
     std::size_t planned = 0;
-    forEachMap(state, [&](MapEntry& entry) {
+    forEachMapEntry(state.maps, 1, [&](MapEntry& entry) {
         entry.planned = PictureCache::Found{};
         WorldRect m;
         std::int64_t fx = 0, fy = 0;
