@@ -107,7 +107,7 @@ MapCollection::MapCollection(const CollectionOptions& options) : options_(option
     const std::int64_t stepX = options.width * resolution_ * 11 / 10;
     const std::int64_t stepY = options.height * resolution_ * 11 / 10;
     for (int i = 0; i < options.maps; ++i) {
-        Image* picture = inspectImage(files[i].c_str(), 10000);
+        Image* picture = inspectImage(files[i].c_str(), 10000, 10000);
         if (picture == nullptr) {
             std::fprintf(stderr, "cannot read the header of %s\n", files[i].c_str());
             return;

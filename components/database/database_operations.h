@@ -41,6 +41,7 @@ struct ApplicationValues {
     KalmoWord window = 0;
     const char* profileName = nullptr;
     std::int64_t degreesPerPixel = 0;
+    std::int64_t pictureBudget = 0; // the profile's, 0 for the default
 };
 ApplicationValues readApplicationValues(Performer* component);
 
@@ -55,10 +56,10 @@ ApplicationValues readApplicationValues(Performer* component);
 // or kalmoFailed; the new record through *added. When the picture itself did not load
 // (kalmoNotFound), the file tried goes to *unloadedPicture. With PictureLoading::headerOnly
 // the picture is only checked (it is there, names a known format and a size within the
-// limit) and its record holds no bitmap: the map view decodes it when it shows the map.
+// limit: 10000 pixels a side, or for a JPEG up to eight times that when its 1/8 decode fits
+// the picture budget) and its record holds no bitmap: the map view decodes it when it shows
+// the map.
 enum class PictureLoading { decoded, headerOnly };
-// The largest side of a picture, as produceImage takes it.
-inline constexpr int maximumPictureSide = 10000;
 int addMap(DatabaseState& state, const ApplicationValues& values, const char* kind,
            const char* source, List* samples, bool defaultCalibration, Record** added,
            std::string* unloadedPicture = nullptr,

@@ -23,6 +23,17 @@ struct UrlHolder {
     ~UrlHolder() { deleteParsedURL(url); }
 };
 
+// A picture within the bitmap limit always passes; a larger JPEG when its least reduction
+// fits the budget.
+bool reducedFitsBudget(const Image* picture, std::int64_t budget) {
+    const std::int64_t w = geometryGetScalar(&picture->size.header, 0);
+    const std::int64_t h = geometryGetScalar(&picture->size.header, 1);
+    const int reduction = leastReduction(w, h);
+    if (reduction == 1) return true;
+    const std::size_t room = budget > 0 ? static_cast<std::size_t>(budget) : defaultPictureBudget();
+    return reduction != 0 && reducedBytes(w, h, reduction) <= room;
+}
+
 } // namespace
 
 ApplicationValues readApplicationValues(Performer* component) {
@@ -80,8 +91,15 @@ int addMap(DatabaseState& state, const ApplicationValues& values, const char* ki
     }
     Image* picture =
         loading == PictureLoading::headerOnly
-            ? inspectImage(file.c_str(), maximumPictureSide)
+            ? inspectImage(file.c_str(), maximumBitmapSide, maximumJpegSide)
             : produceImage(reinterpret_cast<PlatformWindow*>(values.window), file.c_str());
+    if (picture != nullptr && picture->bitmap == nullptr &&
+        !reducedFitsBudget(picture, values.pictureBudget)) {
+        // Larger than a bitmap, and even its smallest decode would not fit the memory for
+        // pictures: the same as a picture that did not load.
+        releaseImage(picture);
+        picture = nullptr;
+    }
     if (picture == nullptr) {
         if (unloadedPicture != nullptr) *unloadedPicture = file;
         return kalmoNotFound;

@@ -101,10 +101,15 @@ int restoreText(DatabaseState& state, const ApplicationValues& values, const cha
         state.budgetLine = std::string(budgetLine);
         state.pictureBudget = budget;
     }
+    ApplicationValues withBudget = values;
+    {
+        StateLock hold(state);
+        withBudget.pictureBudget = state.pictureBudget;
+    }
     struct Context {
         DatabaseState* state;
         const ApplicationValues* values;
-    } context{&state, &values};
+    } context{&state, &withBudget};
     return readPersistedText(
         maps,
         [](void* raw, const char* kind, const char* source, std::string_view calibrationLines,

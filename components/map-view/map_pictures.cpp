@@ -105,7 +105,9 @@ void planPictures(ViewState& state) {
         const std::int64_t h = entry.picture->size.scalars.wide[1];
         const double perDisplayPixel =
             static_cast<double>(state.frame.zoom) / static_cast<double>(std::max(fx, fy));
-        int denominator = reductionFor(perDisplayPixel);
+        // A picture larger than a bitmap takes is never decoded whole.
+        int denominator = std::max(reductionFor(perDisplayPixel), database::leastReduction(w, h));
+        if (denominator == 0) denominator = database::largestReduction;
         // A view of many maps shares the budget: coarser pictures before any goes missing.
         while (denominator < 8 && planned + reducedBytes(w, h, denominator) > budget)
             denominator *= 2;

@@ -1,8 +1,6 @@
 // The decode pool and memory budget of the map view's pictures.
 #include "picture_cache.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 
@@ -11,9 +9,6 @@
 
 namespace tavlo {
 namespace {
-
-// The bitmap side produceImage takes, for each reduced bitmap.
-constexpr int maximumBitmapSide = 10000;
 
 std::atomic<std::uint64_t> serials{0};
 
@@ -26,26 +21,10 @@ DecodedPicture::~DecodedPicture() {
     if (bitmap != nullptr) bitmapDelete(bitmap);
 }
 
-std::size_t reducedBytes(std::int64_t width, std::int64_t height, int denominator) {
-    if (width <= 0 || height <= 0 || denominator <= 0) return 0;
-    const auto w = static_cast<std::size_t>((width + denominator - 1) / denominator);
-    const auto h = static_cast<std::size_t>((height + denominator - 1) / denominator);
-    return w * h * 4;
-}
-
 int reductionFor(double picturePixelsPerDisplayPixel) {
     int denominator = 1;
     while (denominator < 8 && picturePixelsPerDisplayPixel >= 2.0 * denominator) denominator *= 2;
     return denominator;
-}
-
-std::size_t defaultPictureBudget() {
-    constexpr std::size_t ceiling = std::size_t{2} << 30;
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0) return ceiling;
-    const std::size_t quarter = static_cast<std::size_t>(pages) / 4 * pageSize;
-    return std::min(quarter, ceiling);
 }
 
 PictureCache::PictureCache(std::size_t budget, int threads, std::function<void()> arrived)
@@ -208,7 +187,7 @@ void PictureCache::work() {
 
         int status = imageReducedNoFile;
         PlatformBitmap* bitmap =
-            produceReducedBitmap(file.c_str(), denominator, maximumBitmapSide, &status);
+            produceReducedBitmap(file.c_str(), denominator, database::maximumBitmapSide, &status);
         std::shared_ptr<const DecodedPicture> picture;
         if (bitmap != nullptr) {
             PlatformSize size{};

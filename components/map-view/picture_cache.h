@@ -15,9 +15,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/map_file.h"
 #include "platform/types.h"
 
 namespace tavlo {
+
+using database::defaultPictureBudget;
+using database::reducedBytes;
 
 // One decoded picture; its bitmap goes when the last holder lets go.
 struct DecodedPicture {
@@ -33,15 +37,9 @@ struct DecodedPicture {
     std::size_t bytes() const { return static_cast<std::size_t>(width) * height * 4; }
 };
 
-// The bytes of a w x h picture decoded at 1/denominator a side.
-std::size_t reducedBytes(std::int64_t width, std::int64_t height, int denominator);
-
 // The largest reduction (1, 2, 4 or 8) that still gives at least one bitmap pixel per display
 // pixel when picturePixelsPerDisplayPixel picture pixels fall on one display pixel.
 int reductionFor(double picturePixelsPerDisplayPixel);
-
-// The default budget: a quarter of the physical memory, at most 2 GiB.
-std::size_t defaultPictureBudget();
 
 class PictureCache {
 public:

@@ -27,8 +27,9 @@ KALMO_API Image* produceImage(PlatformWindow* window, const char* path);
 // Reads only the header of the picture file at path: a new image with the picture's size and
 // pixel rectangle but no bitmap yet, for a caller that decodes it later. Null when the file
 // cannot be opened, names no known format, has a broken or cut header, or is wider or higher
-// than maxSide pixels.
-KALMO_API Image* inspectImage(const char* path, int maxSide);
+// than maxSide pixels; a JPEG, which decodes reduced as cheaply as it reads, may be up to
+// maxJpegSide.
+KALMO_API Image* inspectImage(const char* path, int maxSide, int maxJpegSide);
 
 // What produceReducedBitmap found.
 enum ImageReducedStatus : int {

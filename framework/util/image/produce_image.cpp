@@ -154,8 +154,15 @@ KALMO_API Image* produceImage(PlatformWindow* window, const char* path) {
     return image;
 }
 
-KALMO_API Image* inspectImage(const char* path, int maxSide) {
+KALMO_API Image* inspectImage(const char* path, int maxSide, int maxJpegSide) {
     if (path == nullptr) return nullptr;
+    if (std::FILE* file = std::fopen(path, "rb")) {
+        unsigned char start[3] = {};
+        const bool jpeg = std::fread(start, 1, 3, file) == 3 && start[0] == 0xFF &&
+                          start[1] == 0xD8 && start[2] == 0xFF;
+        std::fclose(file);
+        if (jpeg) maxSide = maxJpegSide > maxSide ? maxJpegSide : maxSide;
+    }
     const kalmo_image::DecoderModule* decoder = kalmo_image::decoderModule();
     if (decoder == nullptr || decoder->inspect == nullptr) return nullptr;
     FileRequest file(path, nullptr);

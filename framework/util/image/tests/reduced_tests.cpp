@@ -29,7 +29,7 @@ protected:
 
 TEST_P(ReducedTest, HeaderGivesTheSizeWithoutABitmap) {
     const std::string path = writeFlatPicture();
-    Image* image = inspectImage(path.c_str(), 10000);
+    Image* image = inspectImage(path.c_str(), 10000, 10000);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->bitmap, nullptr);
     EXPECT_EQ(scalar(image->size.header, 0), 37);
@@ -38,7 +38,7 @@ TEST_P(ReducedTest, HeaderGivesTheSizeWithoutABitmap) {
     EXPECT_EQ(scalar(image->pictureRectangle.header, 3), 20);
     releaseImage(image);
     // The limit counts as in produceImage: a side over it is refused.
-    EXPECT_EQ(inspectImage(path.c_str(), 36), nullptr);
+    EXPECT_EQ(inspectImage(path.c_str(), 36, 36), nullptr);
 }
 
 TEST_P(ReducedTest, ReducedDecodesRoundTheSidesUpAndKeepTheColour) {
@@ -95,7 +95,7 @@ TEST_F(ImageTest, CutDataIsFoundByTheDecodeAndCutHeadersByTheInspection) {
         return std::vector<unsigned char>(bytes.begin(), bytes.begin() + keep);
     };
     const std::string halfJpeg = writeFile("half.jpg", cut(jpeg, jpeg.size() / 2));
-    Image* image = inspectImage(halfJpeg.c_str(), 10000);
+    Image* image = inspectImage(halfJpeg.c_str(), 10000, 10000);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(scalar(image->size.header, 0), 64);
     releaseImage(image);
@@ -120,9 +120,9 @@ TEST_F(ImageTest, CutDataIsFoundByTheDecodeAndCutHeadersByTheInspection) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(inspectImage(writeFile(c.name, c.bytes).c_str(), 10000), nullptr);
+        EXPECT_EQ(inspectImage(writeFile(c.name, c.bytes).c_str(), 10000, 10000), nullptr);
     }
-    EXPECT_EQ(inspectImage(pathOf("missing.jpg").c_str(), 10000), nullptr);
+    EXPECT_EQ(inspectImage(pathOf("missing.jpg").c_str(), 10000, 10000), nullptr);
 }
 
 } // namespace
