@@ -1,6 +1,7 @@
 // Choosing the most detailed map at the avatar or at the view's centre.
 #include "best_map.h"
 
+#include "map_order.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -50,6 +51,18 @@ void chooseFrontMap(ViewState& state) {
         }
     }
     geometryListDeleteIterator(it);
+}
+
+MapEntry* frontMapAt(ViewState& state, std::int64_t x, std::int64_t y) {
+    if (!state.bestMap || state.frontMap == nullptr || state.maps == nullptr) return nullptr;
+    // Only an entry of the list now shown: a saved state may have taken the list it came from.
+    bool listed = false;
+    forEachMapEntry(state.maps, 0,
+                    [&](MapEntry& entry) { listed = listed || &entry == state.frontMap; });
+    WorldRect m;
+    std::int64_t fx = 0, fy = 0;
+    if (!listed || !mapGeometry(state, *state.frontMap, &m, &fx, &fy)) return nullptr;
+    return x >= m.x0 && x <= m.x1 && y >= m.y0 && y <= m.y1 ? state.frontMap : nullptr;
 }
 
 } // namespace tavlo

@@ -3,6 +3,8 @@
 // is drawn over the others while the switch "Best Map" is on.
 #pragma once
 
+#include <cstdint>
+
 namespace tavlo {
 
 struct ViewState;
@@ -13,5 +15,8 @@ struct MapEntry;
 // the choice changes only when the point leaves it or a more detailed map comes under it.
 // Under viewLock.
 void chooseFrontMap(ViewState& state);
+// The map drawn in front when it lies under the world point, so that the map menu acts on
+// the map the user sees there; null otherwise. Under viewLock.
+MapEntry* frontMapAt(ViewState& state, std::int64_t x, std::int64_t y);
 
 } // namespace tavlo

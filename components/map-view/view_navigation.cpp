@@ -1,6 +1,7 @@
 // Changing what part of the world the view shows: zoom, full views of maps, the avatar, and
 // the auto-scroll thread.
 #include "platform/system.h"
+#include "best_map.h"
 #include "map_order.h"
 #include "view_state.h"
 
@@ -140,6 +141,7 @@ MapEntry* mapUnderPoint(ViewState& state, int x, int y, bool ignorePoint) {
     if (ignorePoint) return firstMap(state, nullptr);
     std::int64_t wx = 0, wy = 0;
     if (!worldOfDisplay(state.frame, x, y, &wx, &wy)) return nullptr;
+    if (MapEntry* front = frontMapAt(state, wx, wy)) return front;
     GeometryPointRecord point{};
     geometryInitObject(&point.header, geometryKindPoint, geometryTypeWorld);
     point.scalars.wide[0] = wx;

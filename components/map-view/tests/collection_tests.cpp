@@ -264,6 +264,13 @@ TEST_F(MapCollection, bestMapPutsTheDetailedMapOverTheWorldMapAtTheAvatar) {
     }
     ASSERT_NE(front, nullptr);
     EXPECT_NE(std::string(front->payload->source).find("detailed.bmp"), std::string::npos);
+    {
+        // The map menu acts on the map seen there, not the one loaded last.
+        int x = 0, y = 0;
+        displayOf(lonUnits(avatarLon - 0.15), latUnits(avatarLat + 0.1), &x, &y);
+        tavlo::ViewLock lock(*state());
+        EXPECT_EQ(tavlo::mapUnderPoint(*state(), x, y, false), front);
+    }
 
     // Without the switch the order of loading rules again.
     {
