@@ -148,6 +148,7 @@ int onStart(Performer* component) {
     // Without drawing resources the view draws nothing but still keeps its maps.
     createDrawingResources(*state);
     startPictureCache(*state);
+    readProfileValues(*state);
     applyHide(*state);
     resetView(*state);
     if (state->maps == nullptr || state->lais == nullptr) {
@@ -346,6 +347,7 @@ int onSaveText(Performer* performer, char** text) {
 int onRestoreText(Performer* performer, const char* text) {
     Performer* component = componentGetComponent(performer);
     if (ViewState* state = viewOf(component)) {
+        readProfileValues(*state);
         ViewLock lock(*state);
         state->savedOrder.clear();
     }

@@ -69,12 +69,17 @@ void startPictureCache(ViewState& state) {
 
 void stopPictureCache(ViewState& state) { state.pictures.reset(); }
 
-void applyPictureBudget(ViewState& state) {
-    if (state.pictures == nullptr) return;
+void readProfileValues(ViewState& state) {
+    const auto* profile = reinterpret_cast<const char*>(
+        componentGetConfig(state.component, 1, config::orvikProfileName));
     const auto* bytes = reinterpret_cast<const std::int64_t*>(
         componentGetConfig(state.component, 1, config::databasePictureBudget));
     const std::int64_t read = bytes != nullptr && *bytes > 0 ? *bytes : 0;
-    if (read == state.profileBudget) return;
+    {
+        ViewLock lock(state);
+        state.profileName = profile != nullptr ? profile : "";
+    }
+    if (state.pictures == nullptr || read == state.profileBudget) return;
     state.profileBudget = read;
     state.pictures->setBudget(read > 0 ? static_cast<std::size_t>(read) : defaultPictureBudget());
 }

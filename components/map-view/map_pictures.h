@@ -38,9 +38,11 @@ void reportDamagedPictures(ViewState& state);
 // Makes the cache with the budget of the Database's profile key (or the default). Not under
 // viewLock.
 void startPictureCache(ViewState& state);
-// Takes a budget that the profile set or changed ("databasePictureBudget", handed on by the
-// application). On the user-interface thread, not under viewLock.
-void applyPictureBudget(ViewState& state);
+// Reads what the profile says about the pictures: its name, beside which relative map files
+// are, and the picture budget ("databasePictureBudget", handed on by the application from the
+// Database, whose section is restored before the view's). Called at start and when the
+// view's section is restored, where asking the application is safe; not under viewLock.
+void readProfileValues(ViewState& state);
 void stopPictureCache(ViewState& state);
 
 } // namespace tavlo

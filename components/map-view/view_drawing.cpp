@@ -218,15 +218,10 @@ int onDraw(Performer* performer, const GeometryObject* area) {
     if (state == nullptr || readInt(*state, config::viewerHide) != 0) return 0;
     DrawingResources& r = state->draw;
     if (r.surface == nullptr || r.surfaceBitmap == nullptr) return 0;
-    // Read here, on the user-interface thread, for maps whose files are beside the profile.
-    const auto* profile = reinterpret_cast<const char*>(
-        componentGetConfig(state->component, 1, config::orvikProfileName));
-    applyPictureBudget(*state);
     ScreenRect a;
     {
         ViewLock lock(*state);
         a = state->view;
-        state->profileName = profile != nullptr ? profile : "";
     }
     if (area != nullptr && area->type != nullptr && area->kind == geometryKindRectangle) {
         a = ScreenRect{static_cast<int>(geometryGetScalar(area, 0)),
