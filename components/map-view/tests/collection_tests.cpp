@@ -2,6 +2,8 @@
 // cache, a damaged picture marked, and a cache of one picture that evicts and decodes again.
 #include <gtest/gtest.h>
 
+#include <turbojpeg.h>
+
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
@@ -293,6 +295,46 @@ TEST_F(MapCollection, bestMapPutsTheDetailedMapOverTheWorldMapAtTheAvatar) {
     }
     ASSERT_NE(front, nullptr);
     EXPECT_NE(std::string(front->payload->source).find("world.bmp"), std::string::npos);
+}
+
+// A JPEG wider than a bitmap: restored, and drawn from a reduced decode even where the view
+// shows one display pixel per picture pixel.
+TEST_F(MapCollection, aJpegWiderThanABitmapIsDrawnFromAReducedDecode) {
+    const int width = 16000, height = 16;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    for (std::size_t at = 0; at < pixels.size(); at += 3) {
+        pixels[at] = 40;
+        pixels[at + 1] = 160;
+        pixels[at + 2] = 60;
+    }
+    tjhandle handle = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(tjCompress2(handle, pixels.data(), width, 0, height, TJPF_RGB, &jpeg, &size,
+                          TJSAMP_444, 95, 0),
+              0);
+    const std::string file = ::testing::TempDir() + std::to_string(getpid()) + "-wide.jpg";
+    orvik_test::removeAtExit(file);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg), size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+
+    const std::int64_t resolution = degree / 1000;
+    const Placed wide{file,       width,           height, 1000 * resolution, 1000 * resolution,
+                      resolution, Rgb{40, 160, 60}};
+    ASSERT_EQ(restore(profileText({wide})), 0);
+    ASSERT_EQ(this->maps().size(), 1u);
+    centreOn(wide, resolution);
+    EXPECT_TRUE(orvik_test::waitFor([&] {
+        drawAll();
+        const Rgb seen = rgbOf(centreOf(wide));
+        return std::abs(seen.r - 40) <= 6 && std::abs(seen.g - 160) <= 6 &&
+               std::abs(seen.b - 60) <= 6;
+    }));
+    const auto found = state()->pictures->peek(this->maps()[0]->pictureKey);
+    ASSERT_NE(found.picture, nullptr);
+    EXPECT_EQ(found.picture->denominator, 2);
+    EXPECT_EQ(found.picture->width, width / 2);
 }
 
 // Three maps over one another: the profile's order puts the first in front and the last behind,
