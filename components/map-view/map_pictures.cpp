@@ -121,7 +121,7 @@ void planPictures(ViewState& state) {
     });
 }
 
-MapPixels mapPixels(ViewState& state, MapEntry& entry) {
+MapPixels mapPixels(const MapEntry& entry) {
     MapPixels pixels;
     if (entry.pictureKey == 0) {
         // Decoded whole by the Database, as a map opened in this session is.
@@ -137,7 +137,6 @@ MapPixels mapPixels(ViewState& state, MapEntry& entry) {
         pixels.state = MapPixels::ready;
         return pixels;
     }
-    (void)state;
     if (entry.planned.damaged) {
         pixels.state = MapPixels::damaged;
         return pixels;

@@ -28,7 +28,7 @@ struct MapPixels {
 // stretched copies of maps out of view go. Under viewLock.
 void planPictures(ViewState& state);
 // The pixels of the map as planned for this frame. Under viewLock.
-MapPixels mapPixels(ViewState& state, MapEntry& entry);
+MapPixels mapPixels(const MapEntry& entry);
 // The plain outline with the map's name of a map still decoding, hatched for a damaged one;
 // rect is the map's world rectangle.
 void drawPicturePlaceholder(ViewState& state, const MapEntry& entry, const WorldRect& rect,

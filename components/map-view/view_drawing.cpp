@@ -117,9 +117,11 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area) {
     if (d.y1 > area.y1) d.y1 = area.y1;
     if (d.x1 < d.x0 || d.y1 < d.y0) return;
 
-    const MapPixels pixels = mapPixels(state, entry);
+    const MapPixels pixels = mapPixels(entry);
     if (pixels.state != MapPixels::ready) {
         drawPicturePlaceholder(state, entry, m, pixels.state == MapPixels::damaged);
+        if (readInt(state, config::tavloDisplayCalibration) != 0)
+            drawCalibrationSamples(state, entry, m, fx, fy);
         return;
     }
     // A reduced picture's pixel covers denominator picture pixels a side.
