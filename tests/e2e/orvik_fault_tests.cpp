@@ -322,6 +322,51 @@ TEST_F(FaultDesktop, AMapThatIsGoneIsNamedTheOthersLoadAndItsEntryIsSavedBack) {
     EXPECT_EQ(e2e::readFile(home.profile()), content);
 }
 
+// ---- a map whose picture turns out damaged ----
+
+// The picture passes the check at start (its header is whole) and fails its decode when the
+// view shows it: named once, drawn as a hatched outline, and the profile stays as it was.
+TEST_F(FaultDesktop, APictureCutShortIsNamedOnceAndTheProfileStaysAsItWas) {
+    copyDemoMaps(home);
+    const std::string picture = home.documents() + "/maps/baja-california.jpg";
+    const std::string whole = e2e::readFile(picture);
+    ASSERT_GT(whole.size(), 1000u);
+    e2e::writeFile(picture, whole.substr(0, whole.size() / 2));
+    const std::string content = demoProfile();
+    e2e::writeFile(home.profile(), content);
+    const e2e::Picture expected = referenceBox(
+        "This map's picture is damaged and cannot be shown; the map stays in the profile as it "
+        "is:\n" +
+        picture);
+    ASSERT_FALSE(expected.empty()) << "the platform showed no box of its own";
+
+    Process program(orvik(), {}, home, display.get());
+    ASSERT_NO_FATAL_FAILURE(answerMessageBox(expected, "the box does not name the damaged file"));
+    ASSERT_TRUE(display->waitForWindow("Orvik BE"));
+    // The hatching: dark diagonal lines on white where the map would be, not the map itself
+    // (which covers the view with ink).
+    const auto hatched = [](const e2e::Picture& p) {
+        int dark = 0;
+        int white = 0;
+        for (int y = 100; y < 300; ++y)
+            for (int x = 20; x < 320; ++x) {
+                const std::uint8_t* c = p.at(x, y);
+                dark += c[0] < 60 && c[1] < 60 && c[2] < 60 ? 1 : 0;
+                white += c[0] > 245 && c[1] > 245 && c[2] > 245 ? 1 : 0;
+            }
+        return dark > 200 && white > 300 * 200 / 2;
+    };
+    bool shown = false;
+    for (int i = 0; i < 100 && !shown; ++i) {
+        const e2e::Picture screen = display->screenshot();
+        shown = !screen.empty() && hatched(screen);
+        if (!shown) usleep(100000);
+    }
+    EXPECT_TRUE(shown) << "no hatched outline";
+    ASSERT_EQ(e2e::quitWithCtrlQ(*display, program), 0) << "a second box would keep it running";
+    EXPECT_EQ(e2e::readFile(home.profile()), content);
+}
+
 // ---- pictures that do not load ----
 
 struct BadPicture {
