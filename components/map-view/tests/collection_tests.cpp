@@ -274,17 +274,17 @@ TEST_F(MapCollection, bestMapPutsTheDetailedMapOverTheWorldMapAtTheAvatar) {
         EXPECT_EQ(tavlo::mapUnderPoint(*state(), x, y, false), front);
     }
 
-    // Without the switch the order of loading rules again.
-    {
+    // Switched off in the map menu, the order of loading rules again; and on once more.
+    const auto bestMapOn = [&] {
         tavlo::ViewLock lock(*state());
-        state()->bestMap = false;
-    }
+        return state()->bestMap;
+    };
+    longPressChoosing(110, viewWidth / 2, viewHeight / 2);
+    EXPECT_FALSE(bestMapOn());
     drawAll();
     EXPECT_EQ(detailedShown(), expected(world));
-    {
-        tavlo::ViewLock lock(*state());
-        state()->bestMap = true;
-    }
+    longPressChoosing(110, viewWidth / 2, viewHeight / 2);
+    EXPECT_TRUE(bestMapOn());
     // Leaving the detailed map: the world map is the best there, and the view only follows.
     ASSERT_EQ(pushPosition(lonUnits(0), latUnits(52)), 0);
     ASSERT_TRUE(settle());
@@ -344,7 +344,7 @@ TEST_F(MapCollection, theProfilesForegroundAndBackgroundChoicesHoldAndAreSavedBa
     std::vector<Placed> maps = grid(3, 1, 40, 30, resolution, 0);
     const std::string view =
         "tavloDecoration=0\ntavloScale=50000\ntavloScaleMin=1000\n"
-        "tavloScaleMax=800000000\ntavloViewPosition=1/0(0,0)\n"
+        "tavloScaleMax=800000000\ntavloViewPosition=1/0(0,0)\ntavloBestMap=1\n"
         "tavloMapOrder=foreground,file:" +
         maps[0].file + "\ntavloMapOrder=background,file:" + maps[2].file +
         "\ntavloMapOrder=background,file:/not/here.bmp\n";
@@ -357,8 +357,13 @@ TEST_F(MapCollection, theProfilesForegroundAndBackgroundChoicesHoldAndAreSavedBa
     for (tavlo::MapEntry* entry : this->maps()) tiers.push_back(entry->tier);
     EXPECT_EQ(tiers,
               (std::vector<int>{tavlo::tierForeground, tavlo::tierNormal, tavlo::tierBackground}));
+    {
+        tavlo::ViewLock lock(*state());
+        EXPECT_TRUE(state()->bestMap) << "the profile's switch";
+        // At the centre all three are alike: the switch keeps the order the profile made.
+    }
     const std::string again = saved("tavloPersistence");
-    EXPECT_NE(again.find("tavloMapOrder=foreground,file:" + maps[0].file +
+    EXPECT_NE(again.find("tavloBestMap=1\ntavloMapOrder=foreground,file:" + maps[0].file +
                          "\ntavloMapOrder=background,file:" + maps[2].file +
                          "\ntavloMapOrder=background,file:/not/here.bmp\n"),
               std::string::npos)
