@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "database/map_file.h"
 #include "map_order.h"
@@ -88,8 +89,17 @@ void planPictures(ViewState& state) {
     if (state.pictures == nullptr || state.frame.zoom <= 0) return;
     PictureCache& cache = *state.pictures;
     cache.beginFrame();
-    const std::size_t budget = cache.budget();
-    std::size_t planned = 0;
+    struct Wanted {
+        MapEntry* entry;
+        std::int64_t resolution; // the coarser axis's world units per picture pixel
+        __int128 distance;       // squared, from the view's centre to the map's
+    };
+    std::vector<Wanted> wanted;
+    const ViewFrame& f = state.frame;
+    const __int128 centreX =
+        (static_cast<__int128>(state.view.x0 + state.view.x1) / 2 + f.originX) * f.zoom;
+    const __int128 centreY =
+        (static_cast<__int128>(state.view.y0 + state.view.y1) / 2 + f.originY) * f.zoom;
     forEachMapEntry(state.maps, 1, [&](MapEntry& entry) {
         entry.planned = PictureCache::Found{};
         WorldRect m;
@@ -106,19 +116,36 @@ void planPictures(ViewState& state) {
             entry.planned.damaged = true;
             return;
         }
-        const std::int64_t w = entry.picture->size.scalars.wide[0];
-        const std::int64_t h = entry.picture->size.scalars.wide[1];
-        const double perDisplayPixel =
-            static_cast<double>(state.frame.zoom) / static_cast<double>(std::max(fx, fy));
-        // A picture larger than a bitmap takes is never decoded whole.
-        int denominator = std::max(reductionFor(perDisplayPixel), database::leastReduction(w, h));
-        if (denominator == 0) denominator = database::largestReduction;
-        // A view of many maps shares the budget: coarser pictures before any goes missing.
-        while (denominator < 8 && planned + reducedBytes(w, h, denominator) > budget)
-            denominator *= 2;
-        planned += reducedBytes(w, h, denominator);
-        entry.planned = cache.fetch(entry.pictureKey, entry.pictureFile, w, h, denominator);
+        const __int128 dx = (static_cast<__int128>(m.x0) + m.x1) / 2 - centreX;
+        const __int128 dy = (static_cast<__int128>(m.y0) + m.y1) / 2 - centreY;
+        wanted.push_back(Wanted{&entry, std::max(fx, fy), dx * dx + dy * dy});
     });
+    // The map in front first, then from the view's centre outwards.
+    std::stable_sort(wanted.begin(), wanted.end(), [&state](const Wanted& a, const Wanted& b) {
+        const bool aFront = a.entry == state.frontMap;
+        const bool bFront = b.entry == state.frontMap;
+        if (aFront != bFront) return aFront;
+        return a.distance < b.distance;
+    });
+    const std::size_t budget = cache.budget();
+    std::size_t planned = 0;
+    for (const Wanted& w : wanted) {
+        MapEntry& entry = *w.entry;
+        const std::int64_t width = entry.picture->size.scalars.wide[0];
+        const std::int64_t height = entry.picture->size.scalars.wide[1];
+        const double perDisplayPixel =
+            static_cast<double>(f.zoom) / static_cast<double>(w.resolution);
+        // A picture larger than a bitmap takes is never decoded whole.
+        int denominator =
+            std::max(reductionFor(perDisplayPixel), database::leastReduction(width, height));
+        // A view of many maps shares the budget: coarser pictures before any goes missing.
+        while (denominator < database::largestReduction &&
+               planned + reducedBytes(width, height, denominator) > budget)
+            denominator *= 2;
+        planned += reducedBytes(width, height, denominator);
+        entry.planned =
+            cache.fetch(entry.pictureKey, entry.pictureFile, width, height, denominator);
+    }
 }
 
 MapPixels mapPixels(const MapEntry& entry) {
