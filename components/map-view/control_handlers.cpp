@@ -219,6 +219,8 @@ int onPutConfig(Performer* component, const char* key, KalmoWord value) {
         }
     } else if (std::strcmp(key, config::viewerHide) == 0) {
         applyHide(*state);
+    } else if (std::strcmp(key, config::tavloAvatarState) == 0) {
+        requestRedraw(*state);
     } else if (std::strcmp(key, config::tavloMapSpec) == 0) {
         closeQueries(*state, true, false);
         releaseAllMaps(*state);

@@ -10,6 +10,7 @@
 #include "platform/modal.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "avatar_state.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -151,7 +152,8 @@ void popupMenu(ViewState& state, int x, int y) {
     }
     int choice = 0;
     if (complete) {
-        const int disabled = readInt(state, config::tavloDisableMenuItems);
+        const int disabled =
+            readInt(state, config::tavloDisableMenuItems) | avatarDisabledEntries(state);
         for (const MenuEntry& entry : menuEntries)
             menuEnableItem(popup, entry.command, (disabled & entry.disableBit) == 0);
         bool following = false;

@@ -8,6 +8,7 @@
 #include "map_raster.h"
 #include "platform/draw.h"
 #include "platform/window.h"
+#include "avatar_state.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -165,7 +166,7 @@ void drawMaps(ViewState& state, const ScreenRect& area) {
 }
 
 void drawAvatars(ViewState& state) {
-    if (state.lais == nullptr || state.draw.avatar == nullptr) return;
+    if (state.lais == nullptr || state.draw.avatar == nullptr || !avatarDrawn(state)) return;
     GeometryListIterator* it = geometryListCreateIterator(state.lais, nullptr, 1);
     if (it == nullptr) return;
     while (geometryListNextItem(it) != 0) {
@@ -175,8 +176,7 @@ void drawAvatars(ViewState& state) {
                             &x, &y))
             continue;
         if (x < -64 || y < -64 || x > 1 << 20 || y > 1 << 20) continue;
-        dcDrawIcon(state.draw.surface, static_cast<int>(x) - 16, static_cast<int>(y) - 16,
-                   state.draw.avatar);
+        drawAvatarMark(state, static_cast<int>(x), static_cast<int>(y));
     }
     geometryListDeleteIterator(it);
 }

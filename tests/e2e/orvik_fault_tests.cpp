@@ -37,7 +37,7 @@ using e2e::waitUntilRunning;
 constexpr int screenWidth = 640;
 constexpr int screenHeight = 480;
 const int modeMenu[] = {20, screenHeight - 13};
-const int getMapItem[] = {50, screenHeight - 103};
+const int getMapItem[] = {50, screenHeight - 125};
 const int fileNameField[] = {300, 358};
 
 const std::vector<std::string> programs = {"orvik",       "Nimbra.so", "Felmar.so",

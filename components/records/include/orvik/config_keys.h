@@ -47,6 +47,21 @@ inline constexpr ConfigKey dovraStatus{"dovraStatus"}; // narrow text
 inline constexpr ConfigKey dovraScale{"dovraScale"};   // ScaleRecord*
 inline constexpr ConfigKey dovraEnableInput{"dovraEnableInput"};
 
+// The tool bar's receiver status line, shown where no "dovraStatus" text is: narrow text, or
+// null for none; like "dovraStatus", it stays valid while it is set.
+inline constexpr ConfigKey dovraReceiverText{"dovraReceiverText"};
+
+// How the map view draws the avatar (AvatarState in map_view_bits.h); 0, the default, draws it
+// as the LAI record says, whatever the receiver does.
+inline constexpr ConfigKey tavloAvatarState{"tavloAvatarState"};
+
+// The positioning plug-in's: its const nimbra::ReceiverStatusReader*, never stored.
+inline constexpr ConfigKey nimbraReceiverStatus{"nimbraReceiverStatus"};
+// The receiver settings as the profile's control line holds them: put a text to apply it at
+// once (the stack restarts); get gives the text in use, Nimbra's, valid until the next get.
+// Both on the user-interface thread.
+inline constexpr ConfigKey nimbraControl{"nimbraControl"};
+
 // The list view's.
 inline constexpr ConfigKey quillanMenu{"quillanMenu"};         // MenuDescription*
 inline constexpr ConfigKey quillanDataSpec{"quillanDataSpec"}; // DataSpecification*

@@ -30,4 +30,12 @@ enum MapMenuEntryBit : int {
     menuEntryBestMap = 128,     // "Best Map"
 };
 
+// "tavloAvatarState": what the program knows of the receiver's fix.
+enum AvatarState : int {
+    avatarAsRecorded = 0, // drawn wherever the LAI record is
+    avatarNoFix = 1,      // not drawn; "Jump To Avatar" and "Follow Avatar" greyed
+    avatarLive = 2,       // drawn
+    avatarStale = 3,      // drawn hollow and grey: no position for a while
+};
+
 } // namespace orvik
