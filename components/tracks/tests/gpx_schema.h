@@ -1,0 +1,34 @@
+// Validating a written file against the published GPX 1.1 schema with xmllint.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace tracks_test {
+
+inline const std::string gpxSchema = ORVIK_SOURCE_DIR "/tests/data/gpx/gpx-1.1.xsd";
+
+// True when xmllint accepts the file; *report is what it said.
+inline bool validatesAgainstSchema(const std::string& path, std::string* report) {
+    const std::string command =
+        "xmllint --noout --nonet --schema '" + gpxSchema + "' '" + path + "' 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return false;
+    report->clear();
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) *report += buffer;
+    return pclose(pipe) == 0;
+}
+
+inline std::string readWhole(const std::string& path) {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+        std::fclose(file);
+    }
+    return text;
+}
+
+} // namespace tracks_test

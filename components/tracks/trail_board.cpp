@@ -1,0 +1,83 @@
+// The shared board of lines and marks to draw.
+#include "trail_board.h"
+
+#include <cmath>
+
+namespace tracks {
+namespace {
+
+constexpr double unitsPerDegree = 18014398509481984.0; // 2^54
+
+TrailLine lineOf(const std::vector<GpxPoint>& points) {
+    TrailLine line;
+    line.points.reserve(points.size());
+    for (const GpxPoint& point : points)
+        line.points.push_back(worldPointOf(point.latitude, point.longitude));
+    return line;
+}
+
+} // namespace
+
+WorldPoint worldPointOf(double latitude, double longitude) {
+    return {static_cast<std::int64_t>(std::llround(longitude * unitsPerDegree)),
+            static_cast<std::int64_t>(std::llround(-latitude * unitsPerDegree))};
+}
+
+TrailLayer layerOf(const GpxDocument& document, const std::string& source) {
+    TrailLayer layer;
+    layer.source = source;
+    for (const GpxTrack& track : document.tracks) {
+        for (const GpxSegment& segment : track.segments) {
+            if (!segment.points.empty()) layer.lines.push_back(lineOf(segment.points));
+        }
+    }
+    for (const GpxRoute& route : document.routes) {
+        if (!route.points.empty()) layer.lines.push_back(lineOf(route.points));
+        for (const GpxPoint& point : route.points) {
+            if (!point.name.empty())
+                layer.marks.push_back({worldPointOf(point.latitude, point.longitude), point.name});
+        }
+    }
+    for (const GpxPoint& point : document.waypoints)
+        layer.marks.push_back({worldPointOf(point.latitude, point.longitude), point.name});
+    return layer;
+}
+
+void TrailBoard::appendRecorded(const GpxPoint& point, bool newLine) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (newLine || recorded_.lines.empty()) recorded_.lines.emplace_back();
+    recorded_.lines.back().points.push_back(worldPointOf(point.latitude, point.longitude));
+    ++version_;
+}
+
+void TrailBoard::setHistory(TrailLayer history) {
+    std::lock_guard<std::mutex> hold(lock_);
+    history_ = std::move(history);
+    ++version_;
+}
+
+void TrailBoard::putLayer(TrailLayer layer) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (TrailLayer& existing : opened_) {
+        if (existing.source == layer.source) {
+            existing = std::move(layer);
+            ++version_;
+            return;
+        }
+    }
+    opened_.push_back(std::move(layer));
+    ++version_;
+}
+
+void TrailBoard::removeLayer(const std::string& source) {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::erase_if(opened_, [&](const TrailLayer& layer) { return layer.source == source; });
+    ++version_;
+}
+
+std::uint64_t TrailBoard::version() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return version_;
+}
+
+} // namespace tracks
