@@ -28,14 +28,13 @@ void appendField(std::string& out, double value, bool known, int digits) {
 
 // Splits the line at spaces into at most max fields.
 int fieldsOf(std::string_view line, std::string_view* fields, int max) {
-    int count = 0;
-    while (!line.empty() && count < max) {
+    for (int count = 0;; ++count) {
+        if (count == max) return max + 1;
         const std::size_t space = line.find(' ');
-        fields[count++] = line.substr(0, space);
-        if (space == std::string_view::npos) return count;
+        fields[count] = line.substr(0, space);
+        if (space == std::string_view::npos) return count + 1;
         line.remove_prefix(space + 1);
     }
-    return line.empty() ? count : max + 1;
 }
 
 template <typename Number>

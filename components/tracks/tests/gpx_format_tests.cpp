@@ -35,7 +35,7 @@ GpxDocument everyKindOfContent() {
     document.routes.push_back(route);
     GpxPoint full = pointAt(52.5, 13.25);
     full.hasTime = true;
-    full.timeMs = 1797983052500; // 2026-12-23T22:24:12.500Z
+    full.timeMs = 1797983052500; // 2026-12-22T23:44:12.500Z
     full.hasElevation = true;
     full.elevation = 34.125;
     full.satellites = 9;

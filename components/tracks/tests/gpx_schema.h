@@ -31,4 +31,11 @@ inline std::string readWhole(const std::string& path) {
     return text;
 }
 
+inline void writeWhole(const std::string& path, const std::string& text) {
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+}
+
 } // namespace tracks_test
