@@ -29,6 +29,7 @@ struct Record {
 };
 
 struct Query;
+struct TrackKeeping;
 
 struct Item {
     KalmoWord handle; // the item handle users hold
@@ -87,6 +88,7 @@ struct DatabaseState {
     // The files of the kept maps, one per line: the text behind the configuration value
     // "databaseUnavailableMaps".
     std::string unavailableFiles;
+    TrackKeeping* tracks = nullptr; // its own lock; see track_keeping.h
 
     // The lock over all of the above and over the lookups below. See database_lock.h.
     KalmoMutex* lock = nullptr;

@@ -34,6 +34,7 @@ inline constexpr ConfigKey tavloAllowedActions{"tavloAllowedActions"}; // Allowe
 inline constexpr ConfigKey tavloSelectionWithoutMap{"tavloSelectionWithoutMap"};
 inline constexpr ConfigKey tavloMenu{"tavloMenu"};                         // MenuDescription*
 inline constexpr ConfigKey tavloDisableMenuItems{"tavloDisableMenuItems"}; // MapMenuEntryBit set
+inline constexpr ConfigKey tavloTrailBoard{"tavloTrailBoard"}; // tracks::TrailBoard*, drawn over
 
 // The tool bar's.
 inline constexpr ConfigKey dovraMenu{"dovraMenu"};     // MenuDescription*
@@ -52,6 +53,18 @@ inline constexpr ConfigKey quillanDisableDelete{"quillanDisableDelete"};
 // null when every picture loaded. The Database keeps those maps' entries and saves them back
 // unchanged. The text is the Database's and stays valid until its next restore or its stop.
 inline constexpr ConfigKey databaseUnavailableMaps{"databaseUnavailableMaps"};
+// The tracks (put by the application): the board the map view draws them from
+// (tracks::TrailBoard*), the recording's folder (narrow text, read when put), the recording
+// switch (int, also read), a GPX file to open for showing or to close (narrow text path); read:
+// the problems met since they were last put to 0 (text, one per line; null when none) and the
+// present recording's file (text; null before its first fix).
+inline constexpr ConfigKey databaseTrailBoard{"databaseTrailBoard"};
+inline constexpr ConfigKey databaseTrackFolder{"databaseTrackFolder"};
+inline constexpr ConfigKey databaseRecordTrack{"databaseRecordTrack"};
+inline constexpr ConfigKey databaseOpenTrackFile{"databaseOpenTrackFile"};
+inline constexpr ConfigKey databaseCloseTrackFile{"databaseCloseTrackFile"};
+inline constexpr ConfigKey databaseTrackProblems{"databaseTrackProblems"};
+inline constexpr ConfigKey databaseTrackFile{"databaseTrackFile"};
 
 // The application's values, read with componentGetConfig(component, 1, key) and answered by
 // the shell.

@@ -1,0 +1,193 @@
+// Recording fixes, opened GPX files and their persisted lines.
+#include "track_keeping.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "gpx_reader.h"
+#include "orvik/config_keys.h"
+#include "receiver_points.h"
+#include "trail_board.h"
+#include "track_recorder.h"
+
+namespace database {
+
+namespace config = orvik::config;
+
+struct TrackKeeping {
+    std::mutex lock;
+    tracks::TrailBoard* board = nullptr;
+    std::string folder;
+    std::unique_ptr<tracks::TrackRecorder> recorder;
+    tracks::ReceiverPoints points;
+    bool recording = true;
+    std::vector<std::string> openedFiles;
+    std::string problems;    // for the application to show, newest last
+    std::string currentFile; // the text behind "databaseTrackFile"
+};
+
+namespace {
+
+constexpr std::int64_t dayMs = 86400000;
+const char recordOffLine[] = "recordTrack=0";
+const char openedFilePrefix[] = "gpxFile=";
+
+bool is(const char* key, const char* name) { return key != nullptr && std::strcmp(key, name) == 0; }
+
+// The recorded tracks of the last day: files of today and yesterday, their points since then.
+tracks::TrailLayer lastDay(const std::string& folder, std::int64_t nowMs) {
+    tracks::GpxDocument recent;
+    const std::int64_t since = nowMs - dayMs;
+    const std::string days[] = {tracks::dayFileName(since).substr(0, 10),
+                                tracks::dayFileName(nowMs).substr(0, 10)};
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) return {};
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(directory)) {
+        const std::string name = entry->d_name;
+        for (const std::string& day : days) {
+            if (name.starts_with(day) && name.ends_with(".gpx")) names.push_back(name);
+        }
+    }
+    closedir(directory);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        tracks::GpxDocument document;
+        std::string error;
+        if (!tracks::readGpxFile((folder + "/" + name).c_str(), &document, &error)) continue;
+        for (tracks::GpxTrack& track : document.tracks) {
+            for (tracks::GpxSegment& segment : track.segments) {
+                std::erase_if(segment.points, [since](const tracks::GpxPoint& point) {
+                    return point.hasTime && point.timeMs < since;
+                });
+            }
+            recent.tracks.push_back(std::move(track));
+        }
+    }
+    return tracks::layerOf(recent, std::string());
+}
+
+void startRecorder(TrackKeeping& keeping, const char* folder) {
+    keeping.recorder.reset();
+    keeping.folder = folder != nullptr ? folder : "";
+    if (keeping.folder.empty()) return;
+    keeping.recorder = std::make_unique<tracks::TrackRecorder>(
+        keeping.folder, tracks::RecorderTimings{}, keeping.board);
+    keeping.problems += keeping.recorder->recoverJournals();
+    if (keeping.board != nullptr)
+        keeping.board->setHistory(lastDay(keeping.folder, tracks::systemNowMs()));
+    keeping.recorder->startClock();
+}
+
+// A file of the profile that does not read now stays in it, for when it is back.
+bool openFile(TrackKeeping& keeping, const std::string& path, bool keepUnread) {
+    tracks::GpxDocument document;
+    std::string error;
+    const bool read = tracks::readGpxFile(path.c_str(), &document, &error);
+    if (!read) keeping.problems += path + ": " + error + "\n";
+    if (read && keeping.board != nullptr) keeping.board->putLayer(tracks::layerOf(document, path));
+    if (!read && !keepUnread) return false;
+    if (std::find(keeping.openedFiles.begin(), keeping.openedFiles.end(), path) ==
+        keeping.openedFiles.end()) {
+        keeping.openedFiles.push_back(path);
+    }
+    return read;
+}
+
+void setRecording(TrackKeeping& keeping, bool on) {
+    keeping.recording = on;
+    if (!on && keeping.recorder) keeping.recorder->finish();
+}
+
+} // namespace
+
+TrackKeeping* makeTrackKeeping() { return new (std::nothrow) TrackKeeping; }
+
+void releaseTrackKeeping(TrackKeeping* keeping) { delete keeping; }
+
+bool putTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord value) {
+    std::lock_guard<std::mutex> hold(keeping.lock);
+    if (is(key, config::databaseTrailBoard)) {
+        keeping.board = reinterpret_cast<tracks::TrailBoard*>(value);
+    } else if (is(key, config::databaseTrackFolder)) {
+        startRecorder(keeping, reinterpret_cast<const char*>(value));
+    } else if (is(key, config::databaseRecordTrack)) {
+        setRecording(keeping, value != 0);
+    } else if (is(key, config::databaseOpenTrackFile)) {
+        if (value != 0) openFile(keeping, reinterpret_cast<const char*>(value), false);
+    } else if (is(key, config::databaseCloseTrackFile)) {
+        const std::string path = value != 0 ? reinterpret_cast<const char*>(value) : "";
+        std::erase(keeping.openedFiles, path);
+        if (keeping.board != nullptr) keeping.board->removeLayer(path);
+    } else if (is(key, config::databaseTrackProblems)) {
+        keeping.problems.clear();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool getTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord* value) {
+    std::lock_guard<std::mutex> hold(keeping.lock);
+    if (is(key, config::databaseRecordTrack)) {
+        *value = keeping.recording ? 1 : 0;
+    } else if (is(key, config::databaseTrackProblems)) {
+        *value =
+            keeping.problems.empty() ? 0 : reinterpret_cast<KalmoWord>(keeping.problems.c_str());
+    } else if (is(key, config::databaseTrackFile)) {
+        keeping.currentFile = keeping.recorder ? keeping.recorder->currentFile() : std::string();
+        *value = keeping.currentFile.empty()
+                     ? 0
+                     : reinterpret_cast<KalmoWord>(keeping.currentFile.c_str());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void recordReceived(TrackKeeping& keeping, const nimbra::ReceiverRecord& record) {
+    std::lock_guard<std::mutex> hold(keeping.lock);
+    if (!keeping.recording || !keeping.recorder) return;
+    tracks::GpxPoint point;
+    switch (keeping.points.pointOf(record, tracks::systemNowMs(), &point)) {
+    case tracks::ReceiverPoints::fix: keeping.recorder->append(point, tracks::steadyNowMs()); break;
+    case tracks::ReceiverPoints::lostFix: keeping.recorder->breakSegment(); break;
+    case tracks::ReceiverPoints::notAFix: break;
+    }
+}
+
+std::string trackSettingsText(TrackKeeping& keeping) {
+    std::lock_guard<std::mutex> hold(keeping.lock);
+    std::string text;
+    if (!keeping.recording) text += std::string(recordOffLine) + "\n";
+    for (const std::string& path : keeping.openedFiles) {
+        // A path that would split its line is not kept: it would tear the section.
+        if (path.find_first_of("\r\n") == std::string::npos) text += openedFilePrefix + path + "\n";
+    }
+    return text.empty() ? text : "\n" + text;
+}
+
+void restoreTrackSettings(TrackKeeping& keeping, const char* sectionText) {
+    if (sectionText == nullptr) return;
+    const std::string_view section(sectionText);
+    std::size_t at = section.starts_with("\n") ? 0 : section.find("\n\n");
+    if (at == std::string_view::npos) return;
+    at = section.find_first_not_of('\n', at);
+    std::lock_guard<std::mutex> hold(keeping.lock);
+    while (at != std::string_view::npos && at < section.size()) {
+        std::size_t end = section.find('\n', at);
+        if (end == std::string_view::npos) end = section.size();
+        const std::string_view line = section.substr(at, end - at);
+        if (line == recordOffLine) setRecording(keeping, false);
+        else if (line.starts_with(openedFilePrefix))
+            openFile(keeping, std::string(line.substr(std::strlen(openedFilePrefix))), true);
+        at = end + 1;
+    }
+}
+
+} // namespace database
