@@ -50,7 +50,9 @@ int runShell(int showCommand) {
     }
     if (result == kalmoOk) {
         s.stage = 3;
+        startTracks();
         result = restoreProfile();
+        if (result == kalmoOk) reportTrackProblems();
     }
     if (result != kalmoOk) {
         // A profile that failed to load is never overwritten.

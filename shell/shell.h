@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kalmo.h"
 #include "orvik/config_keys.h"
+#include "orvik/records.h"
 #include "platform/platform.h"
 #include "shell_state.h"
 
@@ -24,6 +26,8 @@ KalmoWord applicationConfiguration(Performer* application, Performer* component,
 
 // ---- profile (profile.cpp) ----
 int restoreProfile();
+// The user's documents folder, without a trailing separator; empty when unknown.
+std::string documentsFolder();
 // A save that fails is reported with its reason; the user retries, saves elsewhere, or gives
 // the session's state up (the failure's code is answered then).
 int saveProfile();
@@ -49,6 +53,17 @@ void toggleIntroduction();
 void showHelp(const char* topic);
 void showError(const char* text);
 void redrawWindow();
+
+// ---- tracks (tracks.cpp) ----
+// The board, the recording's folder (orvik-tracks in the documents folder) and the switch,
+// handed to the Database and the map view before the profile is restored.
+void startTracks();
+// What went wrong with the tracks (a journal that did not fold, a file that did not open).
+void reportTrackProblems();
+const MenuDescription& mapViewMenuForRecording();
+void toggleRecordTrack();
+void openTrackFile();
+void markPosition();
 
 // ---- modes (modes.cpp) ----
 void switchMode(Mode mode, KalmoWord leaveArgument, KalmoWord enterArgument);

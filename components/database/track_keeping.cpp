@@ -2,14 +2,17 @@
 #include "track_keeping.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <sys/stat.h>
 #include <vector>
 
 #include "gpx_reader.h"
+#include "gpx_writer.h"
 #include "orvik/config_keys.h"
 #include "receiver_points.h"
 #include "trail_board.h"
@@ -29,6 +32,8 @@ struct TrackKeeping {
     std::vector<std::string> openedFiles;
     std::string problems;    // for the application to show, newest last
     std::string currentFile; // the text behind "databaseTrackFile"
+    bool hasFix = false;
+    tracks::GpxPoint lastFix; // where the avatar is
 };
 
 namespace {
@@ -72,6 +77,8 @@ tracks::TrailLayer lastDay(const std::string& folder, std::int64_t nowMs) {
     return tracks::layerOf(recent, std::string());
 }
 
+void showWaypoints(TrackKeeping& keeping);
+
 void startRecorder(TrackKeeping& keeping, const char* folder) {
     keeping.recorder.reset();
     keeping.folder = folder != nullptr ? folder : "";
@@ -82,6 +89,7 @@ void startRecorder(TrackKeeping& keeping, const char* folder) {
     if (keeping.board != nullptr)
         keeping.board->setHistory(lastDay(keeping.folder, tracks::systemNowMs()));
     keeping.recorder->startClock();
+    showWaypoints(keeping);
 }
 
 // A file of the profile that does not read now stays in it, for when it is back.
@@ -97,6 +105,42 @@ bool openFile(TrackKeeping& keeping, const std::string& path, bool keepUnread) {
         keeping.openedFiles.push_back(path);
     }
     return read;
+}
+
+std::string waypointsPath(const TrackKeeping& keeping) { return keeping.folder + "/waypoints.gpx"; }
+
+// The avatar's position as a new waypoint of the folder's waypoints file, named after its number.
+void markPosition(TrackKeeping& keeping) {
+    if (!keeping.hasFix || keeping.folder.empty()) {
+        keeping.problems += "There is no position to mark yet.\n";
+        return;
+    }
+    const std::string path = waypointsPath(keeping);
+    tracks::GpxDocument document;
+    std::string error;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && !tracks::readGpxFile(path.c_str(), &document, &error)) {
+        keeping.problems += path + ": " + error + "\n";
+        return;
+    }
+    tracks::GpxPoint mark = keeping.lastFix;
+    mark.name = "Waypoint " + std::to_string(document.waypoints.size() + 1);
+    document.waypoints.push_back(mark);
+    mkdir(keeping.folder.c_str(), 0755);
+    if (tracks::saveGpxFile(path.c_str(), document) != 0) {
+        keeping.problems += path + ": " + std::strerror(errno) + "\n";
+        return;
+    }
+    if (keeping.board != nullptr) keeping.board->putLayer(tracks::layerOf(document, path));
+}
+
+void showWaypoints(TrackKeeping& keeping) {
+    tracks::GpxDocument document;
+    std::string error;
+    if (keeping.board != nullptr &&
+        tracks::readGpxFile(waypointsPath(keeping).c_str(), &document, &error)) {
+        keeping.board->putLayer(tracks::layerOf(document, waypointsPath(keeping)));
+    }
 }
 
 void setRecording(TrackKeeping& keeping, bool on) {
@@ -126,6 +170,8 @@ bool putTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord value) {
         if (keeping.board != nullptr) keeping.board->removeLayer(path);
     } else if (is(key, config::databaseTrackProblems)) {
         keeping.problems.clear();
+    } else if (is(key, config::databaseMarkPosition)) {
+        markPosition(keeping);
     } else {
         return false;
     }
@@ -152,13 +198,16 @@ bool getTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord* value) {
 
 void recordReceived(TrackKeeping& keeping, const nimbra::ReceiverRecord& record) {
     std::lock_guard<std::mutex> hold(keeping.lock);
-    if (!keeping.recording || !keeping.recorder) return;
     tracks::GpxPoint point;
-    switch (keeping.points.pointOf(record, tracks::systemNowMs(), &point)) {
-    case tracks::ReceiverPoints::fix: keeping.recorder->append(point, tracks::steadyNowMs()); break;
-    case tracks::ReceiverPoints::lostFix: keeping.recorder->breakSegment(); break;
-    case tracks::ReceiverPoints::notAFix: break;
+    const auto outcome = keeping.points.pointOf(record, tracks::systemNowMs(), &point);
+    if (outcome == tracks::ReceiverPoints::fix) {
+        keeping.hasFix = true;
+        keeping.lastFix = point;
     }
+    if (!keeping.recording || !keeping.recorder) return;
+    if (outcome == tracks::ReceiverPoints::fix)
+        keeping.recorder->append(point, tracks::steadyNowMs());
+    else if (outcome == tracks::ReceiverPoints::lostFix) keeping.recorder->breakSegment();
 }
 
 std::string trackSettingsText(TrackKeeping& keeping) {

@@ -74,9 +74,11 @@ TEST_F(ShellStart, ANewProfileStartsInTheIntroductionAndOkLeadsToTheMap) {
         reinterpret_cast<const MenuDescription*>(running().configOf(componentToolBar, "dovraMenu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_STREQ(menu->title, "Mode");
-    ASSERT_EQ(menu->count, 4);
-    EXPECT_STREQ(menu->labels[3], "Exit");
-    EXPECT_EQ(menu->commands[3], commandExit);
+    ASSERT_EQ(menu->count, 5);
+    EXPECT_STREQ(menu->labels[1], "Get Track / Waypoints\u2026");
+    EXPECT_EQ(menu->commands[1], commandGetTrack);
+    EXPECT_STREQ(menu->labels[4], "Exit");
+    EXPECT_EQ(menu->commands[4], commandExit);
 }
 
 TEST_F(Shell, AnswersItsThreeKeysWholeAndCaseSensitively) {

@@ -30,7 +30,7 @@ ReceiverRecord fixAt(int second, std::int64_t latitude) {
     return record;
 }
 
-TEST_F(DatabaseTest, PipedFixesAreRecordedUntilTheSwitchIsOff) {
+TEST_F(DatabaseTest, PipedFixesAreRecordedUntilTheSwitchIsOffAndMarkedAsWaypoints) {
     startDatabase();
     tracks::TrailBoard board;
     const std::string folder = scratch + "/orvik-tracks";
@@ -47,6 +47,19 @@ TEST_F(DatabaseTest, PipedFixesAreRecordedUntilTheSwitchIsOff) {
     EXPECT_EQ(std::string(file), folder + "/2026-12-23.gpx");
     EXPECT_EQ(boardPoints(board), 3u);
 
+    // The last fix marked, twice: waypoints numbered in the folder's waypoints file.
+    for (int mark = 0; mark < 2; ++mark)
+        ASSERT_EQ(standIn->putConfig(database, config::databaseMarkPosition, 0), 0);
+    tracks::GpxDocument marks;
+    std::string markError;
+    ASSERT_TRUE(tracks::readGpxFile((folder + "/waypoints.gpx").c_str(), &marks, &markError))
+        << markError;
+    ASSERT_EQ(marks.waypoints.size(), 2u);
+    EXPECT_EQ(marks.waypoints[1].name, "Waypoint 2");
+    EXPECT_DOUBLE_EQ(marks.waypoints[1].latitude, 52.0);
+    EXPECT_DOUBLE_EQ(marks.waypoints[1].longitude, 1.0);
+    EXPECT_EQ(boardPoints(board), 5u);
+
     ASSERT_EQ(standIn->putConfig(database, config::databaseRecordTrack, 0), 0);
     const ReceiverRecord ignored = fixAt(5, 0);
     ASSERT_EQ(source->pipe(&ignored, sizeof ignored), 0);
@@ -59,7 +72,7 @@ TEST_F(DatabaseTest, PipedFixesAreRecordedUntilTheSwitchIsOff) {
     ASSERT_EQ(document.tracks[0].segments[0].points.size(), 3u);
     EXPECT_DOUBLE_EQ(document.tracks[0].segments[0].points[2].latitude, 52.0);
     EXPECT_DOUBLE_EQ(document.tracks[0].segments[0].points[2].longitude, 1.0);
-    EXPECT_EQ(boardPoints(board), 3u);
+    EXPECT_EQ(boardPoints(board), 5u);
     standIn->putConfig(database, config::databaseTrailBoard, 0);
 }
 
@@ -67,6 +80,12 @@ TEST_F(DatabaseTest, TrackSettingsFollowTheMapsAndReadBack) {
     startDatabase();
     tracks::TrailBoard board;
     ASSERT_EQ(standIn->putConfig(database, config::databaseTrailBoard, word(&board)), 0);
+    ASSERT_EQ(standIn->putConfig(database, config::databaseMarkPosition, 0), 0);
+    const auto* noFix =
+        reinterpret_cast<const char*>(standIn->getConfig(database, config::databaseTrackProblems));
+    ASSERT_NE(noFix, nullptr);
+    EXPECT_STREQ(noFix, "There is no position to mark yet.\n");
+    ASSERT_EQ(standIn->putConfig(database, config::databaseTrackProblems, 0), 0);
     std::string bytes;
     ASSERT_EQ(saveDirect(bytes), 0);
     EXPECT_EQ(bytes, std::string(1, '\0')) << "nothing of the tracks while they are as at first";

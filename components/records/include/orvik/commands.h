@@ -9,10 +9,13 @@ enum MenuCommand : int {
     commandExit = 2002,          // tool bar: "Exit"
     commandIntroduction = 2003,  // tool bar: "Introduction"
     commandHelp = 2004,          // tool bar: "Help"
+    commandGetTrack = 2005,      // tool bar, "Mode" menu: "Get Track / Waypoints…"
     commandJumpTo = 2100,        // list view: "Jump To"
     commandListCalibrate = 2101, // list view: "Calibrate"
     commandMapCalibrate = 2201,  // map view in the map mode: "Calibrate"
     commandEditSample = 2213,    // map view while calibrating: "Edit Sample"
+    commandRecordTrack = 2301,   // map view in the map mode: "Record Track" (a switch)
+    commandMarkPosition = 2302,  // map view in the map mode and Ctrl+M: "Mark Position"
 };
 
 } // namespace orvik

@@ -65,6 +65,8 @@ inline constexpr ConfigKey databaseOpenTrackFile{"databaseOpenTrackFile"};
 inline constexpr ConfigKey databaseCloseTrackFile{"databaseCloseTrackFile"};
 inline constexpr ConfigKey databaseTrackProblems{"databaseTrackProblems"};
 inline constexpr ConfigKey databaseTrackFile{"databaseTrackFile"};
+// Put (any value): the last fix becomes a new waypoint of the folder's waypoints.gpx.
+inline constexpr ConfigKey databaseMarkPosition{"databaseMarkPosition"};
 
 // The application's values, read with componentGetConfig(component, 1, key) and answered by
 // the shell.

@@ -1,0 +1,73 @@
+// The shell's part in the tracks: the board the Database fills and the map view draws, the
+// recording folder, the "Record Track" switch, opening GPX files and marking the position.
+#include <string>
+
+#include "orvik/text.h"
+#include "shell.h"
+#include "shell_records.h"
+#include "trail_board.h"
+
+namespace orvik {
+namespace {
+
+const char tracksFolderName[] = "orvik-tracks";
+
+tracks::TrailBoard& board() {
+    static tracks::TrailBoard theBoard;
+    return theBoard;
+}
+
+KalmoWord word(const void* value) { return reinterpret_cast<KalmoWord>(value); }
+
+bool recording() { return getConfig(componentDatabase, config::databaseRecordTrack) != 0; }
+
+} // namespace
+
+void startTracks() {
+    putConfig(componentDatabase, config::databaseTrailBoard, word(&board()));
+    putConfig(componentMapView, config::tavloTrailBoard, word(&board()));
+    const std::string documents = documentsFolder();
+    if (documents.empty()) return;
+    const std::string folder = documents + "/" + tracksFolderName;
+    putConfig(componentDatabase, config::databaseTrackFolder, word(folder.c_str()));
+}
+
+void reportTrackProblems() {
+    const auto* problems =
+        reinterpret_cast<const char*>(getConfig(componentDatabase, config::databaseTrackProblems));
+    if (problems == nullptr || *problems == '\0') return;
+    std::string message = problems;
+    putConfig(componentDatabase, config::databaseTrackProblems, 0);
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    showError(message.c_str());
+}
+
+const MenuDescription& mapViewMenuForRecording() {
+    return recording() ? mapModeMapViewMenu : mapModeMapViewMenuNotRecording;
+}
+
+void toggleRecordTrack() {
+    putConfig(componentDatabase, config::databaseRecordTrack, recording() ? 0 : 1);
+    putConfig(componentMapView, config::tavloMenu, word(&mapViewMenuForRecording()));
+}
+
+void openTrackFile() {
+    char16_t path[1024] = {};
+    const std::u16string title = text::toUtf16("Get Track / Waypoints");
+    static const char16_t filter[] = u"GPX files (*.gpx)\0*.gpx\0All files\0*\0";
+    PlatformOpenFile request{shell().window,       filter, 1, path, 1024, nullptr, title.c_str(),
+                             openFileFileMustExist};
+    if (fileDialogOpen(&request) != 1) return;
+    const std::string chosen = text::toUtf8(path);
+    putConfig(componentDatabase, config::databaseOpenTrackFile, word(chosen.c_str()));
+    reportTrackProblems();
+    redrawWindow();
+}
+
+void markPosition() {
+    putConfig(componentDatabase, config::databaseMarkPosition, 0);
+    reportTrackProblems();
+    redrawWindow();
+}
+
+} // namespace orvik
