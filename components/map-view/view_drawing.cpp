@@ -6,6 +6,7 @@
 #include "map_raster.h"
 #include "platform/draw.h"
 #include "platform/window.h"
+#include "trail_drawing.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -180,6 +181,7 @@ void composeView(ViewState& state, const ScreenRect& area) {
     const PlatformRect rect = exclusive(area);
     dcFillColour(state.draw.surface, &rect, white);
     drawMaps(state, area);
+    drawTrail(state, area);
     drawAvatars(state);
     drawDecoration(state, area);
     if (state.stylus.selecting) drawSelection(state);
