@@ -121,15 +121,23 @@ std::string utcTimeText(std::int64_t timeMs) {
     return buffer;
 }
 
-std::string gpxText(const GpxDocument& document) {
-    std::string out;
-    out.reserve(256 + pointCount(document) * 120);
-    out +=
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<gpx version=\"1.1\" creator=\"Orvik BE\" "
-        "xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:orvik=\"";
-    out += extensionsNamespace;
-    out += "\">\n";
+std::string gpxHead() {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<gpx version=\"1.1\" creator=\"Orvik BE\" "
+                       "xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:orvik=\"") +
+           extensionsNamespace + "\">\n";
+}
+
+void appendTrackStart(std::string& out, const std::string& name) {
+    out += " <trk>\n";
+    appendName(out, name, "  ");
+}
+
+void appendTrackPoint(std::string& out, const GpxPoint& point) {
+    appendPoint(out, "trkpt", point, "   ");
+}
+
+void appendDocumentBody(std::string& out, const GpxDocument& document) {
     for (const GpxPoint& point : document.waypoints) appendPoint(out, "wpt", point, " ");
     for (const GpxRoute& route : document.routes) {
         out += " <rte>\n";
@@ -138,16 +146,21 @@ std::string gpxText(const GpxDocument& document) {
         out += " </rte>\n";
     }
     for (const GpxTrack& track : document.tracks) {
-        out += " <trk>\n";
-        appendName(out, track.name, "  ");
+        appendTrackStart(out, track.name);
         for (const GpxSegment& segment : track.segments) {
-            out += "  <trkseg>\n";
-            for (const GpxPoint& point : segment.points) appendPoint(out, "trkpt", point, "   ");
-            out += "  </trkseg>\n";
+            out += segmentStart;
+            for (const GpxPoint& point : segment.points) appendTrackPoint(out, point);
+            out += segmentEnd;
         }
-        out += " </trk>\n";
+        out += trackEnd;
     }
-    out += "</gpx>\n";
+}
+
+std::string gpxText(const GpxDocument& document) {
+    std::string out = gpxHead();
+    out.reserve(out.size() + pointCount(document) * 120 + 64);
+    appendDocumentBody(out, document);
+    out += gpxTail;
     return out;
 }
 

@@ -20,6 +20,18 @@ int saveGpxFile(const char* path, const GpxDocument& document);
 // The same for text gpxText() made.
 int saveGpxText(const char* path, const std::string& text);
 
+// The text in pieces, for a writer that keeps a growing document's text: the head up to and
+// with <gpx>, the waypoints, routes and tracks of a document, a track's start (and its name),
+// one track point; the other pieces as constants.
+std::string gpxHead();
+void appendDocumentBody(std::string& out, const GpxDocument& document);
+void appendTrackStart(std::string& out, const std::string& name);
+void appendTrackPoint(std::string& out, const GpxPoint& point);
+inline constexpr char segmentStart[] = "  <trkseg>\n";
+inline constexpr char segmentEnd[] = "  </trkseg>\n";
+inline constexpr char trackEnd[] = " </trk>\n";
+inline constexpr char gpxTail[] = "</gpx>\n";
+
 // "2026-12-18T23:44:12.500Z" for a time in milliseconds since 1970 UTC.
 std::string utcTimeText(std::int64_t timeMs);
 

@@ -99,9 +99,15 @@ void TrackRecorder::beginRecording(const GpxPoint& first) {
         }
         path_ = path;
         journal_ = journal;
-        document_ = std::move(earlier);
-        pending_ = journalStartLine(document_.tracks.size());
-        document_.tracks.push_back(GpxTrack{recordedTrackName(first), {GpxSegment{}}});
+        pending_ = journalStartLine(earlier.tracks.size());
+        // The file's text is kept as it grows: a rewrite then formats nothing twice.
+        head_ = gpxHead();
+        appendDocumentBody(head_, earlier);
+        appendTrackStart(head_, recordedTrackName(first));
+        head_ += segmentStart;
+        body_.clear();
+        havePoint_ = false;
+        segmentEmpty_ = true;
         newSegment_ = false;
         return;
     }
@@ -116,20 +122,21 @@ void TrackRecorder::append(const GpxPoint& point, std::int64_t nowMs) {
         lastFlushMs_ = lastRewriteMs_ = nowMs;
         newLine = true;
     }
-    GpxTrack& track = document_.tracks.back();
-    const GpxSegment* last = &track.segments.back();
-    if (last->points.empty() && track.segments.size() > 1) last = &track.segments.end()[-2];
-    if (!last->points.empty()) {
-        const GpxPoint& previous = last->points.back();
-        if (samePlaceAndTime(previous, point)) return;
-        if (newSegment_ || point.timeMs - previous.timeMs > timings_.segmentGapMs) {
-            track.segments.emplace_back();
+    if (havePoint_) {
+        if (samePlaceAndTime(last_, point)) return;
+        if (!segmentEmpty_ &&
+            (newSegment_ || point.timeMs - last_.timeMs > timings_.segmentGapMs)) {
+            body_ += segmentEnd;
+            body_ += segmentStart;
             pending_ += journalSegmentLine();
             newLine = true;
         }
     }
     newSegment_ = false;
-    track.segments.back().points.push_back(point);
+    havePoint_ = true;
+    segmentEmpty_ = false;
+    last_ = point;
+    appendTrackPoint(body_, point);
     pending_ += journalPointLine(point);
     dirty_ = true;
     if (board_ != nullptr) board_->appendRecorded(point, newLine);
@@ -154,7 +161,13 @@ void TrackRecorder::flushLocked() {
 void TrackRecorder::rewrite(std::unique_lock<std::mutex>& hold) {
     flushLocked();
     if (!dirty_ || path_.empty()) return;
-    std::string text = gpxText(document_);
+    std::string text;
+    text.reserve(head_.size() + body_.size() + 64);
+    text += head_;
+    text += body_;
+    text += segmentEnd;
+    text += trackEnd;
+    text += gpxTail;
     const std::string path = path_;
     dirty_ = false;
     std::unique_lock<std::mutex> writing(writing_);
@@ -198,7 +211,8 @@ void TrackRecorder::finish() {
     }
     journal_ = -1;
     path_.clear();
-    document_ = GpxDocument{};
+    head_.clear();
+    body_.clear();
     pending_.clear();
 }
 

@@ -62,7 +62,13 @@ private:
     TrailBoard* board_;
     mutable std::mutex lock_;
     std::mutex writing_;   // one GPX replacement at a time, outside lock_
-    GpxDocument document_; // the file's earlier tracks and, last, the recording
+    // The file's text: its earlier content and the recording's start, and the recording's
+    // points with their segments' ends and starts; the end tags complete it when written.
+    std::string head_;
+    std::string body_;
+    bool havePoint_ = false;
+    bool segmentEmpty_ = true;
+    GpxPoint last_;
     std::string path_;
     int journal_ = -1;
     std::string pending_; // journal lines not yet written

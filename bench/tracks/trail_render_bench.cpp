@@ -1,0 +1,154 @@
+// The map view's frame over an 8000 x 6000 calibrated map with a 100 000-point trail across it,
+// at the scales of the render benchmark, fresh zoom and same zoom, against a plain Qt draw of
+// the same source rectangle. The last line is the worst ratio, to be held to the render
+// benchmark's targets (1.5 fresh, 1.2 same zoom).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "kalmo.h"
+#include "platform/platform.h"
+#include "trail_drawing.h"
+#include "view_state.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int viewW = 800, viewH = 600;
+constexpr int mapW = 8000, mapH = 6000;
+constexpr int rounds = 15;
+constexpr int trailPoints = 100000;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename F>
+double timeOnce(F f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+} // namespace
+
+int main() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    platformInitialise();
+    initConcurrency();
+
+    tavlo::ViewState state;
+    state.viewLock = createMutex();
+    state.queueLock = createMutex();
+    state.degreesPerPixel = geometryConvertDistanceToDegree(25.4 / 96 * 0.001);
+    const std::int64_t D = state.degreesPerPixel;
+    if (!tavlo::createDrawingResources(state) || state.draw.width < viewW ||
+        state.draw.height < viewH) {
+        std::fprintf(stderr, "no %d x %d surface\n", viewW, viewH);
+        return 1;
+    }
+    state.view = tavlo::ScreenRect{0, 0, viewW - 1, viewH - 1};
+    state.maps = tavlo::newLevels();
+    state.lais = tavlo::newLevels();
+
+    const int ownScale = 20000;
+    const std::int64_t f = ownScale * D;
+    Image picture{};
+    picture.bitmap = bitmapCreate(mapW, mapH);
+    int stride = 0;
+    std::uint32_t* pixels = bitmapGetPixels(picture.bitmap, &stride);
+    stride /= 4;
+    for (int y = 0; y < mapH; ++y)
+        for (int x = 0; x < mapW; ++x)
+            pixels[static_cast<std::size_t>(y) * stride + x] =
+                0xFF000000u | static_cast<std::uint32_t>((x * 7) & 0xFF) << 16 |
+                static_cast<std::uint32_t>((y * 5) & 0xFF) << 8 |
+                static_cast<std::uint32_t>((x ^ y) & 0xFF);
+    geometryInitObject(&picture.size.header, geometryKindSize, geometryTypeMap);
+    picture.size.scalars.wide[0] = mapW;
+    picture.size.scalars.wide[1] = mapH;
+    geometryInitObject(&picture.scaleFactor.header, geometryKindSize, geometryTypeFactor);
+    picture.scaleFactor.scalars.wide[0] = f;
+    picture.scaleFactor.scalars.wide[1] = f;
+    const std::int64_t left = 8 * geometryWorldUnitsPerDegree,
+                       top = -47 * geometryWorldUnitsPerDegree;
+    geometryInitObject(&picture.pictureRectangle.header, geometryKindRectangle, geometryTypeWorld);
+    picture.pictureRectangle.scalars.wide[0] = left;
+    picture.pictureRectangle.scalars.wide[1] = top;
+    picture.pictureRectangle.scalars.wide[2] = left + mapW * f;
+    picture.pictureRectangle.scalars.wide[3] = top + mapH * f;
+
+    tavlo::MapEntry entry;
+    entry.picture = &picture;
+    geometryListSetArea(state.maps, reinterpret_cast<KalmoWord>(&entry),
+                        &picture.pictureRectangle.header);
+    geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(&entry), 0, 1);
+
+    // A wandering walk over the whole map: a spiral with a wobble, ten segments of 10 000.
+    tracks::TrailBoard board;
+    for (int i = 0; i < trailPoints; ++i) {
+        const double t = static_cast<double>(i) / trailPoints;
+        const double angle = t * 40 * M_PI;
+        const double radius = 0.45 * t + 0.02 * std::sin(i * 0.37);
+        tracks::GpxPoint point;
+        point.longitude =
+            8.0 + static_cast<double>(mapW * f) / geometryWorldUnitsPerDegree *
+                      (0.5 + radius * std::cos(angle));
+        point.latitude =
+            47.0 - static_cast<double>(mapH * f) / geometryWorldUnitsPerDegree *
+                       (0.5 + radius * std::sin(angle));
+        board.appendRecorded(point, i % 10000 == 0);
+    }
+
+    const tavlo::ScreenRect area{0, 0, viewW - 1, viewH - 1};
+    const PlatformRect target{0, 0, viewW, viewH};
+    double worst = 0;
+    const auto withTrail = [&] {
+        tavlo::composeView(state, area);
+        tavlo::drawTrailBoard(state, board, area);
+    };
+    // From the whole map on the screen, where every point falls in the view, to 1:1000.
+    for (int scale : {ownScale * 10, ownScale, 5000, 1000}) {
+        state.frame.zoom = scale * D;
+        tavlo::centreOn(state.frame, left + mapW * f / 3 + 12345, top + mapH * f / 3 + 6789,
+                        state.view);
+        const std::int64_t z = state.frame.zoom;
+        const std::int64_t wx0 = std::max<std::int64_t>(0, state.frame.originX * z - left),
+                           wy0 = std::max<std::int64_t>(0, state.frame.originY * z - top);
+        const std::int64_t wx1 = std::min<std::int64_t>(mapW * f, (state.frame.originX + viewW) * z - left);
+        const std::int64_t wy1 = std::min<std::int64_t>(mapH * f, (state.frame.originY + viewH) * z - top);
+        const PlatformRect source{static_cast<int>(wx0 / f), static_cast<int>(wy0 / f),
+                                  static_cast<int>((wx1 + f - 1) / f),
+                                  static_cast<int>((wy1 + f - 1) / f)};
+        std::vector<double> fresh, again, plain, mapOnly;
+        for (int r = 0; r < rounds; ++r) {
+            tavlo::releaseScaledPicture(entry);
+            fresh.push_back(timeOnce(withTrail));
+            again.push_back(timeOnce(withTrail));
+            mapOnly.push_back(timeOnce([&] { tavlo::composeView(state, area); }));
+            plain.push_back(timeOnce(
+                [&] { dcDrawBitmap(state.draw.surface, &target, picture.bitmap, &source); }));
+        }
+        const double reference = median(plain);
+        const double freshRatio = median(fresh) / reference;
+        const double againRatio = median(again) / reference;
+        std::printf("1:%-7d view+trail fresh %.3f ms (%.2f), same zoom %.3f ms (%.2f); view "
+                    "alone %.3f ms; Qt draw %.3f ms\n",
+                    scale, median(fresh), freshRatio, median(again), againRatio,
+                    median(mapOnly), reference);
+        worst = std::max({worst, freshRatio, againRatio});
+    }
+    tavlo::releaseScaledPicture(entry);
+    geometryListDelete(state.maps);
+    geometryListDelete(state.lais);
+    tavlo::releaseDrawingResources(state);
+    bitmapDelete(picture.bitmap);
+    std::printf("trail render ratio (worst, view with a %d-point trail against Qt draw): %.2f\n",
+                trailPoints, worst);
+    return 0;
+}
