@@ -33,7 +33,11 @@ nimbra::ReceiverRecord fixRecord(long fix) {
                    nimbra::receiverHasLongitude | nimbra::receiverHasAltitude;
     const long ms = fix * (1000 / fixesPerSecond);
     const long seconds = ms / 1000;
-    record.time = CalendarTime{2026, 12, 0, 19, static_cast<std::uint16_t>(seconds / 3600),
+    record.time = CalendarTime{2026,
+                               12,
+                               0,
+                               19,
+                               static_cast<std::uint16_t>(seconds / 3600),
                                static_cast<std::uint16_t>(seconds / 60 % 60),
                                static_cast<std::uint16_t>(seconds % 60),
                                static_cast<std::uint16_t>(ms % 1000)};

@@ -122,9 +122,10 @@ std::string utcTimeText(std::int64_t timeMs) {
 }
 
 std::string gpxHead() {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<gpx version=\"1.1\" creator=\"Orvik BE\" "
-                       "xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:orvik=\"") +
+    return std::string(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<gpx version=\"1.1\" creator=\"Orvik BE\" "
+               "xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:orvik=\"") +
            extensionsNamespace + "\">\n";
 }
 

@@ -61,7 +61,7 @@ private:
     RecorderTimings timings_;
     TrailBoard* board_;
     mutable std::mutex lock_;
-    std::mutex writing_;   // one GPX replacement at a time, outside lock_
+    std::mutex writing_; // one GPX replacement at a time, outside lock_
     // The file's text: its earlier content and the recording's start, and the recording's
     // points with their segments' ends and starts; the end tags complete it when written.
     std::string head_;

@@ -1,7 +1,9 @@
 // The shared board of lines and marks to draw.
 #include "trail_board.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace tracks {
 namespace {
@@ -11,12 +13,51 @@ constexpr double unitsPerDegree = 18014398509481984.0; // 2^54
 TrailLine lineOf(const std::vector<GpxPoint>& points) {
     TrailLine line;
     line.points.reserve(points.size());
-    for (const GpxPoint& point : points)
-        line.points.push_back(worldPointOf(point.latitude, point.longitude));
+    for (const GpxPoint& point : points) line.add(worldPointOf(point.latitude, point.longitude));
     return line;
 }
 
+void widen(WorldBox& box, WorldPoint point) {
+    box.x0 = std::min(box.x0, point.x);
+    box.y0 = std::min(box.y0, point.y);
+    box.x1 = std::max(box.x1, point.x);
+    box.y1 = std::max(box.y1, point.y);
+}
+
 } // namespace
+
+void TrailLine::add(WorldPoint point) {
+    keep(point);
+    if (coarser.empty()) coarser.resize(coarseLevels);
+    for (int level = 0; level < coarseLevels; ++level) {
+        TrailLine& copy = coarser[level];
+        const std::int64_t step = std::int64_t{1} << (finestStepShift + 2 * level);
+        if (!copy.points.empty()) {
+            const WorldPoint last = copy.points.back();
+            // Wider steps keep fewer points still: none of the coarser ones takes this one.
+            if (std::abs(point.x - last.x) < step && std::abs(point.y - last.y) < step) break;
+        }
+        copy.keep(point);
+    }
+}
+
+const TrailLine& TrailLine::forZoom(std::int64_t zoom) const {
+    for (int level = static_cast<int>(coarser.size()) - 1; level >= 0; --level) {
+        if ((std::int64_t{1} << (finestStepShift + 2 * level)) <= zoom) return coarser[level];
+    }
+    return *this;
+}
+
+void TrailLine::keep(WorldPoint point) {
+    // A run's box holds the point before the run too, so that the segment joining the runs
+    // belongs to one of them.
+    if (points.size() % pointsPerBox == 0) {
+        boxes.push_back(WorldBox{point.x, point.y, point.x, point.y});
+        if (!points.empty()) widen(boxes.back(), points.back());
+    }
+    widen(boxes.back(), point);
+    points.push_back(point);
+}
 
 WorldPoint worldPointOf(double latitude, double longitude) {
     return {static_cast<std::int64_t>(std::llround(longitude * unitsPerDegree)),
@@ -46,7 +87,7 @@ TrailLayer layerOf(const GpxDocument& document, const std::string& source) {
 void TrailBoard::appendRecorded(const GpxPoint& point, bool newLine) {
     std::lock_guard<std::mutex> hold(lock_);
     if (newLine || recorded_.lines.empty()) recorded_.lines.emplace_back();
-    recorded_.lines.back().points.push_back(worldPointOf(point.latitude, point.longitude));
+    recorded_.lines.back().add(worldPointOf(point.latitude, point.longitude));
     ++version_;
 }
 

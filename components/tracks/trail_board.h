@@ -20,8 +20,29 @@ struct WorldPoint {
 
 WorldPoint worldPointOf(double latitude, double longitude);
 
+// The bounds of a run of a line's points, corners included.
+struct WorldBox {
+    std::int64_t x0, y0, x1, y1;
+};
+
+// A line's points, and the bounds of each run of pointsPerBox of them (the last run's with
+// the point that ends the run before it), so that a drawer passes over the runs out of view.
+// Coarser copies of the line keep only points at least a step apart (2^38 world units, about
+// 1.7 m, in the finest, four times that in each next): a drawer takes the coarsest whose step
+// is below its pixel, and draws a day's track at a small scale in the time of its pixels.
 struct TrailLine {
+    static constexpr std::size_t pointsPerBox = 128;
+    static constexpr int coarseLevels = 8;
+    static constexpr int finestStepShift = 38;
     std::vector<WorldPoint> points;
+    std::vector<WorldBox> boxes;
+    std::vector<TrailLine> coarser; // coarseLevels of them once a point came
+    void add(WorldPoint point);
+    // The copy to draw at zoom world units per pixel: this line or one of its coarser ones.
+    const TrailLine& forZoom(std::int64_t zoom) const;
+
+private:
+    void keep(WorldPoint point);
 };
 
 struct TrailMark {
