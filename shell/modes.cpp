@@ -89,6 +89,7 @@ void mapEvent(const Event* event) {
         case commandIntroduction: switchMode(Mode::introduction, 0, 0); break;
         case commandHelp: showHelp("Main_Contents"); break;
         case commandGetTrack: openTrackFile(); break;
+        case commandExportTrack: exportTracks(); break;
         default: break;
         }
         break;

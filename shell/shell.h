@@ -63,6 +63,7 @@ void reportTrackProblems();
 const MenuDescription& mapViewMenuForRecording();
 void toggleRecordTrack();
 void openTrackFile();
+void exportTracks();
 void markPosition();
 
 // ---- modes (modes.cpp) ----

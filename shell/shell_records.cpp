@@ -10,10 +10,14 @@ const char* const mapViewMapLabelsNotRecording[] = {"Calibrate", "Record Track",
 const int mapViewMapCommands[] = {commandMapCalibrate, commandRecordTrack, commandMarkPosition};
 const char* const mapViewCalibrationLabels[] = {"Edit Sample"};
 const int mapViewCalibrationCommands[] = {commandEditSample};
-const char* const toolBarLabels[] = {"Get Map", "Get Track / Waypoints\u2026", "Introduction",
-                                     "Help", "Exit"};
-const int toolBarCommands[] = {commandGetMap, commandGetTrack, commandIntroduction, commandHelp,
-                               commandExit};
+const char* const toolBarLabels[] = {"Get Map",
+                                     "Get Track / Waypoints\u2026",
+                                     "Export Track / Waypoints\u2026",
+                                     "Introduction",
+                                     "Help",
+                                     "Exit"};
+const int toolBarCommands[] = {commandGetMap,       commandGetTrack, commandExportTrack,
+                               commandIntroduction, commandHelp,     commandExit};
 const char* const listViewLabels[] = {"Jump To", "Calibrate"};
 const int listViewCommands[] = {commandJumpTo, commandListCalibrate};
 const char* const listTitles[] = {"Maps"};
@@ -26,7 +30,7 @@ const MenuDescription mapModeMapViewMenuNotRecording{nullptr, mapViewMapLabelsNo
                                                      mapViewMapCommands, 3};
 const MenuDescription calibrationMapViewMenu{nullptr, mapViewCalibrationLabels,
                                              mapViewCalibrationCommands, 1};
-const MenuDescription mapModeToolBarMenu{"Mode", toolBarLabels, toolBarCommands, 5};
+const MenuDescription mapModeToolBarMenu{"Mode", toolBarLabels, toolBarCommands, 6};
 const MenuDescription calibrationToolBarMenu{"Calibrate", nullptr, nullptr, 0};
 const MenuDescription listViewMenu{nullptr, listViewLabels, listViewCommands, 2};
 const DataSpecification listDataSpecification{1, listTitles, listQueries};

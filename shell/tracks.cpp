@@ -64,6 +64,24 @@ void openTrackFile() {
     redrawWindow();
 }
 
+void exportTracks() {
+    char16_t path[1024] = u"orvik-tracks.gpx";
+    const std::u16string title = text::toUtf16("Export Track / Waypoints");
+    static const char16_t filter[] = u"GPX files (*.gpx)\0*.gpx\0";
+    PlatformOpenFile request{shell().window,
+                             filter,
+                             1,
+                             path,
+                             1024,
+                             nullptr,
+                             title.c_str(),
+                             openFileForSaving | openFilePathMustExist};
+    if (fileDialogOpen(&request) != 1) return;
+    const std::string chosen = text::toUtf8(path);
+    putConfig(componentDatabase, config::databaseExportTracks, word(chosen.c_str()));
+    reportTrackProblems();
+}
+
 void markPosition() {
     putConfig(componentDatabase, config::databaseMarkPosition, 0);
     reportTrackProblems();

@@ -143,6 +143,36 @@ void showWaypoints(TrackKeeping& keeping) {
     }
 }
 
+// The recording's day file as it is now, with the waypoints, into one file of the user's.
+void exportTracks(TrackKeeping& keeping, const std::string& target) {
+    tracks::GpxDocument document;
+    std::string error;
+    const std::string recorded = keeping.recorder ? keeping.recorder->currentFile() : "";
+    if (!recorded.empty()) {
+        keeping.recorder->saveNow();
+        if (!tracks::readGpxFile(recorded.c_str(), &document, &error)) {
+            keeping.problems += recorded + ": " + error + "\n";
+            return;
+        }
+    }
+    tracks::GpxDocument marks;
+    struct stat info {};
+    const std::string waypoints = waypointsPath(keeping);
+    if (!keeping.folder.empty() && stat(waypoints.c_str(), &info) == 0 &&
+        !tracks::readGpxFile(waypoints.c_str(), &marks, &error)) {
+        keeping.problems += waypoints + ": " + error + "\n";
+        return;
+    }
+    document.waypoints.insert(document.waypoints.end(), marks.waypoints.begin(),
+                              marks.waypoints.end());
+    if (tracks::pointCount(document) == 0 && document.tracks.empty()) {
+        keeping.problems += "There is no track or waypoint to export yet.\n";
+        return;
+    }
+    if (tracks::saveGpxFile(target.c_str(), document) != 0)
+        keeping.problems += target + ": " + std::strerror(errno) + "\n";
+}
+
 void setRecording(TrackKeeping& keeping, bool on) {
     keeping.recording = on;
     if (!on && keeping.recorder) keeping.recorder->finish();
@@ -172,6 +202,8 @@ bool putTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord value) {
         keeping.problems.clear();
     } else if (is(key, config::databaseMarkPosition)) {
         markPosition(keeping);
+    } else if (is(key, config::databaseExportTracks)) {
+        if (value != 0) exportTracks(keeping, reinterpret_cast<const char*>(value));
     } else {
         return false;
     }

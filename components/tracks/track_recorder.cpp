@@ -198,6 +198,11 @@ void TrackRecorder::writeDue(std::int64_t nowMs, std::unique_lock<std::mutex>& h
     }
 }
 
+void TrackRecorder::saveNow() {
+    std::unique_lock<std::mutex> hold(lock_);
+    rewrite(hold);
+}
+
 void TrackRecorder::finish() {
     std::unique_lock<std::mutex> hold(lock_);
     if (path_.empty()) return;

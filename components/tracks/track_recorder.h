@@ -39,6 +39,8 @@ public:
     void breakSegment();
     // Writes the journal and the GPX file when they are due.
     void tick(std::int64_t nowMs);
+    // Replaces the GPX file now with every point so far.
+    void saveNow();
     // Writes everything and ends the recording; the next point begins a new one.
     void finish();
 

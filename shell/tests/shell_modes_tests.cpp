@@ -74,11 +74,12 @@ TEST_F(ShellStart, ANewProfileStartsInTheIntroductionAndOkLeadsToTheMap) {
         reinterpret_cast<const MenuDescription*>(running().configOf(componentToolBar, "dovraMenu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_STREQ(menu->title, "Mode");
-    ASSERT_EQ(menu->count, 5);
+    ASSERT_EQ(menu->count, 6);
     EXPECT_STREQ(menu->labels[1], "Get Track / Waypoints\u2026");
     EXPECT_EQ(menu->commands[1], commandGetTrack);
-    EXPECT_STREQ(menu->labels[4], "Exit");
-    EXPECT_EQ(menu->commands[4], commandExit);
+    EXPECT_STREQ(menu->labels[2], "Export Track / Waypoints\u2026");
+    EXPECT_STREQ(menu->labels[5], "Exit");
+    EXPECT_EQ(menu->commands[5], commandExit);
 }
 
 TEST_F(Shell, AnswersItsThreeKeysWholeAndCaseSensitively) {

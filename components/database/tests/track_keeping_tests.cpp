@@ -4,6 +4,7 @@
 
 #include "database_fixture.h"
 #include "gpx_reader.h"
+#include "gpx_schema.h"
 #include "gpx_writer.h"
 #include "orvik/config_keys.h"
 #include "trail_board.h"
@@ -59,6 +60,19 @@ TEST_F(DatabaseTest, PipedFixesAreRecordedUntilTheSwitchIsOffAndMarkedAsWaypoint
     EXPECT_DOUBLE_EQ(marks.waypoints[1].latitude, 52.0);
     EXPECT_DOUBLE_EQ(marks.waypoints[1].longitude, 1.0);
     EXPECT_EQ(boardPoints(board), 5u);
+
+    // Exported while recording: the track so far and the waypoints, in a file of the user's.
+    const std::string exported = scratch + "/exported.gpx";
+    ASSERT_EQ(standIn->putConfig(database, config::databaseExportTracks, word(exported.c_str())),
+              0);
+    tracks::GpxDocument both;
+    ASSERT_TRUE(tracks::readGpxFile(exported.c_str(), &both, &markError)) << markError;
+    EXPECT_EQ(both.waypoints.size(), 2u);
+    ASSERT_EQ(both.tracks.size(), 1u);
+    EXPECT_EQ(tracks::pointCount(both), 5u);
+    std::string report;
+    EXPECT_TRUE(tracks_test::validatesAgainstSchema(exported, &report)) << report;
+    EXPECT_TRUE(tracks_test::validatesAgainstSchema(folder + "/waypoints.gpx", &report)) << report;
 
     ASSERT_EQ(standIn->putConfig(database, config::databaseRecordTrack, 0), 0);
     const ReceiverRecord ignored = fixAt(5, 0);

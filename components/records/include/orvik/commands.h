@@ -10,6 +10,7 @@ enum MenuCommand : int {
     commandIntroduction = 2003,  // tool bar: "Introduction"
     commandHelp = 2004,          // tool bar: "Help"
     commandGetTrack = 2005,      // tool bar, "Mode" menu: "Get Track / Waypoints…"
+    commandExportTrack = 2006,   // tool bar, "Mode" menu: "Export Track / Waypoints…"
     commandJumpTo = 2100,        // list view: "Jump To"
     commandListCalibrate = 2101, // list view: "Calibrate"
     commandMapCalibrate = 2201,  // map view in the map mode: "Calibrate"

@@ -67,6 +67,8 @@ inline constexpr ConfigKey databaseTrackProblems{"databaseTrackProblems"};
 inline constexpr ConfigKey databaseTrackFile{"databaseTrackFile"};
 // Put (any value): the last fix becomes a new waypoint of the folder's waypoints.gpx.
 inline constexpr ConfigKey databaseMarkPosition{"databaseMarkPosition"};
+// Put (a narrow text path): the recording's day file and the waypoints saved there as one GPX.
+inline constexpr ConfigKey databaseExportTracks{"databaseExportTracks"};
 
 // The application's values, read with componentGetConfig(component, 1, key) and answered by
 // the shell.
