@@ -20,7 +20,7 @@ namespace {
 constexpr char gpx11Namespace[] = "http://www.topografix.com/GPX/1/1";
 constexpr char gpx10Namespace[] = "http://www.topografix.com/GPX/1/0";
 constexpr char namespaceSeparator = '\n';
-constexpr long maximumFileBytes = 1L << 30;
+constexpr std::size_t maximumFileBytes = std::size_t{1} << 30;
 
 enum class Node {
     gpx,
@@ -368,31 +368,33 @@ bool readGpx(const char* data, std::size_t size, GpxDocument* document, std::str
     return true;
 }
 
-bool readGpxFile(const char* path, GpxDocument* document, std::string* error) {
+bool readWholeFile(const char* path, std::size_t maximum, std::string* bytes, std::string* error) {
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         *error = std::string("cannot be opened (") + std::strerror(errno) + ")";
         return false;
     }
-    std::string bytes;
-    bool readable = std::fseek(file, 0, SEEK_END) == 0;
-    const long length = readable ? std::ftell(file) : -1;
-    readable = readable && length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (readable && length > maximumFileBytes) {
-        std::fclose(file);
-        *error = "the file is too large for a GPX file";
-        return false;
+    bytes->clear();
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (bytes->size() + got > maximum) {
+            std::fclose(file);
+            *error = "the file is too large";
+            return false;
+        }
+        bytes->append(buffer, got);
     }
-    if (readable) {
-        bytes.resize(static_cast<std::size_t>(length));
-        readable = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (!readable) {
-        *error = "cannot be read";
-        return false;
-    }
-    return readGpx(bytes.data(), bytes.size(), document, error);
+    if (failed) *error = "cannot be read";
+    return !failed;
+}
+
+bool readGpxFile(const char* path, GpxDocument* document, std::string* error) {
+    std::string bytes;
+    return readWholeFile(path, maximumFileBytes, &bytes, error) &&
+           readGpx(bytes.data(), bytes.size(), document, error);
 }
 
 } // namespace tracks

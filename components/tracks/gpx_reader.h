@@ -18,6 +18,9 @@ bool readGpx(const char* data, std::size_t size, GpxDocument* document, std::str
 // The same for a file; a file that cannot be read is an error too.
 bool readGpxFile(const char* path, GpxDocument* document, std::string* error);
 
+// The bytes of a file of at most maximum bytes; false with *error otherwise.
+bool readWholeFile(const char* path, std::size_t maximum, std::string* bytes, std::string* error);
+
 // Reads a UTC time "YYYY-MM-DDThh:mm:ss[.fff][Z|+hh:mm]" into milliseconds since 1970.
 bool parseUtcTime(const std::string& text, std::int64_t* timeMs);
 

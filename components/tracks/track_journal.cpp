@@ -152,13 +152,8 @@ bool foldJournalFile(const std::string& journalPath, std::string* error) {
         return false;
     }
     std::string journal;
-    if (std::FILE* file = std::fopen(journalPath.c_str(), "rb")) {
-        char buffer[65536];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) journal.append(buffer, got);
-        std::fclose(file);
-    } else {
-        *error = journalPath + ": cannot be read";
+    if (!readWholeFile(journalPath.c_str(), SIZE_MAX, &journal, error)) {
+        *error = journalPath + ": " + *error;
         return false;
     }
     GpxDocument document;

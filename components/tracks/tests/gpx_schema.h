@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdint>
 #include <string>
+
+#include "gpx_reader.h"
 
 namespace tracks_test {
 
@@ -21,13 +24,8 @@ inline bool validatesAgainstSchema(const std::string& path, std::string* report)
 }
 
 inline std::string readWhole(const std::string& path) {
-    std::string text;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[65536];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-        std::fclose(file);
-    }
+    std::string text, error;
+    tracks::readWholeFile(path.c_str(), SIZE_MAX, &text, &error);
     return text;
 }
 
