@@ -29,6 +29,8 @@ int shutDown(bool skipSaving) {
         const int stopped = t.application.unload(s.controlPerformer, s.components[which]);
         if (stopped != kalmoOk) return stopped;
     }
+    // No fix comes any more: the recording's file is written whole now.
+    finishTracks();
     windowAssignAppButtons(nullptr);
     if (s.loggingPerformer != nullptr)
         t.loggingController.setDestination(s.loggingPerformer, nullptr);

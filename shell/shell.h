@@ -60,6 +60,8 @@ void redrawWindow();
 void startTracks();
 // What went wrong with the tracks (a journal that did not fold, a file that did not open).
 void reportTrackProblems();
+// Writes the recording's file whole and ends it, at the program's end.
+void finishTracks();
 const MenuDescription& mapViewMenuForRecording();
 void toggleRecordTrack();
 void openTrackFile();

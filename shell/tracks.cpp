@@ -42,6 +42,8 @@ void reportTrackProblems() {
     showError(message.c_str());
 }
 
+void finishTracks() { putConfig(componentDatabase, config::databaseFinishRecording, 0); }
+
 const MenuDescription& mapViewMenuForRecording() {
     return recording() ? mapModeMapViewMenu : mapModeMapViewMenuNotRecording;
 }

@@ -202,6 +202,8 @@ bool putTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord value) {
         keeping.problems.clear();
     } else if (is(key, config::databaseMarkPosition)) {
         markPosition(keeping);
+    } else if (is(key, config::databaseFinishRecording)) {
+        if (keeping.recorder) keeping.recorder->finish();
     } else if (is(key, config::databaseExportTracks)) {
         if (value != 0) exportTracks(keeping, reinterpret_cast<const char*>(value));
     } else {

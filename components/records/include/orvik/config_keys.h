@@ -69,6 +69,8 @@ inline constexpr ConfigKey databaseTrackFile{"databaseTrackFile"};
 inline constexpr ConfigKey databaseMarkPosition{"databaseMarkPosition"};
 // Put (a narrow text path): the recording's day file and the waypoints saved there as one GPX.
 inline constexpr ConfigKey databaseExportTracks{"databaseExportTracks"};
+// Put (any value): the recording is written whole and ended; the next fix begins another.
+inline constexpr ConfigKey databaseFinishRecording{"databaseFinishRecording"};
 
 // The application's values, read with componentGetConfig(component, 1, key) and answered by
 // the shell.
