@@ -64,6 +64,8 @@ int main() {
                 tracks::GpxPoint point;
                 if (points.pointOf(fixRecord(fix), 0, &point) == tracks::ReceiverPoints::fix)
                     recorder.append(point, fix * (1000 / fixesPerSecond));
+                // The recorder's clock thread ticks once a second.
+                if (fix % fixesPerSecond == 0) recorder.tick(fix * (1000 / fixesPerSecond));
             }
             const double used = processSeconds() - before;
             const double ratio = used / (0.01 * 3600);

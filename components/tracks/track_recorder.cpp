@@ -140,7 +140,6 @@ void TrackRecorder::append(const GpxPoint& point, std::int64_t nowMs) {
     pending_ += journalPointLine(point);
     dirty_ = true;
     if (board_ != nullptr) board_->appendRecorded(point, newLine);
-    writeDue(nowMs, hold);
 }
 
 void TrackRecorder::breakSegment() {

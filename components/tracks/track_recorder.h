@@ -33,7 +33,9 @@ public:
     // those that could not be, one per line (they stay as they are for a later try).
     std::string recoverJournals();
 
-    // A point with its time. nowMs is a steady clock's reading that tick() uses too.
+    // A point with its time. nowMs is a steady clock's reading that tick() uses too. It only
+    // keeps the point: the writing is tick()'s, so that whoever delivers fixes never waits
+    // for a disk.
     void append(const GpxPoint& point, std::int64_t nowMs);
     // The fix was lost: the next point starts a new segment.
     void breakSegment();
@@ -44,7 +46,8 @@ public:
     // Writes everything and ends the recording; the next point begins a new one.
     void finish();
 
-    // tick() from a thread of the recorder's own, once a second, until finish().
+    // tick() from a thread of the recorder's own, once a second, until the recorder goes:
+    // with the journal due every 2 s, a fix is on disk at most 3 s after it came.
     void startClock();
 
     // The GPX file of the present recording; empty before its first point.

@@ -35,6 +35,8 @@ double latitudeOf(int fix) { return 10.0 + fix * 1e-6; }
         point.hasTime = true;
         point.timeMs = start + fix * fixEveryMs;
         recorder.append(point, fix * fixEveryMs);
+        // The recorder's clock, once a second of the fixes' time.
+        if (fix % 10 == 9) recorder.tick(fix * fixEveryMs);
         if (write(channel, &fix, sizeof fix) != sizeof fix) _exit(1);
     }
 }

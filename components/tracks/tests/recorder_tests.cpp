@@ -105,6 +105,7 @@ TEST(TrackRecorder, JournalIsFlushedOnTimeAndFileRewrittenEachMinute) {
     EXPECT_EQ(tracks_test::readWhole(journalPathFor(path)), "")
         << "within the first two seconds nothing is due";
     recorder->append(fixAt(start + 2000, 2), now += 2000);
+    recorder->tick(now);
     GpxDocument journalled;
     ASSERT_TRUE(foldJournal(tracks_test::readWhole(journalPathFor(path)), &journalled));
     EXPECT_EQ(pointCount(journalled), 11u);
@@ -112,7 +113,8 @@ TEST(TrackRecorder, JournalIsFlushedOnTimeAndFileRewrittenEachMinute) {
     EXPECT_NE(stat(path.c_str(), &info), 0) << "the file waits for its minute";
     recorder->tick(now += 60 * second);
     EXPECT_EQ(pointCount(readBack(path)), 11u);
-    recorder->append(fixAt(start + 64 * second, 3), now += 2000); // in the journal only
+    recorder->append(fixAt(start + 64 * second, 3), now += 2000);
+    recorder->tick(now); // in the journal only
     // What a killed program leaves: the journal and the file as they are now.
     const std::string journal = tracks_test::readWhole(journalPathFor(path));
     const std::string file = tracks_test::readWhole(path);
