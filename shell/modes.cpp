@@ -90,6 +90,7 @@ void mapEvent(const Event* event) {
         case commandHelp: showHelp("Main_Contents"); break;
         case commandGetTrack: openTrackFile(); break;
         case commandExportTrack: exportTracks(); break;
+        case commandWaypoints: showWaypointsDialog(); break;
         default: break;
         }
         break;

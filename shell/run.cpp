@@ -52,7 +52,6 @@ int runShell(int showCommand) {
     }
     if (result == kalmoOk) {
         s.stage = 3;
-        startTracks();
         result = restoreProfile();
         if (result == kalmoOk) reportTrackProblems();
     }

@@ -56,7 +56,7 @@ void redrawWindow();
 
 // ---- tracks (tracks.cpp) ----
 // The board, the recording's folder (orvik-tracks in the documents folder) and the switch,
-// handed to the Database and the map view before the profile is restored.
+// handed to the Database and the map view once they started, before the profile is restored.
 void startTracks();
 // What went wrong with the tracks (a journal that did not fold, a file that did not open).
 void reportTrackProblems();
@@ -66,6 +66,11 @@ const MenuDescription& mapViewMenuForRecording();
 void toggleRecordTrack();
 void openTrackFile();
 void exportTracks();
+// The dialog "Waypoints": each waypoint of orvik-tracks/waypoints.gpx in turn, to rename, jump
+// to or delete.
+void showWaypointsDialog();
+// The waypoints file the Database keeps; empty when there is no documents folder.
+std::string waypointsFile();
 void markPosition();
 
 // ---- modes (modes.cpp) ----

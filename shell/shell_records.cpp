@@ -13,11 +13,13 @@ const int mapViewCalibrationCommands[] = {commandEditSample};
 const char* const toolBarLabels[] = {"Get Map",
                                      "Get Track / Waypoints\u2026",
                                      "Export Track / Waypoints\u2026",
+                                     "Waypoints\u2026",
                                      "Introduction",
                                      "Help",
                                      "Exit"};
-const int toolBarCommands[] = {commandGetMap,       commandGetTrack, commandExportTrack,
-                               commandIntroduction, commandHelp,     commandExit};
+const int toolBarCommands[] = {commandGetMap,    commandGetTrack,     commandExportTrack,
+                               commandWaypoints, commandIntroduction, commandHelp,
+                               commandExit};
 const char* const listViewLabels[] = {"Jump To", "Calibrate"};
 const int listViewCommands[] = {commandJumpTo, commandListCalibrate};
 const char* const listTitles[] = {"Maps"};
@@ -30,7 +32,7 @@ const MenuDescription mapModeMapViewMenuNotRecording{nullptr, mapViewMapLabelsNo
                                                      mapViewMapCommands, 3};
 const MenuDescription calibrationMapViewMenu{nullptr, mapViewCalibrationLabels,
                                              mapViewCalibrationCommands, 1};
-const MenuDescription mapModeToolBarMenu{"Mode", toolBarLabels, toolBarCommands, 6};
+const MenuDescription mapModeToolBarMenu{"Mode", toolBarLabels, toolBarCommands, 7};
 const MenuDescription calibrationToolBarMenu{"Calibrate", nullptr, nullptr, 0};
 const MenuDescription listViewMenu{nullptr, listViewLabels, listViewCommands, 2};
 const DataSpecification listDataSpecification{1, listTitles, listQueries};

@@ -23,13 +23,22 @@ bool recording() { return getConfig(componentDatabase, config::databaseRecordTra
 
 } // namespace
 
+std::string tracksFolder() {
+    const std::string documents = documentsFolder();
+    return documents.empty() ? documents : documents + "/" + tracksFolderName;
+}
+
 void startTracks() {
     putConfig(componentDatabase, config::databaseTrailBoard, word(&board()));
     putConfig(componentMapView, config::tavloTrailBoard, word(&board()));
-    const std::string documents = documentsFolder();
-    if (documents.empty()) return;
-    const std::string folder = documents + "/" + tracksFolderName;
-    putConfig(componentDatabase, config::databaseTrackFolder, word(folder.c_str()));
+    const std::string folder = tracksFolder();
+    if (!folder.empty())
+        putConfig(componentDatabase, config::databaseTrackFolder, word(folder.c_str()));
+}
+
+std::string waypointsFile() {
+    const std::string folder = tracksFolder();
+    return folder.empty() ? folder : folder + "/waypoints.gpx";
 }
 
 void reportTrackProblems() {

@@ -14,6 +14,7 @@
 #include "gpx_reader.h"
 #include "gpx_writer.h"
 #include "orvik/config_keys.h"
+#include "orvik/records.h"
 #include "receiver_points.h"
 #include "trail_board.h"
 #include "track_recorder.h"
@@ -134,6 +135,25 @@ void markPosition(TrackKeeping& keeping) {
     if (keeping.board != nullptr) keeping.board->putLayer(tracks::layerOf(document, path));
 }
 
+// Renames (name) or deletes (null) the waypoint of the index in the waypoints file.
+void changeWaypoint(TrackKeeping& keeping, KalmoWord index, const char* name) {
+    const std::string path = waypointsPath(keeping);
+    tracks::GpxDocument document;
+    std::string error;
+    if (keeping.folder.empty() || !tracks::readGpxFile(path.c_str(), &document, &error)) {
+        keeping.problems += path + ": " + error + "\n";
+        return;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= document.waypoints.size()) return;
+    if (name != nullptr) document.waypoints[static_cast<std::size_t>(index)].name = name;
+    else document.waypoints.erase(document.waypoints.begin() + index);
+    if (tracks::saveGpxFile(path.c_str(), document) != 0) {
+        keeping.problems += path + ": " + std::strerror(errno) + "\n";
+        return;
+    }
+    if (keeping.board != nullptr) keeping.board->putLayer(tracks::layerOf(document, path));
+}
+
 void showWaypoints(TrackKeeping& keeping) {
     tracks::GpxDocument document;
     std::string error;
@@ -202,6 +222,12 @@ bool putTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord value) {
         keeping.problems.clear();
     } else if (is(key, config::databaseMarkPosition)) {
         markPosition(keeping);
+    } else if (is(key, config::databaseRenameWaypoint)) {
+        const auto* rename = reinterpret_cast<const orvik::WaypointRename*>(value);
+        if (rename != nullptr && rename->name != nullptr)
+            changeWaypoint(keeping, rename->index, rename->name);
+    } else if (is(key, config::databaseDeleteWaypoint)) {
+        changeWaypoint(keeping, value, nullptr);
     } else if (is(key, config::databaseFinishRecording)) {
         if (keeping.recorder) keeping.recorder->finish();
     } else if (is(key, config::databaseExportTracks)) {

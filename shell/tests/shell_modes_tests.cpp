@@ -74,12 +74,13 @@ TEST_F(ShellStart, ANewProfileStartsInTheIntroductionAndOkLeadsToTheMap) {
         reinterpret_cast<const MenuDescription*>(running().configOf(componentToolBar, "dovraMenu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_STREQ(menu->title, "Mode");
-    ASSERT_EQ(menu->count, 6);
+    ASSERT_EQ(menu->count, 7);
     EXPECT_STREQ(menu->labels[1], "Get Track / Waypoints\u2026");
     EXPECT_EQ(menu->commands[1], commandGetTrack);
     EXPECT_STREQ(menu->labels[2], "Export Track / Waypoints\u2026");
-    EXPECT_STREQ(menu->labels[5], "Exit");
-    EXPECT_EQ(menu->commands[5], commandExit);
+    EXPECT_STREQ(menu->labels[3], "Waypoints\u2026");
+    EXPECT_STREQ(menu->labels[6], "Exit");
+    EXPECT_EQ(menu->commands[6], commandExit);
 }
 
 TEST_F(Shell, AnswersItsThreeKeysWholeAndCaseSensitively) {

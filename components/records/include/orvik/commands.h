@@ -11,6 +11,7 @@ enum MenuCommand : int {
     commandHelp = 2004,          // tool bar: "Help"
     commandGetTrack = 2005,      // tool bar, "Mode" menu: "Get Track / Waypoints…"
     commandExportTrack = 2006,   // tool bar, "Mode" menu: "Export Track / Waypoints…"
+    commandWaypoints = 2007,     // tool bar, "Mode" menu: "Waypoints…"
     commandJumpTo = 2100,        // list view: "Jump To"
     commandListCalibrate = 2101, // list view: "Calibrate"
     commandMapCalibrate = 2201,  // map view in the map mode: "Calibrate"

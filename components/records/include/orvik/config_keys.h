@@ -69,6 +69,10 @@ inline constexpr ConfigKey databaseTrackFile{"databaseTrackFile"};
 inline constexpr ConfigKey databaseMarkPosition{"databaseMarkPosition"};
 // Put (a narrow text path): the recording's day file and the waypoints saved there as one GPX.
 inline constexpr ConfigKey databaseExportTracks{"databaseExportTracks"};
+// Put: the waypoint of the index (from 0, in the order of waypoints.gpx) renamed
+// (const orvik::WaypointRename*), or deleted (the index itself).
+inline constexpr ConfigKey databaseRenameWaypoint{"databaseRenameWaypoint"};
+inline constexpr ConfigKey databaseDeleteWaypoint{"databaseDeleteWaypoint"};
 // Put (any value): the recording is written whole and ended; the next fix begins another.
 inline constexpr ConfigKey databaseFinishRecording{"databaseFinishRecording"};
 

@@ -1,0 +1,115 @@
+// The dialog "Waypoints" against the real plug-ins: a waypoint renamed, another deleted once
+// the question is answered yes, and Jump To centring the view on one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "gpx_reader.h"
+#include "gpx_writer.h"
+#include "shell.h"
+#include "shell_fixture.h"
+#include "shell_records.h"
+
+namespace {
+
+using namespace orvik;
+using shell_test::RunningShell;
+
+class Waypoints : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(running().ok()) << "start-up failed with " << running().startResult;
+        running().backToMapMode();
+        std::filesystem::create_directories(running().documents + "/orvik-tracks");
+        tracks::GpxDocument document;
+        for (const char* name : {"Hut", "Spring", "Pass"}) {
+            tracks::GpxPoint point;
+            point.latitude = 46.5;
+            point.longitude = 8.25;
+            point.name = name;
+            document.waypoints.push_back(point);
+        }
+        document.waypoints[2].latitude = -33.5;
+        ASSERT_EQ(tracks::saveGpxFile(waypointsFile().c_str(), document), 0);
+    }
+    static RunningShell& running() { return RunningShell::get(); }
+
+    static std::vector<std::string> names() {
+        tracks::GpxDocument document;
+        std::string error;
+        EXPECT_TRUE(tracks::readGpxFile(waypointsFile().c_str(), &document, &error)) << error;
+        std::vector<std::string> all;
+        for (const tracks::GpxPoint& point : document.waypoints) all.push_back(point.name);
+        return all;
+    }
+};
+
+void click(PlatformWindow* dialog, int id) { controlClick(dialogGetItem(dialog, id)); }
+
+// Item ids of the dialog.
+constexpr int nameField = 302, next = 305, renameButton = 306, jumpToButton = 307,
+              deleteButton = 308;
+
+struct Asked {
+    static inline int questions = 0;
+    static inline int answer = buttonIdNo;
+    static int reply(void*, const PlatformMessageBoxRequest*) {
+        ++questions;
+        return answer;
+    }
+};
+
+TEST_F(Waypoints, RenameAndDeleteWhichIsAskedFirst) {
+    Asked::questions = 0;
+    hookMessageBox(&Asked::reply, nullptr);
+    hookDialog(
+        [](void*, PlatformWindow* dialog) {
+            dialogSetItemText(dialog, nameField, u"Summit hut");
+            click(dialog, renameButton);
+            click(dialog, next);
+            Asked::answer = buttonIdNo;
+            click(dialog, deleteButton); // kept: the answer is no
+            Asked::answer = buttonIdYes;
+            click(dialog, deleteButton);
+            click(dialog, buttonIdCancel);
+        },
+        nullptr);
+    running().sendAsComponent(eventMenuCommand, commandWaypoints);
+    hookDialog(nullptr, nullptr);
+    hookMessageBox(nullptr, nullptr);
+    EXPECT_EQ(Asked::questions, 2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Summit hut", "Pass"}));
+}
+
+TEST_F(Waypoints, JumpToCentresTheViewOnTheWaypoint) {
+    hookDialog(
+        [](void*, PlatformWindow* dialog) {
+            click(dialog, next);
+            click(dialog, next);
+            click(dialog, jumpToButton);
+        },
+        nullptr);
+    running().sendAsComponent(eventMenuCommand, commandWaypoints);
+    hookDialog(nullptr, nullptr);
+    const auto scale =
+        static_cast<std::int64_t>(running().configOf(componentMapView, "tavloScale"));
+    const std::int64_t zoom = scale * shell().degreesPerPixel;
+    ASSERT_GT(zoom, 0);
+    const auto* origin = reinterpret_cast<const GeometryObject*>(
+        running().configOf(componentMapView, "tavloViewPosition"));
+    const auto* size =
+        reinterpret_cast<const GeometryObject*>(running().configOf(componentMapView, "viewerSize"));
+    ASSERT_NE(origin, nullptr);
+    ASSERT_NE(size, nullptr);
+    // The view's middle, in degrees, is the third waypoint's place.
+    const double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
+    const double middleX =
+        static_cast<double>((geometryGetScalar(origin, 0) + geometryGetScalar(size, 0) / 2) * zoom);
+    const double middleY =
+        static_cast<double>((geometryGetScalar(origin, 1) + geometryGetScalar(size, 1) / 2) * zoom);
+    EXPECT_NEAR(middleX / unitsPerDegree, 8.25, 2.0 * static_cast<double>(zoom) / unitsPerDegree);
+    EXPECT_NEAR(-middleY / unitsPerDegree, -33.5, 2.0 * static_cast<double>(zoom) / unitsPerDegree);
+}
+
+} // namespace
