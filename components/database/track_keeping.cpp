@@ -243,6 +243,9 @@ bool getTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord* value) {
     if (is(key, config::databaseRecordTrack)) {
         *value = keeping.recording ? 1 : 0;
     } else if (is(key, config::databaseTrackProblems)) {
+        // What the recorder met on its own thread comes with the next question.
+        const std::string recorded = keeping.recorder ? keeping.recorder->takeProblem() : "";
+        if (!recorded.empty()) keeping.problems += "Recording the track: " + recorded + "\n";
         *value =
             keeping.problems.empty() ? 0 : reinterpret_cast<KalmoWord>(keeping.problems.c_str());
     } else if (is(key, config::databaseTrackFile)) {

@@ -250,9 +250,11 @@ std::string TrackRecorder::currentFile() const {
     return path_;
 }
 
-std::string TrackRecorder::lastProblem() const {
+std::string TrackRecorder::takeProblem() {
     std::lock_guard<std::mutex> hold(lock_);
-    return problem_;
+    std::string problem;
+    problem.swap(problem_);
+    return problem;
 }
 
 } // namespace tracks

@@ -52,8 +52,8 @@ public:
 
     // The GPX file of the present recording; empty before its first point.
     std::string currentFile() const;
-    // A problem met while writing, for the user; empty when none.
-    std::string lastProblem() const;
+    // The last problem met while writing, for the user, once; empty when none came since.
+    std::string takeProblem();
 
 private:
     void beginRecording(const GpxPoint& first);

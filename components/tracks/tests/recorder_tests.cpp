@@ -130,3 +130,19 @@ TEST(TrackRecorder, JournalIsFlushedOnTimeAndFileRewrittenEachMinute) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TrackRecorder, AFolderThatCannotBeMadeIsAProblemToldOnce) {
+    const std::string scratch = orvik_test::folderRemovedAtExit("recorder");
+    tracks_test::writeWhole(scratch + "/not-a-folder", "a file where the folder would be");
+    tracks::TrackRecorder recorder(scratch + "/not-a-folder/orvik-tracks");
+    recorder.append(fixAt(start, 1), 0);
+    EXPECT_EQ(recorder.currentFile(), "");
+    const std::string problem = recorder.takeProblem();
+    EXPECT_NE(problem.find("not-a-folder/orvik-tracks/2026-12-23.gpx.journal"), std::string::npos)
+        << problem;
+    EXPECT_EQ(recorder.takeProblem(), "");
+}
+
+} // namespace
