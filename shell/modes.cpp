@@ -100,7 +100,7 @@ void mapEvent(const Event* event) {
         if (command->command == commandRecordTrack) {
             toggleRecordTrack();
         } else if (command->command == commandMarkPosition) {
-            markPosition();
+            markPressedPoint(command->x, command->y);
         } else if (command->command == commandJumpTo) {
             sendEvent(eventJumpToMap, command->item);
         } else if (command->command == commandListCalibrate ||

@@ -71,7 +71,10 @@ void exportTracks();
 void showWaypointsDialog();
 // The waypoints file the Database keeps; empty when there is no documents folder.
 std::string waypointsFile();
+// The receiver's last fix as a waypoint (Ctrl+M), or the point of the map view pressed for
+// its menu.
 void markPosition();
+void markPressedPoint(std::int64_t x, std::int64_t y);
 
 // ---- modes (modes.cpp) ----
 void switchMode(Mode mode, KalmoWord leaveArgument, KalmoWord enterArgument);

@@ -99,4 +99,21 @@ void markPosition() {
     redrawWindow();
 }
 
+// The view's point in degrees: its origin and scale as the map view answers them.
+void markPressedPoint(std::int64_t x, std::int64_t y) {
+    const auto scale = static_cast<std::int64_t>(getConfig(componentMapView, config::tavloScale));
+    const auto* origin = reinterpret_cast<const GeometryObject*>(
+        getConfig(componentMapView, config::tavloViewPosition));
+    const std::int64_t zoom = scale * shell().degreesPerPixel;
+    if (zoom <= 0 || origin == nullptr) return markPosition();
+    const double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
+    // The middle of the pressed pixel.
+    const double worldX = (static_cast<double>(x + geometryGetScalar(origin, 0)) + 0.5) * zoom;
+    const double worldY = (static_cast<double>(y + geometryGetScalar(origin, 1)) + 0.5) * zoom;
+    const WaypointPlace place{-worldY / unitsPerDegree, worldX / unitsPerDegree};
+    putConfig(componentDatabase, config::databaseMarkPosition, word(&place));
+    reportTrackProblems();
+    redrawWindow();
+}
+
 } // namespace orvik

@@ -111,8 +111,8 @@ bool openFile(TrackKeeping& keeping, const std::string& path, bool keepUnread) {
 std::string waypointsPath(const TrackKeeping& keeping) { return keeping.folder + "/waypoints.gpx"; }
 
 // The avatar's position as a new waypoint of the folder's waypoints file, named after its number.
-void markPosition(TrackKeeping& keeping) {
-    if (!keeping.hasFix || keeping.folder.empty()) {
+void markPosition(TrackKeeping& keeping, const orvik::WaypointPlace* place) {
+    if ((place == nullptr && !keeping.hasFix) || keeping.folder.empty()) {
         keeping.problems += "There is no position to mark yet.\n";
         return;
     }
@@ -124,7 +124,13 @@ void markPosition(TrackKeeping& keeping) {
         keeping.problems += path + ": " + error + "\n";
         return;
     }
-    tracks::GpxPoint mark = keeping.lastFix;
+    tracks::GpxPoint mark;
+    if (place != nullptr) {
+        mark.latitude = place->latitude;
+        mark.longitude = place->longitude;
+    } else {
+        mark = keeping.lastFix;
+    }
     mark.name = "Waypoint " + std::to_string(document.waypoints.size() + 1);
     document.waypoints.push_back(mark);
     mkdir(keeping.folder.c_str(), 0755);
@@ -221,7 +227,7 @@ bool putTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord value) {
     } else if (is(key, config::databaseTrackProblems)) {
         keeping.problems.clear();
     } else if (is(key, config::databaseMarkPosition)) {
-        markPosition(keeping);
+        markPosition(keeping, reinterpret_cast<const orvik::WaypointPlace*>(value));
     } else if (is(key, config::databaseRenameWaypoint)) {
         const auto* rename = reinterpret_cast<const orvik::WaypointRename*>(value);
         if (rename != nullptr && rename->name != nullptr)

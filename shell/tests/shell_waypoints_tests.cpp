@@ -113,3 +113,33 @@ TEST_F(Waypoints, JumpToCentresTheViewOnTheWaypoint) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Waypoints, MarkPositionFromTheMapMenuMarksThePressedPoint) {
+    ItemCommandRecord command{0, commandMarkPosition, {}, 120, 80};
+    geometryInitObject(&command.point, geometryKindPoint, geometryTypeScreen);
+    running().sendAsComponent(eventItemMenuEntry, reinterpret_cast<KalmoWord>(&command));
+    tracks::GpxDocument document;
+    std::string error;
+    ASSERT_TRUE(tracks::readGpxFile(waypointsFile().c_str(), &document, &error)) << error;
+    ASSERT_EQ(document.waypoints.size(), 4u);
+    EXPECT_EQ(document.waypoints[3].name, "Waypoint 4");
+    // Where the pixel (120, 80) of the view lies, from the view's origin and scale.
+    const auto scale =
+        static_cast<std::int64_t>(running().configOf(componentMapView, "tavloScale"));
+    const std::int64_t zoom = scale * shell().degreesPerPixel;
+    const auto* origin = reinterpret_cast<const GeometryObject*>(
+        running().configOf(componentMapView, "tavloViewPosition"));
+    ASSERT_NE(origin, nullptr);
+    const double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
+    const double pixel = static_cast<double>(zoom) / unitsPerDegree;
+    EXPECT_NEAR(document.waypoints[3].longitude,
+                static_cast<double>((120 + geometryGetScalar(origin, 0)) * zoom) / unitsPerDegree,
+                pixel);
+    EXPECT_NEAR(document.waypoints[3].latitude,
+                -static_cast<double>((80 + geometryGetScalar(origin, 1)) * zoom) / unitsPerDegree,
+                pixel);
+}
+
+} // namespace

@@ -65,7 +65,8 @@ inline constexpr ConfigKey databaseOpenTrackFile{"databaseOpenTrackFile"};
 inline constexpr ConfigKey databaseCloseTrackFile{"databaseCloseTrackFile"};
 inline constexpr ConfigKey databaseTrackProblems{"databaseTrackProblems"};
 inline constexpr ConfigKey databaseTrackFile{"databaseTrackFile"};
-// Put (any value): the last fix becomes a new waypoint of the folder's waypoints.gpx.
+// Put: the last fix (0), or a place (const orvik::WaypointPlace*), becomes a new waypoint of
+// the folder's waypoints.gpx.
 inline constexpr ConfigKey databaseMarkPosition{"databaseMarkPosition"};
 // Put (a narrow text path): the recording's day file and the waypoints saved there as one GPX.
 inline constexpr ConfigKey databaseExportTracks{"databaseExportTracks"};
