@@ -67,7 +67,7 @@ void toggleRecordTrack();
 void openTrackFile();
 void exportTracks();
 // The dialog "Waypoints": each waypoint of orvik-tracks/waypoints.gpx in turn, to rename, jump
-// to or delete.
+// to or delete, then each opened GPX file, to jump to or close.
 void showWaypointsDialog();
 // The waypoints file the Database keeps; empty when there is no documents folder.
 std::string waypointsFile();

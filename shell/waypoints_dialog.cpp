@@ -1,6 +1,9 @@
 // The dialog "Waypoints": the waypoints one at a time, with their names to change, the view to
-// centre on them and their deletion, which is asked first.
+// centre on them and their deletion, which is asked first; after them the opened GPX files,
+// to centre the view on and to close.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "gpx_reader.h"
 #include "orvik/text.h"
@@ -44,10 +47,42 @@ const PlatformDialogTemplate dialogTemplate = {
     static_cast<int>(sizeof dialogItems / sizeof dialogItems[0]),
 };
 
+// The waypoints, then the opened GPX files, each file by its first point.
 struct Waypoints {
     tracks::GpxDocument document;
+    std::vector<std::string> files;
+    std::vector<tracks::GpxPoint> fileStarts;
     int shown = 0;
+    int count() const { return static_cast<int>(document.waypoints.size() + files.size()); }
+    bool isFile(int entry) const { return entry >= static_cast<int>(document.waypoints.size()); }
+    const tracks::GpxPoint& point(int entry) const {
+        return isFile(entry) ? fileStarts[entry - document.waypoints.size()]
+                             : document.waypoints[static_cast<std::size_t>(entry)];
+    }
 };
+
+// A file's first track point, else its first route point, else its first waypoint; named
+// by the file.
+tracks::GpxPoint firstPointOf(const std::string& path) {
+    tracks::GpxDocument document;
+    std::string error;
+    tracks::GpxPoint first;
+    bool found = false;
+    const auto take = [&](const std::vector<tracks::GpxPoint>& points) {
+        if (found || points.empty()) return;
+        first = points.front();
+        found = true;
+    };
+    if (tracks::readGpxFile(path.c_str(), &document, &error)) {
+        for (const tracks::GpxTrack& track : document.tracks) {
+            for (const tracks::GpxSegment& segment : track.segments) take(segment.points);
+        }
+        for (const tracks::GpxRoute& route : document.routes) take(route.points);
+        take(document.waypoints);
+    }
+    first.name = path;
+    return first;
+}
 
 Waypoints* openDialog = nullptr;
 
@@ -55,22 +90,38 @@ void load(Waypoints& w) {
     std::string error;
     w.document = tracks::GpxDocument{};
     tracks::readGpxFile(waypointsFile().c_str(), &w.document, &error);
-    const int count = static_cast<int>(w.document.waypoints.size());
+    w.files.clear();
+    w.fileStarts.clear();
+    const auto* opened = reinterpret_cast<const char*>(
+        getConfig(componentDatabase, config::databaseOpenedTrackFiles));
+    for (std::string_view rest = opened != nullptr ? opened : ""; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        const std::string path(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (path.empty()) continue;
+        w.files.push_back(path);
+        w.fileStarts.push_back(firstPointOf(path));
+    }
+    const int count = w.count();
     if (w.shown >= count) w.shown = count - 1;
     if (w.shown < 0) w.shown = 0;
 }
 
 void show(PlatformWindow* dialog, const Waypoints& w) {
-    const int count = static_cast<int>(w.document.waypoints.size());
+    const int count = w.count();
     if (count == 0) {
         dialogSetItemText(dialog, waypointsNumber, u"No waypoints yet: Mark Position makes one.");
         dialogSetItemText(dialog, waypointsName, u"");
         dialogSetItemText(dialog, waypointsPlace, u"");
         return;
     }
-    const tracks::GpxPoint& point = w.document.waypoints[static_cast<std::size_t>(w.shown)];
+    const tracks::GpxPoint& point = w.point(w.shown);
+    const int waypoints = static_cast<int>(w.document.waypoints.size());
     const std::string number =
-        "Waypoint " + std::to_string(w.shown + 1) + " of " + std::to_string(count);
+        w.isFile(w.shown)
+            ? "GPX file " + std::to_string(w.shown - waypoints + 1) + " of " +
+                  std::to_string(count - waypoints)
+            : "Waypoint " + std::to_string(w.shown + 1) + " of " + std::to_string(waypoints);
     dialogSetItemText(dialog, waypointsNumber, text::toUtf16(number).c_str());
     dialogSetItemText(dialog, waypointsName, text::toUtf16(point.name).c_str());
     char place[64];
@@ -101,27 +152,35 @@ void jumpTo(const tracks::GpxPoint& point) {
               reinterpret_cast<KalmoWord>(&origin.header));
 }
 
-bool askDelete(PlatformWindow* dialog, const std::string& name) {
-    const std::u16string question = text::toUtf16("Delete the waypoint \"" + name + "\"?");
+bool askDelete(PlatformWindow* dialog, const std::string& name, bool isFile) {
+    const std::u16string question =
+        text::toUtf16(isFile ? "Close the file \"" + name + "\"? It stays on the disk."
+                             : "Delete the waypoint \"" + name + "\"?");
     return messageBoxShow(dialog, question.c_str(), u"Waypoints",
                           messageBoxYesNo | messageBoxIconQuestion) == buttonIdYes;
 }
 
 void onCommand(PlatformWindow* dialog, Waypoints& w, int id) {
-    const int count = static_cast<int>(w.document.waypoints.size());
+    const int count = w.count();
     if (id == waypointsPrevious && w.shown > 0) --w.shown;
     if (id == waypointsNext && w.shown + 1 < count) ++w.shown;
     if (count > 0 && (id == waypointsRename || id == waypointsDelete || id == waypointsJumpTo)) {
-        const tracks::GpxPoint point = w.document.waypoints[static_cast<std::size_t>(w.shown)];
-        if (id == waypointsRename) {
+        const tracks::GpxPoint point = w.point(w.shown);
+        const bool isFile = w.isFile(w.shown);
+        if (id == waypointsRename && !isFile) {
             char16_t buffer[256] = {};
             dialogGetItemText(dialog, waypointsName, buffer, 256);
             const std::string name = text::toUtf8(buffer);
             const WaypointRename rename{w.shown, name.c_str()};
             putConfig(componentDatabase, config::databaseRenameWaypoint,
                       reinterpret_cast<KalmoWord>(&rename));
-        } else if (id == waypointsDelete && askDelete(dialog, point.name)) {
-            putConfig(componentDatabase, config::databaseDeleteWaypoint, w.shown);
+        } else if (id == waypointsDelete && askDelete(dialog, point.name, isFile)) {
+            if (isFile) {
+                putConfig(componentDatabase, config::databaseCloseTrackFile,
+                          reinterpret_cast<KalmoWord>(point.name.c_str()));
+            } else {
+                putConfig(componentDatabase, config::databaseDeleteWaypoint, w.shown);
+            }
         } else if (id == waypointsJumpTo) {
             jumpTo(point);
             dialogEnd(dialog, buttonIdOk);

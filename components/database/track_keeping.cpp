@@ -33,6 +33,7 @@ struct TrackKeeping {
     std::vector<std::string> openedFiles;
     std::string problems;    // for the application to show, newest last
     std::string currentFile; // the text behind "databaseTrackFile"
+    std::string openedText;  // the text behind "databaseOpenedTrackFiles"
     bool hasFix = false;
     tracks::GpxPoint lastFix; // where the avatar is
 };
@@ -254,6 +255,12 @@ bool getTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord* value) {
         if (!recorded.empty()) keeping.problems += "Recording the track: " + recorded + "\n";
         *value =
             keeping.problems.empty() ? 0 : reinterpret_cast<KalmoWord>(keeping.problems.c_str());
+    } else if (is(key, config::databaseOpenedTrackFiles)) {
+        keeping.openedText.clear();
+        for (const std::string& path : keeping.openedFiles) keeping.openedText += path + "\n";
+        *value = keeping.openedText.empty()
+                     ? 0
+                     : reinterpret_cast<KalmoWord>(keeping.openedText.c_str());
     } else if (is(key, config::databaseTrackFile)) {
         keeping.currentFile = keeping.recorder ? keeping.recorder->currentFile() : std::string();
         *value = keeping.currentFile.empty()

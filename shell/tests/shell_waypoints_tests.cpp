@@ -143,3 +143,39 @@ TEST_F(Waypoints, MarkPositionFromTheMapMenuMarksThePressedPoint) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Waypoints, AnOpenedFileFollowsTheWaypointsAndCloses) {
+    tracks::GpxDocument walk;
+    tracks::GpxPoint start;
+    start.latitude = 10.5;
+    start.longitude = 20.5;
+    walk.tracks.push_back(tracks::GpxTrack{"Walk", {tracks::GpxSegment{{start}}}});
+    const std::string path = running().documents + "/walk.gpx";
+    ASSERT_EQ(tracks::saveGpxFile(path.c_str(), walk), 0);
+    putConfig(componentDatabase, config::databaseOpenTrackFile,
+              reinterpret_cast<KalmoWord>(path.c_str()));
+    Asked::questions = 0;
+    Asked::answer = buttonIdYes;
+    hookMessageBox(&Asked::reply, nullptr);
+    hookDialog(
+        [](void*, PlatformWindow* dialog) {
+            for (int i = 0; i < 3; ++i) click(dialog, next);
+            char16_t shown[128] = {};
+            dialogGetItemText(dialog, 301, shown, 128);
+            EXPECT_EQ(std::u16string(shown), u"GPX file 1 of 1");
+            click(dialog, deleteButton);
+            click(dialog, buttonIdCancel);
+        },
+        nullptr);
+    running().sendAsComponent(eventMenuCommand, commandWaypoints);
+    hookDialog(nullptr, nullptr);
+    hookMessageBox(nullptr, nullptr);
+    EXPECT_EQ(Asked::questions, 1);
+    EXPECT_EQ(getConfig(componentDatabase, config::databaseOpenedTrackFiles), 0)
+        << "closed, the file is no longer shown";
+    EXPECT_EQ(names().size(), 3u) << "the waypoints stay";
+}
+
+} // namespace

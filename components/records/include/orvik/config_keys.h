@@ -65,6 +65,8 @@ inline constexpr ConfigKey databaseOpenTrackFile{"databaseOpenTrackFile"};
 inline constexpr ConfigKey databaseCloseTrackFile{"databaseCloseTrackFile"};
 inline constexpr ConfigKey databaseTrackProblems{"databaseTrackProblems"};
 inline constexpr ConfigKey databaseTrackFile{"databaseTrackFile"};
+// Read: the opened GPX files, one path a line (text; null when none).
+inline constexpr ConfigKey databaseOpenedTrackFiles{"databaseOpenedTrackFiles"};
 // Put: the last fix (0), or a place (const orvik::WaypointPlace*), becomes a new waypoint of
 // the folder's waypoints.gpx.
 inline constexpr ConfigKey databaseMarkPosition{"databaseMarkPosition"};
