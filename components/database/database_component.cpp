@@ -132,6 +132,12 @@ KalmoWord getConfig(Performer* component, const char* key) {
                    ? 0
                    : reinterpret_cast<KalmoWord>(state->unavailableFiles.c_str());
     }
+    if (key != nullptr && std::strcmp(key, orvik::config::databasePictureBudget) == 0) {
+        DatabaseState* state = stateOfComponent(component);
+        if (state == nullptr) return 0;
+        StateLock hold(*state);
+        return state->pictureBudget > 0 ? reinterpret_cast<KalmoWord>(&state->pictureBudget) : 0;
+    }
     return componentGetConfig(component, 0, key);
 }
 

@@ -27,7 +27,13 @@ inline constexpr ConfigKey tavloUseDefaultScale{"tavloUseDefaultScale"};
 inline constexpr ConfigKey tavloScale{"tavloScale"}; // not stored: the view's scale
 inline constexpr ConfigKey tavloScaleMin{"tavloScaleMin"};
 inline constexpr ConfigKey tavloScaleMax{"tavloScaleMax"};
-inline constexpr ConfigKey tavloViewPosition{"tavloViewPosition"};     // not stored: the origin
+inline constexpr ConfigKey tavloViewPosition{"tavloViewPosition"}; // not stored: the origin
+// Lines of the view's section of the profile after the five above, each only when it has
+// something to say: "tavloBestMap=1" while the switch "Best Map" is on, and one
+// "tavloMapOrder=foreground,<source>" or "tavloMapOrder=background,<source>" for each map the
+// user put in front of or behind the others, front to back within each.
+inline constexpr ConfigKey tavloBestMap{"tavloBestMap"};
+inline constexpr ConfigKey tavloMapOrder{"tavloMapOrder"};
 inline constexpr ConfigKey tavloMapSpec{"tavloMapSpec"};               // query text
 inline constexpr ConfigKey tavloLAISpec{"tavloLAISpec"};               // query text
 inline constexpr ConfigKey tavloAllowedActions{"tavloAllowedActions"}; // AllowedActionBit set
@@ -78,6 +84,12 @@ inline constexpr ConfigKey databaseRenameWaypoint{"databaseRenameWaypoint"};
 inline constexpr ConfigKey databaseDeleteWaypoint{"databaseDeleteWaypoint"};
 // Put (any value): the recording is written whole and ended; the next fix begins another.
 inline constexpr ConfigKey databaseFinishRecording{"databaseFinishRecording"};
+// The Database's: the map view's memory for decoded pictures, from the line
+// "databasePictureBudget=<megabytes>" at the head of the Database's section of the profile.
+// A const std::int64_t* (bytes), or null when the profile sets none and the view keeps its
+// default (a quarter of the physical memory, at most 2 GiB). The application hands it on to
+// the map view as its own configuration value of the same name.
+inline constexpr ConfigKey databasePictureBudget{"databasePictureBudget"};
 
 // The application's values, read with componentGetConfig(component, 1, key) and answered by
 // the shell.

@@ -27,6 +27,7 @@ enum MapMenuEntryBit : int {
     menuEntryForeground = 16,   // "Visibility" > "Foreground"
     menuEntryJumpToAvatar = 32, // "Jump To Avatar"
     menuEntryFollowAvatar = 64, // "Follow Avatar"
+    menuEntryBestMap = 128,     // "Best Map"
 };
 
 } // namespace orvik
