@@ -60,38 +60,38 @@ struct Asked {
     }
 };
 
-TEST_F(Waypoints, RenameAndDeleteWhichIsAskedFirst) {
+// Opens the dialog from the Mode menu and lets drive work it, the questions it asks answered
+// by Asked.
+void runDialog(RunningShell& shell, PlatformDialogHook drive) {
     Asked::questions = 0;
     hookMessageBox(&Asked::reply, nullptr);
-    hookDialog(
-        [](void*, PlatformWindow* dialog) {
-            dialogSetItemText(dialog, nameField, u"Summit hut");
-            click(dialog, renameButton);
-            click(dialog, next);
-            Asked::answer = buttonIdNo;
-            click(dialog, deleteButton); // kept: the answer is no
-            Asked::answer = buttonIdYes;
-            click(dialog, deleteButton);
-            click(dialog, buttonIdCancel);
-        },
-        nullptr);
-    running().sendAsComponent(eventMenuCommand, commandWaypoints);
+    hookDialog(drive, nullptr);
+    shell.sendAsComponent(eventMenuCommand, commandWaypoints);
     hookDialog(nullptr, nullptr);
     hookMessageBox(nullptr, nullptr);
+}
+
+TEST_F(Waypoints, RenameAndDeleteWhichIsAskedFirst) {
+    runDialog(running(), [](void*, PlatformWindow* dialog) {
+        dialogSetItemText(dialog, nameField, u"Summit hut");
+        click(dialog, renameButton);
+        click(dialog, next);
+        Asked::answer = buttonIdNo;
+        click(dialog, deleteButton); // kept: the answer is no
+        Asked::answer = buttonIdYes;
+        click(dialog, deleteButton);
+        click(dialog, buttonIdCancel);
+    });
     EXPECT_EQ(Asked::questions, 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Summit hut", "Pass"}));
 }
 
 TEST_F(Waypoints, JumpToCentresTheViewOnTheWaypoint) {
-    hookDialog(
-        [](void*, PlatformWindow* dialog) {
-            click(dialog, next);
-            click(dialog, next);
-            click(dialog, jumpToButton);
-        },
-        nullptr);
-    running().sendAsComponent(eventMenuCommand, commandWaypoints);
-    hookDialog(nullptr, nullptr);
+    runDialog(running(), [](void*, PlatformWindow* dialog) {
+        click(dialog, next);
+        click(dialog, next);
+        click(dialog, jumpToButton);
+    });
     const auto scale =
         static_cast<std::int64_t>(running().configOf(componentMapView, "tavloScale"));
     const std::int64_t zoom = scale * shell().degreesPerPixel;
@@ -156,22 +156,15 @@ TEST_F(Waypoints, AnOpenedFileFollowsTheWaypointsAndCloses) {
     ASSERT_EQ(tracks::saveGpxFile(path.c_str(), walk), 0);
     putConfig(componentDatabase, config::databaseOpenTrackFile,
               reinterpret_cast<KalmoWord>(path.c_str()));
-    Asked::questions = 0;
     Asked::answer = buttonIdYes;
-    hookMessageBox(&Asked::reply, nullptr);
-    hookDialog(
-        [](void*, PlatformWindow* dialog) {
-            for (int i = 0; i < 3; ++i) click(dialog, next);
-            char16_t shown[128] = {};
-            dialogGetItemText(dialog, 301, shown, 128);
-            EXPECT_EQ(std::u16string(shown), u"GPX file 1 of 1");
-            click(dialog, deleteButton);
-            click(dialog, buttonIdCancel);
-        },
-        nullptr);
-    running().sendAsComponent(eventMenuCommand, commandWaypoints);
-    hookDialog(nullptr, nullptr);
-    hookMessageBox(nullptr, nullptr);
+    runDialog(running(), [](void*, PlatformWindow* dialog) {
+        for (int i = 0; i < 3; ++i) click(dialog, next);
+        char16_t shown[128] = {};
+        dialogGetItemText(dialog, 301, shown, 128);
+        EXPECT_EQ(std::u16string(shown), u"GPX file 1 of 1");
+        click(dialog, deleteButton);
+        click(dialog, buttonIdCancel);
+    });
     EXPECT_EQ(Asked::questions, 1);
     EXPECT_EQ(getConfig(componentDatabase, config::databaseOpenedTrackFiles), 0)
         << "closed, the file is no longer shown";
