@@ -63,7 +63,7 @@ void appendPoint(std::string& out, const char* element, const GpxPoint& point, c
     appendDecimal(out, schemaLongitude(point.longitude), 9);
     out += "\">";
     if (point.hasElevation) appendElement(out, "ele", point.elevation, 3);
-    if (point.hasTime) {
+    if (point.hasTime && isWritableTime(point.timeMs)) {
         out += "<time>";
         out += utcTimeText(point.timeMs);
         out += "</time>";
@@ -104,6 +104,10 @@ int writeText(std::FILE* file, void* context) {
 }
 
 } // namespace
+
+bool isWritableTime(std::int64_t timeMs) {
+    return timeMs >= earliestWritableTimeMs && timeMs <= latestWritableTimeMs;
+}
 
 std::string utcTimeText(std::int64_t timeMs) {
     std::int64_t days = timeMs / 86400000;

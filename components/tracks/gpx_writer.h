@@ -32,6 +32,12 @@ inline constexpr char segmentEnd[] = "  </trkseg>\n";
 inline constexpr char trackEnd[] = " </trk>\n";
 inline constexpr char gpxTail[] = "</gpx>\n";
 
+// The times a four-digit year can write: 0000-01-01 to 9999-12-31. A point's time outside
+// them is left out of what is written.
+inline constexpr std::int64_t earliestWritableTimeMs = -62167219200000;
+inline constexpr std::int64_t latestWritableTimeMs = 253402300799999;
+bool isWritableTime(std::int64_t timeMs);
+
 // "2026-12-18T23:44:12.500Z" for a time in milliseconds since 1970 UTC.
 std::string utcTimeText(std::int64_t timeMs);
 

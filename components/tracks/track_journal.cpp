@@ -2,6 +2,7 @@
 #include "track_journal.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,7 +67,13 @@ bool pointOf(std::string_view line, GpxPoint* point) {
     }
     point->hasElevation = point->elevation != -1e300;
     if (!point->hasElevation) point->elevation = 0;
-    return fields[9].empty();
+    // A line that no recording writes is damage, like a cut one.
+    for (const double value : {point->latitude, point->longitude, point->elevation, point->hdop,
+                               point->speed, point->course}) {
+        if (!std::isfinite(value)) return false;
+    }
+    return fields[9].empty() && std::fabs(point->latitude) <= 90 &&
+           std::fabs(point->longitude) <= 180 && isWritableTime(point->timeMs);
 }
 
 } // namespace

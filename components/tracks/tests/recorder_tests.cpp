@@ -146,3 +146,33 @@ TEST(TrackRecorder, AFolderThatCannotBeMadeIsAProblemToldOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// A journal is read up to its first line that is cut or damaged: what follows it is left out,
+// and what is kept always writes as GPX the reader takes back.
+TEST(TrackJournal, FoldingStopsAtTheFirstDamagedLine) {
+    const std::string good = "P 1714540200000 46.400000000 8.200000000 1500.500 - - - - \n";
+    const struct {
+        const char* what;
+        std::string line;
+    } damaged[] = {
+        {"cut short", "P 1714540260250 46.41"},
+        {"latitude past the pole", "P 1714540260250 406.4 8.2 - - - - - \n"},
+        {"a year past 9999", "P 171454017145402000 46.4 8.2 - - - - - \n"},
+        {"not a number", "P 1714540260250 46.4 inf - - - - - \n"},
+        {"a field too many", "P 1714540260250 46.4 8.2 - - - - - - \n"},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.what);
+        GpxDocument document;
+        ASSERT_TRUE(foldJournal("T 0\n" + good + d.line + good, &document));
+        EXPECT_EQ(pointCount(document), 1u);
+        GpxDocument again;
+        std::string error;
+        const std::string text = gpxText(document);
+        EXPECT_TRUE(readGpx(text.data(), text.size(), &again, &error)) << error;
+    }
+}
+
+} // namespace
