@@ -14,7 +14,8 @@ namespace {
 
 // Numbers with a point whatever the user's locale says, as XML wants them.
 void appendDecimal(std::string& out, double value, int digits) {
-    char buffer[64];
+    // Room for any finite double written out in full: 309 digits before the point.
+    char buffer[400];
     const auto written =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
     if (written.ec == std::errc()) out.append(buffer, written.ptr);

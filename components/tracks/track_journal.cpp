@@ -21,7 +21,8 @@ void appendField(std::string& out, double value, bool known, int digits) {
         out += '-';
         return;
     }
-    char buffer[64];
+    // Room for any finite double written out in full: 309 digits before the point.
+    char buffer[400];
     const auto written =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
     out.append(buffer, written.ptr);
