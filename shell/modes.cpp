@@ -7,6 +7,8 @@
 #include "database/quoted_text.h"
 #include "orvik/map_view_bits.h"
 #include "orvik/text.h"
+#include "diagnostics.h"
+#include "receiver_dialog.h"
 #include "shell.h"
 #include "shell_records.h"
 
@@ -43,7 +45,7 @@ void enterMap(KalmoWord) {
     putConfig(componentMapView, config::tavloAllowedActions, allowAllActions);
     putConfig(componentMapView, config::tavloMapSpec, word("database:/map"));
     putConfig(componentMapView, config::tavloLAISpec, word("database:/lai"));
-    putConfig(componentMapView, config::tavloMenu, word(&mapModeMapViewMenu));
+    putConfig(componentMapView, config::tavloMenu, word(&mapViewMenuForRecording()));
     putConfig(componentMapView, config::tavloDisableMenuItems, 0);
     putConfig(componentMapView, config::tavloDisplayCalibration, 0);
     putConfig(componentMapView, config::tavloUseDefaultScale, 0);
@@ -88,13 +90,21 @@ void mapEvent(const Event* event) {
         case commandExit: switchMode(Mode::exit, 0, 0); break;
         case commandIntroduction: switchMode(Mode::introduction, 0, 0); break;
         case commandHelp: showHelp("Main_Contents"); break;
+        case commandReceiver: openReceiverDialog(); break;
+        case commandGetTrack: openTrackFile(); break;
+        case commandExportTrack: exportTracks(); break;
+        case commandWaypoints: showWaypointsDialog(); break;
         default: break;
         }
         break;
     case eventItemMenuEntry: {
         const auto* command = reinterpret_cast<const ItemCommandRecord*>(event->payload);
         if (command == nullptr) break;
-        if (command->command == commandJumpTo) {
+        if (command->command == commandRecordTrack) {
+            toggleRecordTrack();
+        } else if (command->command == commandMarkPosition) {
+            markPressedPoint(command->x, command->y);
+        } else if (command->command == commandJumpTo) {
             sendEvent(eventJumpToMap, command->item);
         } else if (command->command == commandListCalibrate ||
                    command->command == commandMapCalibrate) {
@@ -210,6 +220,10 @@ void loadChosenMap(const char16_t* path) {
         const CalibrationArgument argument{0, word(url)};
         switchMode(Mode::calibration, 0, word(&argument));
     } else {
+        logProblem(std::string("the map ") + (url != nullptr ? url : "?") + " failed to load: " +
+                   (result == kalmoNotHandled ? "its name holds a line break or carriage return"
+                                              : "the Database answered " + std::to_string(result) +
+                                                    " (unreadable picture or memory too low)"));
         // The Database refuses (-8) a name that it could not keep in the profile.
         showError(result == kalmoNotHandled
                       ? "Can't add this map: its file name holds a line break or carriage "

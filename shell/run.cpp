@@ -1,5 +1,6 @@
 // The program from start to exit: start-up in stages, the initial mode, the message loop and
 // the shutdown.
+#include "receiver_watch.h"
 #include "shell.h"
 
 namespace orvik {
@@ -24,11 +25,14 @@ int shutDown(bool skipSaving) {
         const int saved = saveProfile();
         if (saved != kalmoOk) return saved;
     }
+    stopReceiverWatch();
     for (ComponentIndex which : {componentPositioning, componentMapView}) {
         if (s.components[which] == nullptr) continue;
         const int stopped = t.application.unload(s.controlPerformer, s.components[which]);
         if (stopped != kalmoOk) return stopped;
     }
+    // No fix comes any more: the recording's file is written whole now.
+    finishTracks();
     windowAssignAppButtons(nullptr);
     if (s.loggingPerformer != nullptr)
         t.loggingController.setDestination(s.loggingPerformer, nullptr);
@@ -51,6 +55,7 @@ int runShell(int showCommand) {
     if (result == kalmoOk) {
         s.stage = 3;
         result = restoreProfile();
+        if (result == kalmoOk) reportTrackProblems();
     }
     if (result != kalmoOk) {
         // A profile that failed to load is never overwritten.
@@ -59,6 +64,7 @@ int runShell(int showCommand) {
     }
     s.stage = 4;
     enterInitialMode();
+    startReceiverWatch();
     const int loop = runMessageLoop();
     const int down = shutDown(false);
     return loop != 0 ? loop : down;

@@ -20,10 +20,12 @@ struct CalibrationArgument {
 enum WindowCommand : int {
     commandTitleOk = 1,
     commandQuit = 100,
+    commandMarkPositionKey = 101, // Ctrl+M
 };
 
 // The constant data the modes hand out.
-extern const MenuDescription mapModeMapViewMenu;
+extern const MenuDescription mapModeMapViewMenu; // while recording
+extern const MenuDescription mapModeMapViewMenuNotRecording;
 extern const MenuDescription calibrationMapViewMenu;
 extern const MenuDescription mapModeToolBarMenu;
 extern const MenuDescription calibrationToolBarMenu;

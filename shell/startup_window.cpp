@@ -11,7 +11,8 @@ namespace {
 
 const char16_t windowClassName[] = u"Orvik BE";
 
-const PlatformAccelerator quitAccelerator[] = {{acceleratorControl, 'Q', commandQuit}};
+const PlatformAccelerator accelerators[] = {{acceleratorControl, 'Q', commandQuit},
+                                            {acceleratorControl, 'M', commandMarkPositionKey}};
 
 // The lock makes "is one running? if not, publish mine" one step across processes, so two
 // programs started together end with exactly one running.
@@ -76,7 +77,7 @@ int startMainWindow() {
     windowShow(s.window, s.showCommand);
     windowUpdate(s.window);
 
-    s.accelerators = acceleratorsCreate(quitAccelerator, 1);
+    s.accelerators = acceleratorsCreate(accelerators, 2);
     windowAssignAppButtons(s.window);
 
     s.fullScreen = false;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "orvik/text.h"
+#include "receiver_watch.h"
 #include "shell.h"
 #include "shell_records.h"
 
@@ -117,6 +118,9 @@ PlatformWord windowProcedure(PlatformWindow* window, unsigned message, PlatformW
     case messagePaint: return onPaint();
     case messageClose: s.quit = true; return 0;
     case messageSettingChange: return 0;
+    case messageTimer:
+        if (static_cast<int>(first) == receiverWatchTimer) receiverWatchTick();
+        return 0;
     case messageNotify: return onNotify(first, second);
     case messageHelp: sendEvent(eventHelpRequest, 0); return 1;
     case messageNonClientActivate: return 1;
@@ -134,6 +138,8 @@ PlatformWord windowProcedure(PlatformWindow* window, unsigned message, PlatformW
             sendEvent(eventTitleOk, 0);
         } else if (id == commandQuit) {
             messageSend(window, messageClose, 0, 0);
+        } else if (id == commandMarkPositionKey && shell().mode == Mode::map) {
+            markPosition();
         }
         return 1;
     }

@@ -1,96 +1,113 @@
 // Renders an 800 x 600 view over an 8000 x 6000 calibrated map at several scales, from the
 // map's own resolution to 1:1000, once at a fresh zoom and once more at the same zoom, and
 // compares each with a plain Qt draw of the same source rectangle into the same target; then
-// the same with the map drawn in Mercator, through its fitted model. The last line is the
-// worst ratio of both.
+// the same with the map drawn as a Mercator chart through its projection, and as a sheet turned
+// by 10° through its affine model. The last line is the worst ratio of all three.
+//
+// With --maps N: a full view of N 4000 x 3000 maps, each drawn from its reduced picture, once
+// with the stretched copies made afresh and once more at the same zoom, against a plain Qt
+// draw of the same reduced pictures into the same rectangles.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include <cmath>
+#include <cstring>
+#include <memory>
+
 #include "database/records.h"
 #include "fitted_model.h"
-#include "kalmo.h"
-#include "platform/platform.h"
-#include "view_state.h"
+#include "map_collection.h"
+#include "map_scene.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench_scene;
 
-constexpr int viewW = 800, viewH = 600;
-constexpr int mapW = 8000, mapH = 6000;
-constexpr int rounds = 15;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// The medians of the rounds and the view's against the Qt draw's.
+struct Ratios {
+    double fresh, again, reference, freshRatio, againRatio;
+};
+Ratios ratiosOf(const std::vector<double>& fresh, const std::vector<double>& again,
+                const std::vector<double>& plain) {
+    const double reference = median(plain);
+    return Ratios{median(fresh), median(again), reference, median(fresh) / reference,
+                  median(again) / reference};
 }
 
-template <typename F>
-double timeOnce(F f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+// The full view of a collection against drawing its reduced pictures with Qt.
+int collectionRender(int maps) {
+    orvik_bench::CollectionOptions options;
+    options.maps = maps;
+    orvik_bench::MapCollection collection(options);
+    if (!collection.ready()) return 2;
+    tavlo::ViewState& state = collection.state();
+    collection.fullView();
+    if (!collection.drawUntilComplete()) {
+        std::fprintf(stderr, "the full view never completed\n");
+        return 1;
+    }
+    // Each map's reduced picture and the display rectangle it covers.
+    struct Plain {
+        std::shared_ptr<const tavlo::DecodedPicture> picture;
+        PlatformRect target, source;
+    };
+    std::vector<Plain> plainDraws;
+    const tavlo::ViewFrame& f = state.frame;
+    for (const auto& entry : collection.entries()) {
+        const auto found = state.pictures->peek(entry->pictureKey);
+        if (found.picture == nullptr) continue;
+        const std::int64_t* r = entry->picture->pictureRectangle.scalars.wide;
+        plainDraws.push_back(
+            Plain{found.picture,
+                  PlatformRect{static_cast<int>(r[0] / f.zoom - f.originX),
+                               static_cast<int>(r[1] / f.zoom - f.originY),
+                               static_cast<int>(r[2] / f.zoom - f.originX),
+                               static_cast<int>(r[3] / f.zoom - f.originY)},
+                  PlatformRect{0, 0, found.picture->width, found.picture->height}});
+    }
+    std::vector<double> fresh, again, plain;
+    for (int r = 0; r < rounds; ++r) {
+        for (const auto& entry : collection.entries()) tavlo::releaseScaledPicture(*entry);
+        fresh.push_back(timeOnce([&] { collection.draw(); }));
+        again.push_back(timeOnce([&] { collection.draw(); }));
+        plain.push_back(timeOnce([&] {
+            const PlatformRect all{0, 0, options.viewWidth, options.viewHeight};
+            dcFillColour(state.draw.surface, &all, platformRgb(255, 255, 255));
+            for (const Plain& p : plainDraws)
+                dcDrawBitmap(state.draw.surface, &p.target, p.picture->bitmap, &p.source);
+        }));
+    }
+    const Ratios r = ratiosOf(fresh, again, plain);
+    const double freshRatio = r.freshRatio;
+    const double againRatio = r.againRatio;
+    std::printf(
+        "%d maps in a full view, %zu reduced pictures (1/%d): view fresh %.3f ms (%.2f), "
+        "same zoom %.3f ms (%.2f), Qt draw %.3f ms\n",
+        maps, plainDraws.size(), plainDraws.empty() ? 0 : plainDraws.front().picture->denominator,
+        r.fresh, freshRatio, r.again, againRatio, r.reference);
+    std::printf("targets: fresh <= 1.5 (%s), same zoom <= 1.2 (%s)\n",
+                freshRatio <= 1.5 ? "met" : "missed", againRatio <= 1.2 ? "met" : "missed");
+    std::printf("render ratio (worst, view against Qt draw): %.2f\n",
+                std::max(freshRatio, againRatio));
+    return 0;
 }
 
 } // namespace
 
-int main() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    platformInitialise();
-    initConcurrency();
-
-    tavlo::ViewState state;
-    state.viewLock = createMutex();
-    state.queueLock = createMutex();
-    state.degreesPerPixel = geometryConvertDistanceToDegree(25.4 / 96 * 0.001);
-    const std::int64_t D = state.degreesPerPixel;
-    if (!tavlo::createDrawingResources(state) || state.draw.width < viewW ||
-        state.draw.height < viewH) {
-        std::fprintf(stderr, "no %d x %d surface (screen %d x %d)\n", viewW, viewH,
-                     state.draw.width, state.draw.height);
-        return 1;
-    }
-    state.view = tavlo::ScreenRect{0, 0, viewW - 1, viewH - 1};
-    state.maps = tavlo::newLevels();
-    state.lais = tavlo::newLevels();
-
-    // The map: one picture pixel shows what a display pixel shows at 1:20000.
-    const int ownScale = 20000;
-    const std::int64_t f = ownScale * D;
-    Image picture{};
-    picture.bitmap = bitmapCreate(mapW, mapH);
-    int stride = 0;
-    std::uint32_t* pixels = bitmapGetPixels(picture.bitmap, &stride);
-    stride /= 4;
-    for (int y = 0; y < mapH; ++y)
-        for (int x = 0; x < mapW; ++x)
-            pixels[static_cast<std::size_t>(y) * stride + x] =
-                0xFF000000u | static_cast<std::uint32_t>((x * 7) & 0xFF) << 16 |
-                static_cast<std::uint32_t>((y * 5) & 0xFF) << 8 |
-                static_cast<std::uint32_t>((x ^ y) & 0xFF);
-    geometryInitObject(&picture.size.header, geometryKindSize, geometryTypeMap);
-    picture.size.scalars.wide[0] = mapW;
-    picture.size.scalars.wide[1] = mapH;
-    geometryInitObject(&picture.scaleFactor.header, geometryKindSize, geometryTypeFactor);
-    picture.scaleFactor.scalars.wide[0] = f;
-    picture.scaleFactor.scalars.wide[1] = f;
-    const std::int64_t left = 8 * geometryWorldUnitsPerDegree,
-                       top = -47 * geometryWorldUnitsPerDegree;
-    geometryInitObject(&picture.pictureRectangle.header, geometryKindRectangle, geometryTypeWorld);
-    picture.pictureRectangle.scalars.wide[0] = left;
-    picture.pictureRectangle.scalars.wide[1] = top;
-    picture.pictureRectangle.scalars.wide[2] = left + mapW * f;
-    picture.pictureRectangle.scalars.wide[3] = top + mapH * f;
-
-    tavlo::MapEntry entry;
-    entry.picture = &picture;
-    geometryListSetArea(state.maps, reinterpret_cast<KalmoWord>(&entry),
-                        &picture.pictureRectangle.header);
-    geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(&entry), 0, 1);
+int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--maps") == 0) return collectionRender(std::atoi(argv[i + 1]));
+    MapScene scene;
+    if (!scene.build()) return 1;
+    tavlo::ViewState& state = scene.state;
+    tavlo::MapEntry& entry = scene.entry;
+    Image& picture = scene.picture;
+    const std::int64_t D = scene.degreesPerPixel;
+    const std::int64_t f = scene.factor;
+    const std::int64_t left = scene.left, top = scene.top;
 
     const tavlo::ScreenRect area{0, 0, viewW - 1, viewH - 1};
     const PlatformRect target{0, 0, viewW, viewH};
@@ -113,20 +130,20 @@ int main() {
             std::vector<double> fresh, again, plain;
             for (int r = 0; r < rounds; ++r) {
                 tavlo::releaseScaledPicture(entry);
+                // A fresh frame asks the model for its whole grid again.
+                if (entry.fitted != nullptr) entry.fitted->grid = tavlo::ModelGridCache{};
                 fresh.push_back(timeOnce([&] { tavlo::composeView(state, area); }));
                 again.push_back(timeOnce([&] { tavlo::composeView(state, area); }));
                 plain.push_back(timeOnce(
                     [&] { dcDrawBitmap(state.draw.surface, &target, picture.bitmap, &source); }));
             }
-            const double reference = median(plain);
-            const double freshRatio = median(fresh) / reference;
-            const double againRatio = median(again) / reference;
+            const Ratios r = ratiosOf(fresh, again, plain);
             std::printf(
                 "1:%-6d source %dx%d  view fresh %.3f ms (%.2f), same zoom %.3f ms (%.2f), Qt draw "
                 "%.3f ms\n",
-                scale, source.right - source.left, source.bottom - source.top, median(fresh),
-                freshRatio, median(again), againRatio, reference);
-            worst = std::max({worst, freshRatio, againRatio});
+                scale, source.right - source.left, source.bottom - source.top, r.fresh,
+                r.freshRatio, r.again, r.againRatio, r.reference);
+            worst = std::max({worst, r.freshRatio, r.againRatio});
         }
         return worst;
     };
@@ -180,15 +197,14 @@ int main() {
     std::printf("worst north up %.2f, Mercator %.2f, turned %.2f\n", northUp, mercator, turned);
     const double worst = std::max({northUp, mercator, turned});
     tavlo::releaseScaledPicture(entry);
+    entry.samples = nullptr;
+    entry.fitted.reset();
     while (!listIsEmpty(samples)) {
         std::free(reinterpret_cast<void*>(listAt(samples, listCreateIndex(samples, 1))));
         listRemove(samples, 1);
     }
     listDelete(samples);
-    geometryListDelete(state.maps);
-    geometryListDelete(state.lais);
-    tavlo::releaseDrawingResources(state);
-    bitmapDelete(picture.bitmap);
+    scene.release();
     std::printf("render ratio (worst, view against Qt draw): %.2f\n", worst);
     return 0;
 }

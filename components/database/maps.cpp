@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "database/map_file.h"
 #include "database_lock.h"
-#include "georef/picture_file.h"
 #include "georef/sample_list.h"
 #include "georef/sidecar.h"
 #include "database_operations.h"
@@ -76,6 +76,17 @@ bool calibrateFromFile(MapPayload* map, const georef::Calibration& calibration,
     return true;
 }
 
+// A picture within the bitmap limit always passes; a larger JPEG when its least reduction
+// fits the budget.
+bool reducedFitsBudget(const Image* picture, std::int64_t budget) {
+    const std::int64_t w = geometryGetScalar(&picture->size.header, 0);
+    const std::int64_t h = geometryGetScalar(&picture->size.header, 1);
+    const int reduction = leastReduction(w, h);
+    if (reduction == 1) return true;
+    const std::size_t room = budget > 0 ? static_cast<std::size_t>(budget) : defaultPictureBudget();
+    return reduction != 0 && reducedBytes(w, h, reduction) <= room;
+}
+
 } // namespace
 
 ApplicationValues readApplicationValues(Performer* component) {
@@ -113,7 +124,7 @@ int appendDefaultSamples(MapPayload* map, std::int64_t degreesPerPixel) {
 
 int addMap(DatabaseState& state, const ApplicationValues& values, const char* kind,
            const char* source, List* samples, bool defaultCalibration, Record** added,
-           std::string* unloadedPicture) {
+           std::string* unloadedPicture, PictureLoading loading) {
     if (kind == nullptr || std::strcmp(kind, "map") != 0 || source == nullptr)
         return kalmoNotHandled;
     // The source is saved as one line of the profile.
@@ -126,12 +137,22 @@ int addMap(DatabaseState& state, const ApplicationValues& values, const char* ki
 
     std::string file;
     try {
-        const int resolved = georef::pictureFileOfPath(path, values.profileName, &file);
+        const int resolved = pictureFileOfPath(values.profileName, path, file);
         if (resolved != kalmoOk) return resolved;
     } catch (...) {
         return kalmoFailed;
     }
-    Image* picture = produceImage(reinterpret_cast<PlatformWindow*>(values.window), file.c_str());
+    Image* picture =
+        loading == PictureLoading::headerOnly
+            ? inspectImage(file.c_str(), maximumBitmapSide, maximumJpegSide)
+            : produceImage(reinterpret_cast<PlatformWindow*>(values.window), file.c_str());
+    if (picture != nullptr && picture->bitmap == nullptr &&
+        !reducedFitsBudget(picture, values.pictureBudget)) {
+        // Larger than a bitmap, and even its smallest decode would not fit the memory for
+        // pictures: the same as a picture that did not load.
+        releaseImage(picture);
+        picture = nullptr;
+    }
     if (picture == nullptr) {
         if (unloadedPicture != nullptr) *unloadedPicture = file;
         return kalmoNotFound;

@@ -2,7 +2,7 @@
 // the first time, the fit is made again only when a sample changed.
 #include "fitted_model.h"
 
-#include "georef/picture_file.h"
+#include "database/map_file.h"
 #include "georef/sample_list.h"
 #include "georef/sidecar.h"
 #include "view_state.h"
@@ -24,9 +24,8 @@ bool sameSamples(const std::vector<georef::WorldSample>& a,
 std::string projectionBeside(const ViewState& state, const MapEntry& entry) {
     std::string file;
     if (entry.payload == nullptr || entry.picture == nullptr ||
-        georef::pictureFileOfSource(entry.payload->source,
-                                    state.profileName.empty() ? nullptr : state.profileName.c_str(),
-                                    &file) != kalmoOk)
+        database::pictureFileOfSource(state.profileName.c_str(), entry.payload->source, file) !=
+            kalmoOk)
         return std::string();
     georef::Calibration calibration;
     georef::Problem problem;

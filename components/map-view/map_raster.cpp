@@ -41,7 +41,7 @@ std::int64_t floorToStep(std::int64_t value) {
 // The picture positions of a row of grid points, columns firstX + k * step, in one call to
 // the model.
 void gridRow(const georef::PictureModel& model, const ViewFrame& frame, std::int64_t firstX,
-             std::int64_t y, std::vector<double>& xs, std::vector<double>& ys,
+             std::int64_t y, int denominator, std::vector<double>& xs, std::vector<double>& ys,
              std::vector<GridPoint>& row) {
     const double wy = static_cast<double>((static_cast<__int128>(y) + frame.originY) * frame.zoom);
     for (std::size_t k = 0; k < row.size(); ++k) {
@@ -53,8 +53,8 @@ void gridRow(const georef::PictureModel& model, const ViewFrame& frame, std::int
     for (std::size_t k = 0; k < row.size(); ++k) {
         // Within 2^30 pixels, so that the fixed-point steps below cannot overflow.
         row[k].valid = std::fabs(xs[k]) < 1e9 && std::fabs(ys[k]) < 1e9;
-        row[k].u = xs[k];
-        row[k].v = ys[k];
+        row[k].u = xs[k] / denominator;
+        row[k].v = ys[k] / denominator;
     }
 }
 
@@ -247,9 +247,9 @@ bool composeFromPicture(PixelPlane& target, const ScreenRect& destination,
 
 bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
                          const PixelPlane& picture, const georef::PictureModel& model,
-                         const ViewFrame& frame, ModelGridCache* cache) {
+                         const ViewFrame& frame, ModelGridCache* cache, int denominator) {
     if (target.pixels == nullptr || picture.pixels == nullptr || picture.width <= 0 ||
-        picture.height <= 0 || frame.zoom <= 0)
+        picture.height <= 0 || frame.zoom <= 0 || denominator <= 0)
         return false;
     const ScreenRect cut = clipped(destination, target);
     const int x0 = cut.x0, y0 = cut.y0, x1 = cut.x1, y1 = cut.y1;
@@ -264,13 +264,13 @@ bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
     ModelGridCache& c = cache != nullptr ? *cache : local;
     if (c.model != &model || c.frame.originX != frame.originX || c.frame.originY != frame.originY ||
         c.frame.zoom != frame.zoom || c.firstX != firstX || c.firstY != firstY ||
-        c.columns != columns || c.rows != rows) {
+        c.columns != columns || c.rows != rows || c.denominator != denominator) {
         c.model = nullptr;
         c.grid.assign(rows, std::vector<GridPoint>(columns));
         std::vector<double> xs(columns), ys(columns);
         for (std::size_t j = 0; j < rows; ++j)
-            gridRow(model, frame, firstX, firstY + static_cast<std::int64_t>(j) * modelGridStep, xs,
-                    ys, c.grid[j]);
+            gridRow(model, frame, firstX, firstY + static_cast<std::int64_t>(j) * modelGridStep,
+                    denominator, xs, ys, c.grid[j]);
         c.separable = separable(c.grid);
         c.model = &model;
         c.frame = frame;
@@ -278,6 +278,7 @@ bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
         c.firstY = firstY;
         c.columns = columns;
         c.rows = rows;
+        c.denominator = denominator;
     }
     const Grid& grid = c.grid;
     if (c.separable) {

@@ -170,6 +170,21 @@ TEST_F(CalibrationFiles, aProfileEntryWithoutSamplesIsCalibratedByItsWorldFile) 
     EXPECT_EQ(bytes.find("map\n" + fileUrl("world.bmp") + "\n(\n1/0(0,0)\n"), 0u) << bytes;
 }
 
+TEST_F(CalibrationFiles, aChartInTheProfileLoadsCalibratedInItsProjection) {
+    std::filesystem::copy_file(data + "kap/mercator-chart.kap", scratch + "/chart.kap");
+    const std::string text = "map\n" + fileUrl("chart.kap") + "\n(\n)\n";
+    ASSERT_EQ(restoreDirect(text.c_str()), 0);
+    MapPayload* map = onlyMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(scalarsOf(&map->picture->size.header, 2), (std::vector<std::int64_t>{160, 240}));
+    ASSERT_EQ(listLen(map->calibrationSamples), 4);
+    const std::vector<double> e = edges(map);
+    EXPECT_NEAR(e[0], 0, 1e-6);
+    EXPECT_NEAR(e[1], 60, 1e-6);
+    EXPECT_NEAR(e[2], 8, 1e-6);
+    EXPECT_NEAR(e[3], 40, 1e-6);
+}
+
 TEST_F(CalibrationFiles, threeSamplesAreFittedAndCollinearOnesLeaveTheMapAsItWas) {
     ASSERT_EQ(loadPicture("m.bmp", 400, 300), 0);
     KalmoWord item = 0;

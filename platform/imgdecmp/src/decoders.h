@@ -41,14 +41,16 @@ enum class PictureFormat { unknown, jpeg, png, gif, bmp, gdal };
 // The format named by a picture's first bytes.
 PictureFormat sniffFormat(const unsigned char* data, std::size_t size);
 
-// Where the bitmap goes and how large it may be.
+// Where the bitmap goes, how large it may be and at what scale (see imageReducedSide).
 struct BitmapTarget {
     PlatformDc* dc;
     int maxWidth;
     int maxHeight;
+    int scalePercent = 100;
 };
 
-// A decoder gives an ImageDecodeStatus and, on success, a new bitmap of the picture's size.
+// A decoder gives an ImageDecodeStatus and, on success, a new bitmap of the picture's size
+// at the target's scale.
 int decodeJpeg(const PictureData& data, const BitmapTarget& target, PlatformBitmap** bitmap);
 int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarget& target,
                  PlatformBitmap** bitmap);
@@ -56,6 +58,8 @@ int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarg
 // decoder.
 bool gdalFormat(const unsigned char* data, std::size_t size);
 int decodeWithGdal(const PictureData& data, const BitmapTarget& target, PlatformBitmap** bitmap);
+// The picture's size from the whole file; false when GDAL cannot open it.
+bool gdalHeaderSize(const PictureData& data, int* width, int* height);
 
 // True when the JPEG data runs from its start marker through an end-of-image marker, so a
 // cut file is told apart from a whole one whatever the decoder would make of it.
@@ -63,6 +67,13 @@ bool jpegDataComplete(const unsigned char* data, std::size_t size);
 // The same for an uncompressed BMP's rows and for a GIF's first frame.
 bool bmpDataComplete(const unsigned char* data, std::size_t size);
 bool gifDataComplete(const unsigned char* data, std::size_t size);
+
+// The size a JPEG's frame header announces. 1 when found, 0 when the data ends before it,
+// -1 when the data is no JPEG or its header is broken.
+int jpegHeaderSize(const unsigned char* data, std::size_t size, int* width, int* height);
+// The same for the formats Qt reads, from the first bytes of their data.
+int qtHeaderSize(const unsigned char* data, std::size_t size, PictureFormat format, int* width,
+                 int* height);
 
 // Reads everything the request's get-data callback gives, through the request's buffer.
 // False when the data exceeds limit bytes.

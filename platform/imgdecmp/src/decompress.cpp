@@ -13,7 +13,8 @@ bool requestUsable(const ImageDecodeRequest* request) {
     return request != nullptr && request->size >= sizeof(ImageDecodeRequest) &&
            request->buffer != nullptr && request->bufferSize > 0 && request->bitmap != nullptr &&
            request->getData != nullptr && request->bitsPerPixel == 32 &&
-           request->scalePercent == 100 && request->maxWidth > 0 && request->maxHeight > 0;
+           imageReducedSide(1, request->scalePercent) == 1 && request->maxWidth > 0 &&
+           request->maxHeight > 0;
 }
 
 } // namespace
@@ -51,7 +52,9 @@ extern "C" __attribute__((visibility("default"))) int DecompressImageIndirect(
         }
         PlatformBitmap* bitmap = nullptr;
         const int status = decodeData(
-            data, BitmapTarget{request->dc, request->maxWidth, request->maxHeight}, &bitmap);
+            data,
+            BitmapTarget{request->dc, request->maxWidth, request->maxHeight, request->scalePercent},
+            &bitmap);
         if (status != imageDecodeOk) {
             return status;
         }

@@ -84,8 +84,12 @@ std::vector<std::uint32_t> paletteOf(GDALColorTableH table) {
     return palette;
 }
 
-// Rows a band at a time into the bitmap: bytes straight into place, then made into pixels.
-bool readInto(GDALDatasetH dataset, std::uint32_t* pixels, int bytesPerRow, int width, int height) {
+// Rows a band at a time into the bitmap of width x height, every denominator-th picture pixel:
+// bytes straight into place, then made into pixels.
+bool readInto(GDALDatasetH dataset, std::uint32_t* pixels, int bytesPerRow, int width, int height,
+              int denominator) {
+    const int sourceWidth = GDALGetRasterXSize(dataset);
+    const int sourceHeight = GDALGetRasterYSize(dataset);
     const int bands = GDALGetRasterCount(dataset);
     GDALRasterBandH first = GDALGetRasterBand(dataset, 1);
     GDALColorTableH table = GDALGetRasterColorTable(first);
@@ -101,17 +105,20 @@ bool readInto(GDALDatasetH dataset, std::uint32_t* pixels, int bytesPerRow, int 
     std::vector<GByte> a(static_cast<std::size_t>(width) * bandRows);
     for (int top = 0; top < height; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
+        // The source rows of these, every denominator-th one (GDAL picks the nearest).
+        const int sourceTop = top * denominator;
+        const int sourceRows = std::min(rows * denominator, sourceHeight - sourceTop);
         auto* block =
             reinterpret_cast<GByte*>(pixels) + static_cast<std::ptrdiff_t>(top) * bytesPerRow;
         if (colour) {
             // Blue, green, red into bytes 0, 1, 2 of each pixel, as the bitmap keeps them.
             int map[3] = {3, 2, 1};
-            if (GDALDatasetRasterIO(dataset, GF_Read, 0, top, width, rows, block, width, rows,
-                                    GDT_Byte, 3, map, 4, bytesPerRow, 1) != CE_None)
+            if (GDALDatasetRasterIO(dataset, GF_Read, 0, sourceTop, sourceWidth, sourceRows, block,
+                                    width, rows, GDT_Byte, 3, map, 4, bytesPerRow, 1) != CE_None)
                 return false;
         } else {
-            if (GDALRasterIO(first, GF_Read, 0, top, width, rows, block, width, rows, GDT_Byte, 4,
-                             bytesPerRow) != CE_None)
+            if (GDALRasterIO(first, GF_Read, 0, sourceTop, sourceWidth, sourceRows, block, width,
+                             rows, GDT_Byte, 4, bytesPerRow) != CE_None)
                 return false;
         }
         if (alpha && GDALRasterIO(GDALGetRasterBand(dataset, bands), GF_Read, 0, top, width, rows,
@@ -148,6 +155,23 @@ bool gdalFormat(const unsigned char* data, std::size_t size) {
                          std::memcmp(data, "NOS/", 4) == 0);
 }
 
+bool gdalHeaderSize(const PictureData& data, int* width, int* height) {
+    registerDrivers();
+    CPLPushErrorHandler(quietly);
+    struct PopHandler {
+        ~PopHandler() { CPLPopErrorHandler(); }
+    } pop;
+    MemoryFile file(data);
+    if (!file.open()) return false;
+    const char* const drivers[] = {"GTiff", "BSB", nullptr};
+    DatasetHolder holder{
+        GDALOpenEx(file.name(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr)};
+    if (holder.dataset == nullptr || GDALGetRasterCount(holder.dataset) < 1) return false;
+    *width = GDALGetRasterXSize(holder.dataset);
+    *height = GDALGetRasterYSize(holder.dataset);
+    return *width > 0 && *height > 0;
+}
+
 int decodeWithGdal(const PictureData& data, const BitmapTarget& target, PlatformBitmap** bitmap) {
     registerDrivers();
     CPLPushErrorHandler(quietly);
@@ -161,15 +185,20 @@ int decodeWithGdal(const PictureData& data, const BitmapTarget& target, Platform
         GDALOpenEx(file.name(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr)};
     if (holder.dataset == nullptr || GDALGetRasterCount(holder.dataset) < 1)
         return imageDecodeUndecodable;
-    const int width = GDALGetRasterXSize(holder.dataset);
-    const int height = GDALGetRasterYSize(holder.dataset);
-    if (width <= 0 || height <= 0) return imageDecodeUndecodable;
+    const int sourceWidth = GDALGetRasterXSize(holder.dataset);
+    const int sourceHeight = GDALGetRasterYSize(holder.dataset);
+    if (sourceWidth <= 0 || sourceHeight <= 0) return imageDecodeUndecodable;
+    const int width = imageReducedSide(sourceWidth, target.scalePercent);
+    const int height = imageReducedSide(sourceHeight, target.scalePercent);
+    // Picture pixels a side in each of the bitmap's: the side of a reduced 8-pixel block.
+    const int denominator = 8 / imageReducedSide(8, target.scalePercent);
+    if (width <= 0 || height <= 0) return imageDecodeInvalid;
     if (width > target.maxWidth || height > target.maxHeight) return imageDecodeInvalid;
     PlatformBitmap* made = createDecodeBitmap(target.dc, width, height);
     if (made == nullptr) return imageDecodeFailed;
     int bytesPerRow = 0;
     std::uint32_t* pixels = bitmapGetPixels(made, &bytesPerRow);
-    if (!readInto(holder.dataset, pixels, bytesPerRow, width, height)) {
+    if (!readInto(holder.dataset, pixels, bytesPerRow, width, height, denominator)) {
         bitmapDelete(made);
         return imageDecodeUndecodable;
     }
