@@ -173,6 +173,30 @@ std::string fileUrl(const char16_t* path) {
     return url;
 }
 
+// A map that came with its own calibration is kept as it is unless the user calibrates it
+// anew; a calibration file that was refused is named, and the map calibrates from scratch.
+bool keepFoundCalibration() {
+    const auto* problems = reinterpret_cast<const char*>(
+        getConfig(componentDatabase, config::databaseCalibrationProblems));
+    if (problems != nullptr && *problems != '\0') {
+        std::string message =
+            "The calibration beside this map could not be used, so the map "
+            "has the default calibration:\n";
+        message += problems;
+        while (!message.empty() && message.back() == '\n') message.pop_back();
+        showError(message.c_str());
+        return false;
+    }
+    const auto* file = reinterpret_cast<const char*>(
+        getConfig(componentDatabase, config::databaseCalibrationFile));
+    if (file == nullptr || *file == '\0') return false;
+    const std::u16string text =
+        orvik::text::toUtf16(("The map is calibrated by " + std::string(file) + ".").c_str());
+    const char16_t* const buttons[] = {u"Keep", u"Calibrate"};
+    return messageBoxChoose(shell().window, text.c_str(), u"Orvik", messageBoxIconQuestion, buttons,
+                            2) != 2;
+}
+
 void loadChosenMap(const char16_t* path) {
     if (path == nullptr) {
         switchMode(Mode::map, 0, 0);
@@ -190,7 +214,9 @@ void loadChosenMap(const char16_t* path) {
         deleteSyncSignal(signal);
         result = static_cast<int>(request.result);
     }
-    if (result == kalmoOk) {
+    if (result == kalmoOk && keepFoundCalibration()) {
+        switchMode(Mode::map, 0, 0);
+    } else if (result == kalmoOk) {
         const CalibrationArgument argument{0, word(url)};
         switchMode(Mode::calibration, 0, word(&argument));
     } else {

@@ -17,11 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "../common/produce_timing.h"
 #include "kalmo/image.h"
 
 extern char** environ;
 
 namespace {
+
+using bench::median;
+using bench::seconds;
+using bench::timeProduce;
 
 constexpr int width = 8000;
 constexpr int height = 6000;
@@ -46,27 +51,6 @@ QImage makeMap() {
         }
     }
     return picture;
-}
-
-double seconds(std::chrono::steady_clock::duration span) {
-    return std::chrono::duration<double>(span).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double timeProduce(const std::string& path) {
-    const auto start = std::chrono::steady_clock::now();
-    Image* image = produceImage(nullptr, path.c_str());
-    const auto end = std::chrono::steady_clock::now();
-    if (image == nullptr) {
-        std::fprintf(stderr, "produceImage failed on %s\n", path.c_str());
-        std::exit(1);
-    }
-    releaseImage(image);
-    return seconds(end - start);
 }
 
 double timeDjpeg(const std::string& path) {

@@ -120,25 +120,30 @@ int putConfig(Performer* component, const char* key, KalmoWord value) {
 }
 
 KalmoWord getConfig(Performer* component, const char* key) {
+    namespace config = orvik::config;
     if (DatabaseState* state = stateOfComponent(component)) {
         KalmoWord value = 0;
         if (getTrackConfig(*state->tracks, key, &value)) return value;
     }
-    if (key != nullptr && std::strcmp(key, orvik::config::databaseUnavailableMaps) == 0) {
-        DatabaseState* state = stateOfComponent(component);
-        if (state == nullptr) return 0;
-        StateLock hold(*state);
-        return state->unavailableFiles.empty()
-                   ? 0
-                   : reinterpret_cast<KalmoWord>(state->unavailableFiles.c_str());
-    }
-    if (key != nullptr && std::strcmp(key, orvik::config::databasePictureBudget) == 0) {
+    if (key != nullptr && std::strcmp(key, config::databasePictureBudget) == 0) {
         DatabaseState* state = stateOfComponent(component);
         if (state == nullptr) return 0;
         StateLock hold(*state);
         return state->pictureBudget > 0 ? reinterpret_cast<KalmoWord>(&state->pictureBudget) : 0;
     }
-    return componentGetConfig(component, 0, key);
+    std::string DatabaseState::*text = nullptr;
+    if (key != nullptr && std::strcmp(key, config::databaseUnavailableMaps) == 0)
+        text = &DatabaseState::unavailableFiles;
+    else if (key != nullptr && std::strcmp(key, config::databaseCalibrationFile) == 0)
+        text = &DatabaseState::calibrationFile;
+    else if (key != nullptr && std::strcmp(key, config::databaseCalibrationProblems) == 0)
+        text = &DatabaseState::calibrationProblems;
+    if (text == nullptr) return componentGetConfig(component, 0, key);
+    DatabaseState* state = stateOfComponent(component);
+    if (state == nullptr) return 0;
+    StateLock hold(*state);
+    const std::string& value = state->*text;
+    return value.empty() ? 0 : reinterpret_cast<KalmoWord>(value.c_str());
 }
 
 // ---- events --------------------------------------------------------------------------------
@@ -153,6 +158,10 @@ int eventHandler(Performer* receiver, const Event* event) {
     int result = kalmoFailed;
     if (state != nullptr) {
         const ApplicationValues values = readApplicationValues(component);
+        {
+            StateLock hold(*state);
+            state->calibrationProblems.clear();
+        }
         result = addMap(*state, values, request->kind, request->source, nullptr, true, nullptr);
     }
     request->result = result;

@@ -27,10 +27,15 @@ bool recordAccepted(DatabaseState& state, const Query& query, Record* record);
 // The live record of the kind with the identity, or null.
 Record* findRecordLocked(DatabaseState& state, int kind, KalmoWord identity);
 
-// Recomputes the map transformation from the first two samples into the picture's scale
-// factor and picture rectangle. kalmoOk, or kalmoInvalid (fewer than two samples, equal map x
-// or map y), the transformation then left as it was.
-int calculateTransformation(MapPayload* map);
+// Recomputes the map transformation into the picture's scale factor and picture rectangle:
+// from the first two samples as they are, or, with three or more samples or a projection (a
+// PROJ definition, empty for longitude/latitude), from the fitted model (the rectangle around
+// the picture, the scale at its centre). kalmoOk, or kalmoInvalid (fewer than two samples,
+// equal map x or map y, samples the fit refuses), the transformation then left as it was.
+int calculateTransformation(MapPayload* map, const std::string& projection = std::string());
+
+// Whether the map's transformation comes from the fitted model.
+bool usesFittedModel(List* samples, const std::string& projection);
 
 // Sets the initial transformation of a freshly loaded picture: scale factor (100000, 100000)
 // and the pixel rectangle scaled by the same.

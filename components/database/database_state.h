@@ -88,6 +88,14 @@ struct DatabaseState {
     // The files of the kept maps, one per line: the text behind the configuration value
     // "databaseUnavailableMaps".
     std::string unavailableFiles;
+    // The projections (PROJ definitions) of the maps drawn in one, by record identity: the
+    // calibration file beside the picture gives it, the samples alone cannot.
+    std::unordered_map<KalmoWord, std::string> projections;
+    // The last added map's calibration file ("databaseCalibrationFile") and the problems of
+    // the calibration files refused since the last load request
+    // ("databaseCalibrationProblems", one a line).
+    std::string calibrationFile;
+    std::string calibrationProblems;
     // The profile's picture budget line as read, saved back first; empty when it had none.
     std::string budgetLine;
     std::int64_t pictureBudget = 0; // its bytes, behind "databasePictureBudget"; 0 without

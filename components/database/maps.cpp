@@ -3,9 +3,12 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "database/map_file.h"
 #include "database_lock.h"
+#include "georef/sample_list.h"
+#include "georef/sidecar.h"
 #include "database_operations.h"
 #include "orvik/config_keys.h"
 #include "persisted_text.h"
@@ -22,6 +25,56 @@ struct UrlHolder {
     ParsedURL* url;
     ~UrlHolder() { deleteParsedURL(url); }
 };
+
+// What the files beside the picture say, read before the lock is taken.
+struct Beside {
+    georef::Found found = georef::Found::nothing;
+    georef::Calibration calibration;
+    georef::Problem problem;
+};
+
+Beside lookBeside(const std::string& file, const Image* picture) {
+    Beside beside;
+    beside.found = georef::findCalibration(
+        file, static_cast<double>(geometryGetScalar(&picture->size.header, 0)),
+        static_cast<double>(geometryGetScalar(&picture->size.header, 1)), &beside.calibration,
+        &beside.problem);
+    return beside;
+}
+
+// The ties as the map's samples; on failure the map has none.
+bool appendTies(MapPayload* map, const std::vector<georef::Tie>& ties) {
+    for (const georef::Tie& tie : ties) {
+        std::int64_t mx = 0, my = 0, wx = 0, wy = 0;
+        georef::sampleOfTie(tie, &mx, &my, &wx, &wy);
+        CalibrationSample* sample = makeSample(mx, my, wx, wy);
+        if (sample == nullptr ||
+            !listAdd(map->calibrationSamples, 0, reinterpret_cast<KalmoWord>(sample))) {
+            std::free(sample);
+            releaseSampleList(map->calibrationSamples);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Calibrates a map from the file beside its picture: true when the samples are in place and
+// the transformation holds; otherwise the map has no samples and the problem says why.
+bool calibrateFromFile(MapPayload* map, const georef::Calibration& calibration,
+                       georef::Problem* problem) {
+    if (!appendTies(map, calibration.ties)) {
+        *problem = georef::Problem{calibration.file, 0, "out of memory"};
+        return false;
+    }
+    if (calculateTransformation(map, calibration.projection) != kalmoOk) {
+        releaseSampleList(map->calibrationSamples);
+        *problem = georef::Problem{calibration.file, 0,
+                                   "its points give no usable calibration (on one line, "
+                                   "sharing a pixel, or outside the projection)"};
+        return false;
+    }
+    return true;
+}
 
 // A picture within the bitmap limit always passes; a larger JPEG when its least reduction
 // fits the budget.
@@ -111,22 +164,50 @@ int addMap(DatabaseState& state, const ApplicationValues& values, const char* ki
         releaseImage(picture);
         return kalmoFailed;
     }
-    if (defaultCalibration && appendDefaultSamples(map, values.degreesPerPixel) != kalmoOk) {
+    // Samples the profile gave stand; the file beside the picture then gives only the
+    // projection they were taken in.
+    const bool storedSamples = samples != nullptr && !defaultCalibration && !listIsEmpty(samples);
+    Beside beside;
+    try {
+        beside = lookBeside(file, picture);
+    } catch (...) {
+        beside.found = georef::Found::nothing;
+    }
+    std::string projection;
+    bool fromFile = false;
+    if (!storedSamples && beside.found == georef::Found::calibration) {
+        fromFile = calibrateFromFile(map, beside.calibration, &beside.problem);
+        if (fromFile) projection = beside.calibration.projection;
+        else beside.found = georef::Found::problem;
+    }
+    if (!fromFile && defaultCalibration &&
+        appendDefaultSamples(map, values.degreesPerPixel) != kalmoOk) {
         releaseMapPayload(map);
         return kalmoFailed;
     }
     // The payload's list is still empty: trading the links hands the samples over whole.
-    if (samples != nullptr && !defaultCalibration) std::swap(*map->calibrationSamples, *samples);
-    calculateTransformation(map);
+    const bool tookSamples = samples != nullptr && !defaultCalibration && !fromFile;
+    if (tookSamples) std::swap(*map->calibrationSamples, *samples);
+    if (storedSamples && beside.found == georef::Found::calibration)
+        projection = beside.calibration.projection;
+    if (!fromFile) calculateTransformation(map, projection);
 
     StateLock hold(state);
     Record* record = makeRecord(state, recordKindMap, map);
     if (record == nullptr || !listAdd(state.mapRecords, 0, reinterpret_cast<KalmoWord>(record))) {
         std::free(record);
-        if (samples != nullptr && !defaultCalibration)
-            std::swap(*map->calibrationSamples, *samples);
+        if (tookSamples) std::swap(*map->calibrationSamples, *samples);
         releaseMapPayload(map);
         return kalmoFailed;
+    }
+    try {
+        if (!projection.empty()) state.projections[record->identity] = projection;
+        state.calibrationFile = fromFile ? beside.calibration.file : std::string();
+        // A refused file matters when it would have calibrated the map.
+        if (beside.found == georef::Found::problem && !storedSamples)
+            state.calibrationProblems += beside.problem.text() + "\n";
+    } catch (...) {
+        // Without the note the map is still there, calibrated as the files allowed.
     }
     notifyLocked(state, record, "", notificationEntered);
     if (added != nullptr) *added = record;

@@ -167,7 +167,10 @@ int modifyLocked(DatabaseState& state, Item& item, const char* text) {
     // A handler may have deleted the map meanwhile.
     Record* record = findRecordLocked(state, recordKindMap, identity);
     if (record == nullptr) return kalmoOk;
-    calculateTransformation(static_cast<MapPayload*>(record->payload));
+    const auto projection = state.projections.find(identity);
+    calculateTransformation(
+        static_cast<MapPayload*>(record->payload),
+        projection != state.projections.end() ? projection->second : std::string());
     notifyLocked(state, record, text, notificationChanged);
     return kalmoOk;
 }
@@ -179,6 +182,7 @@ int deleteLocked(DatabaseState& state, Item& item) {
     if (records == nullptr) return kalmoNotHandled;
     if (!listRemoveElement(records, reinterpret_cast<KalmoWord>(record))) return kalmoOk;
     notifyLocked(state, record, "", notificationLeft);
+    state.projections.erase(record->identity);
     // Items of queries that were not told (a handler closed or reshaped them) go as well, so
     // that no item outlives its record.
     for (int kind : {recordKindMap, recordKindLai}) {

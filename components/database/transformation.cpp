@@ -1,8 +1,11 @@
 // The map transformation: world units per picture pixel and the picture's world area, from
-// the first two calibration samples.
+// the first two calibration samples, or from the fitted model of three or more samples or of a
+// projected map.
+#include <cmath>
 #include <limits>
 
 #include "database_operations.h"
+#include "georef/sample_list.h"
 
 namespace database {
 namespace {
@@ -53,9 +56,47 @@ void initialiseTransformation(Image* picture) {
     geometryScalarScale(rectangle, initialScale, initialScale);
 }
 
-int calculateTransformation(MapPayload* map) {
+namespace {
+
+// The picture's world area around the fitted model, and world units per picture column and
+// row at the picture's centre.
+int fittedTransformation(MapPayload* map, const std::string& projection) {
+    std::string message;
+    const auto model = georef::PictureModel::make(georef::worldSamplesOf(map->calibrationSamples),
+                                                  projection, &message);
+    Image* picture = map->picture;
+    const double width = static_cast<double>(geometryGetScalar(&picture->size.header, 0));
+    const double height = static_cast<double>(geometryGetScalar(&picture->size.header, 1));
+    georef::WorldBounds bounds{};
+    double cx = 0, cy = 0, rx = 0, ry = 0, dx = 0, dy = 0;
+    if (model == nullptr || !model->bounds(width, height, &bounds) ||
+        !model->worldOfPicture(width / 2, height / 2, &cx, &cy) ||
+        !model->worldOfPicture(width / 2 + 1, height / 2, &rx, &ry) ||
+        !model->worldOfPicture(width / 2, height / 2 + 1, &dx, &dy))
+        return kalmoInvalid;
+    const double sx = std::hypot(rx - cx, ry - cy);
+    const double sy = std::hypot(dx - cx, dy - cy);
+    if (!(sx >= 1 && sy >= 1 && sx < 9e18 && sy < 9e18)) return kalmoInvalid;
+    geometrySetScalar(&picture->scaleFactor.header, 0, std::llround(sx));
+    geometrySetScalar(&picture->scaleFactor.header, 1, std::llround(sy));
+    GeometryObject* rectangle = &picture->pictureRectangle.header;
+    geometrySetScalar(rectangle, 0, bounds.x0);
+    geometrySetScalar(rectangle, 1, bounds.y0);
+    geometrySetScalar(rectangle, 2, bounds.x1);
+    geometrySetScalar(rectangle, 3, bounds.y1);
+    return kalmoOk;
+}
+
+} // namespace
+
+bool usesFittedModel(List* samples, const std::string& projection) {
+    return listLen(samples) >= 3 || !projection.empty();
+}
+
+int calculateTransformation(MapPayload* map, const std::string& projection) {
     List* samples = map->calibrationSamples;
     if (samples == nullptr || listLen(samples) < 2 || map->picture == nullptr) return kalmoInvalid;
+    if (usesFittedModel(samples, projection)) return fittedTransformation(map, projection);
     ListIndex index = listCreateIndex(samples, 1);
     const auto* a = reinterpret_cast<const CalibrationSample*>(listAt(samples, index));
     listIndexInc(&index);

@@ -2,10 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "angle_text.h"
 #include "calibration_dialog.h"
 #include "decoration_text.h"
+#include "fitted_model.h"
+#include "samples_dialog.h"
+#include "georef/sample_list.h"
 #include "orvik/text.h"
 #include "platform/controls.h"
 #include "platform/modal.h"
@@ -20,6 +24,7 @@ const PlatformDialogItem dialogItems[] = {
     {dialogItemStatic, -1, u"No.", 5, 5, 20, 10, 0},
     {dialogItemRadio, calibrationSample1, u"1", 30, 4, 22, 11, controlGroupStart},
     {dialogItemRadio, calibrationSample2, u"2", 56, 4, 22, 11, 0},
+    {dialogItemButton, samplesMore, u"All...", 82, 3, 47, 12, 0},
     {dialogItemStatic, -1, u"Map", 5, 19, 40, 10, 0},
     {dialogItemStatic, -1, u"X:", 5, 33, 12, 10, 0},
     {dialogItemEdit, calibrationMapX, u"", 18, 31, 44, 12, controlDigitsOnly},
@@ -49,6 +54,7 @@ const PlatformDialogTemplate dialogTemplate = {
 struct Dialog {
     ViewState* state;
     List* samples;
+    std::string projection; // of a map drawn in one, for the fit of three or more samples
     CalibrationSample working[2];
     int shown; // 0 or 1
     std::int64_t selectedX, selectedY;
@@ -124,11 +130,6 @@ bool readFields(PlatformWindow* dialog, CalibrationSample& sample) {
     return true;
 }
 
-void complain(PlatformWindow* dialog, const char16_t* text) {
-    messageBeep(beepExclamation);
-    messageBoxShow(dialog, text, u"Error", messageBoxOk | messageBoxIconExclamation);
-}
-
 void switchTo(PlatformWindow* dialog, Dialog& d, int which) {
     if (d.shown == which) {
         dialogCheckRadio(dialog, calibrationSample1, calibrationSample2,
@@ -178,12 +179,46 @@ void fromDevice(PlatformWindow* dialog, Dialog& d) {
     fillWorld(dialog, d.working[d.shown]);
 }
 
+// Every sample in the dialog "Calibration Samples"; its OK stores them and ends this dialog too.
+void allSamples(PlatformWindow* dialog, Dialog& d) {
+    if (!readFields(dialog, d.working[d.shown])) {
+        complain(dialog, u"At least one value is not valid");
+        return;
+    }
+    std::vector<CalibrationSample> working;
+    for (ListIndex at = listCreateIndex(d.samples, 1); at != nullptr; listIndexInc(&at))
+        working.push_back(*reinterpret_cast<const CalibrationSample*>(listAt(d.samples, at)));
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (k < working.size()) working[k] = d.working[k];
+        else working.push_back(d.working[k]);
+    }
+    if (runSamplesDialog(dialog, d.samples, std::move(working), d.projection, d.selectedX,
+                         d.selectedY))
+        dialogEnd(dialog, buttonIdOk);
+}
+
 void confirm(PlatformWindow* dialog, Dialog& d) {
     if (!readFields(dialog, d.working[d.shown])) {
         complain(dialog, u"At least one value is not valid");
         return;
     }
-    if (!samplesDiffer(d.working[0], d.working[1])) {
+    if (listLen(d.samples) >= 3) {
+        // Three or more samples are fitted together: the two shown here need not differ in
+        // both X and Y, but all of them must not lie on one line.
+        std::vector<georef::WorldSample> samples = georef::worldSamplesOf(d.samples);
+        for (int k = 0; k < 2; ++k) {
+            const CalibrationSample& w = d.working[k];
+            samples[k] =
+                georef::WorldSample{static_cast<double>(w.mapPoint.scalars.wide[0]),
+                                    static_cast<double>(w.mapPoint.scalars.wide[1]),
+                                    w.worldPoint.scalars.wide[0], w.worldPoint.scalars.wide[1]};
+        }
+        std::string message;
+        if (georef::PictureModel::make(samples, d.projection, &message) == nullptr) {
+            complain(dialog, fitMessage(message).c_str());
+            return;
+        }
+    } else if (!samplesDiffer(d.working[0], d.working[1])) {
         complain(dialog, u"The X and/or Y values of the calibration samples are equal");
         return;
     }
@@ -231,6 +266,7 @@ PlatformWord dialogProcedure(PlatformWindow* dialog, unsigned message, PlatformW
         debugLine("TAVLO_ID_WORLDBYPOSDEV\n");
         fromDevice(dialog, *d);
         return 1;
+    case samplesMore: allSamples(dialog, *d); return 1;
     case calibrationSample1:
         debugLine("TAVLO_ID_CALSAMPLE1\n");
         switchTo(dialog, *d, 0);
@@ -263,6 +299,17 @@ bool samplesDiffer(const CalibrationSample& a, const CalibrationSample& b) {
 
 const PlatformDialogTemplate* calibrationDialogTemplate() { return &dialogTemplate; }
 
+void complain(PlatformWindow* dialog, const char16_t* text) {
+    messageBeep(beepExclamation);
+    messageBoxShow(dialog, text, u"Error", messageBoxOk | messageBoxIconExclamation);
+}
+
+std::u16string fitMessage(std::string message) {
+    if (!message.empty() && message[0] >= 'a' && message[0] <= 'z')
+        message[0] = static_cast<char>(message[0] - 32);
+    return orvik::text::toUtf16(message.c_str());
+}
+
 int openCalibrationDialog(ViewState& state, KalmoWord item, int x, int y) {
     if (openDialog != nullptr) return kalmoUnavailable;
     Dialog d{};
@@ -282,6 +329,8 @@ int openCalibrationDialog(ViewState& state, KalmoWord item, int x, int y) {
         MapEntry* entry = findMapByItem(state, item);
         if (entry == nullptr || entry->samples == nullptr) return kalmoNotFound;
         d.samples = entry->samples;
+        fittedModel(state, *entry);
+        if (entry->fitted != nullptr) d.projection = entry->fitted->projection;
     }
     int k = 0;
     for (ListIndex at = listCreateIndex(d.samples, 1); at != nullptr && k < 2;

@@ -28,4 +28,10 @@ bool samplesDiffer(const CalibrationSample& a, const CalibrationSample& b);
 
 const PlatformDialogTemplate* calibrationDialogTemplate();
 
+// A refusal in a calibration dialog: a beep and a box captioned "Error".
+void complain(PlatformWindow* dialog, const char16_t* text);
+
+// A message of the fit as the dialogs show it: a sentence with a capital.
+std::u16string fitMessage(std::string message);
+
 } // namespace tavlo

@@ -3,9 +3,15 @@
 // straight from the picture, so that a frame costs what the view costs at any zoom.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "navigation.h"
+
+namespace georef {
+class PictureModel;
+}
 
 namespace tavlo {
 
@@ -39,5 +45,37 @@ bool keepScaledPicture(int scaledWidth, int scaledHeight, int displayWidth, int 
 bool composeFromPicture(PixelPlane& target, const ScreenRect& destination,
                         const PixelPlane& picture, const PicturePlacement& placement,
                         const ViewFrame& frame);
+
+// The display pixels between the points of the sampling grid of a fitted model.
+inline constexpr int modelGridStep = 16;
+
+// The same for a map whose model is fitted (turned, skewed or projected): display pixel (x, y)
+// shows the picture pixel under the world point ((x + origin) * zoom), found through the
+// model's inverse exactly at the points of a grid of modelGridStep display pixels (fixed to
+// the world, so that a part redrawn matches the whole) and bilinearly between them. Pixels
+// outside the picture are left as they are. A reduced picture (denominator picture pixels a
+// side in each of its own) is sampled at the model's positions so divided. False when nothing
+// could be drawn.
+struct ModelGridCache;
+bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
+                         const PixelPlane& picture, const georef::PictureModel& model,
+                         const ViewFrame& frame, ModelGridCache* cache = nullptr,
+                         int denominator = 1);
+
+// The grid of the last frame, which the next frame at the same place and zoom takes again
+// instead of asking the model (a projection costs more than the sampling).
+struct ModelGridPoint {
+    double u = 0, v = 0;
+    bool valid = false;
+};
+struct ModelGridCache {
+    const georef::PictureModel* model = nullptr;
+    ViewFrame frame;
+    std::int64_t firstX = 0, firstY = 0;
+    std::size_t columns = 0, rows = 0;
+    int denominator = 1;
+    std::vector<std::vector<ModelGridPoint>> grid;
+    bool separable = false;
+};
 
 } // namespace tavlo

@@ -4,6 +4,7 @@
 
 #include "best_map.h"
 #include "decoration_text.h"
+#include "fitted_model.h"
 #include "map_pictures.h"
 #include "map_raster.h"
 #include "platform/draw.h"
@@ -130,7 +131,14 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area) {
     const PicturePlacement placement{m.x0, m.y0, fx * pixels.denominator, fy * pixels.denominator};
     bool drawn = false;
     DrawingResources& r = state.draw;
-    if (ensureScaledPicture(state, entry, placement, pixels)) {
+    const georef::PictureModel* model =
+        readInt(state, config::tavloUseDefaultScale) == 0 ? fittedModel(state, entry) : nullptr;
+    if (model != nullptr) {
+        // Turned or projected: each frame samples the view's part through the model.
+        PixelPlane surface = planeOf(r.surfaceBitmap);
+        drawn = composeThroughModel(surface, d, pixels.plane, *model, f, &entry.fitted->grid,
+                                    pixels.denominator);
+    } else if (ensureScaledPicture(state, entry, placement, pixels)) {
         const int sx = static_cast<int>(d.x0 + f.originX - entry.scaledLeft);
         const int sy = static_cast<int>(d.y0 + f.originY - entry.scaledTop);
         PlatformBitmap* previous = dcSelectBitmap(r.work, entry.scaled);

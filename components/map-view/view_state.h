@@ -28,6 +28,8 @@ namespace tavlo {
 
 namespace config = orvik::config;
 
+struct FittedModel;
+
 struct MapEntry {
     KalmoWord item = 0;
     MapPayload* payload = nullptr; // the Database's
@@ -47,6 +49,8 @@ struct MapEntry {
     int tier = 1;                // its MapTier (map_order.h), the level of the map list
     List* samples = nullptr;     // the Database's calibration samples
     int stretches = 0;           // how often the scaled picture was made
+    // The model of a map with three or more samples or a projection (fitted_model.h).
+    std::shared_ptr<FittedModel> fitted;
 };
 
 struct LaiEntry {

@@ -6,7 +6,11 @@
 
 namespace stiva {
 
-const char16_t dialogFilter[] = u"Raster Maps\0*.jpg *.bmp *.gif *.png\0All\0*.*\0";
+// Extensions in both cases: pictures from cameras and other systems often come in capitals, and
+// the dialog's patterns match case by case.
+const char16_t dialogFilter[] =
+    u"Raster Maps\0*.jpg *.jpeg *.bmp *.gif *.png *.tif *.tiff *.kap "
+    u"*.JPG *.JPEG *.BMP *.GIF *.PNG *.TIF *.TIFF *.KAP\0All\0*.*\0";
 
 char16_t* folderOf(const char16_t* path, bool* failed) {
     *failed = false;

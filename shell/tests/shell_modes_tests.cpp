@@ -209,6 +209,68 @@ TEST_F(Shell, APictureThatFailsToLoadIsReportedAndTheMapModeReturns) {
     EXPECT_EQ(MessageBoxes::texts[0], u"Failed to load map (memory too low?)");
 }
 
+// A chosen picture with a calibration beside it: the answer to "Keep" or "Calibrate".
+struct CalibrationChoice {
+    static inline int answer = 1;
+    static inline std::vector<std::u16string> texts;
+    static inline std::vector<std::vector<std::u16string>> buttons;
+    static int choose(void*, const PlatformMessageBoxRequest* request) {
+        texts.emplace_back(request->text);
+        std::vector<std::u16string> names;
+        for (int i = 0; i < request->buttonCount; ++i) names.emplace_back(request->buttons[i]);
+        buttons.push_back(names);
+        return request->buttonCount > 0 ? answer : buttonIdOk;
+    }
+};
+
+class ShellCalibrationFile : public Shell {
+protected:
+    // The demo picture copied to the documents with the given world file beside it, chosen.
+    void getMapWithWorldFile(const std::string& name, const std::string& worldFile, int answer) {
+        const std::string picture = running().documents + "/" + name + ".jpg";
+        std::filesystem::copy_file(
+            std::string(ORVIK_SOURCE_DIR) + "/data/demo/maps/baja-california.jpg", picture,
+            std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(running().documents + "/" + name + ".jgw") << worldFile;
+        worldFilePath = running().documents + "/" + name + ".jgw";
+        DialogAnswer::path = toWide(picture);
+        CalibrationChoice::answer = answer;
+        CalibrationChoice::texts.clear();
+        CalibrationChoice::buttons.clear();
+        hookFileDialog(DialogAnswer::answer, nullptr);
+        hookMessageBox(CalibrationChoice::choose, nullptr);
+        running().sendAsComponent(eventMenuCommand, commandGetMap);
+        hookFileDialog(nullptr, nullptr);
+        hookMessageBox(nullptr, nullptr);
+    }
+    std::string worldFilePath;
+};
+
+TEST_F(ShellCalibrationFile, KeepIsOfferedFirstAndKeepsTheMapAsItCame) {
+    getMapWithWorldFile("keep", "0.0191\n0\n0\n-0.018\n-120.66\n30.75\n", 1);
+    ASSERT_EQ(CalibrationChoice::texts.size(), 1u);
+    EXPECT_EQ(CalibrationChoice::texts[0],
+              toWide("The map is calibrated by " + worldFilePath + "."));
+    EXPECT_EQ(CalibrationChoice::buttons[0], (std::vector<std::u16string>{u"Keep", u"Calibrate"}));
+    EXPECT_EQ(shell().mode, Mode::map);
+}
+
+TEST_F(ShellCalibrationFile, CalibrateStillOpensTheCalibration) {
+    getMapWithWorldFile("again", "0.0191\n0\n0\n-0.018\n-120.66\n30.75\n", 2);
+    ASSERT_EQ(CalibrationChoice::texts.size(), 1u);
+    EXPECT_EQ(shell().mode, Mode::calibration);
+}
+
+TEST_F(ShellCalibrationFile, ARefusedFileIsNamedWithItsLineAndTheMapIsCalibratedAfresh) {
+    getMapWithWorldFile("bad", "0.0191\n0\n0\n-0,018\n-120.66\n30.75\n", 1);
+    ASSERT_EQ(CalibrationChoice::texts.size(), 1u);
+    EXPECT_EQ(CalibrationChoice::buttons[0].size(), 0u) << "a message, not a choice";
+    EXPECT_NE(CalibrationChoice::texts[0].find(
+                  toWide(worldFilePath + ", line 4: \"-0,018\" is not a number")),
+              std::u16string::npos);
+    EXPECT_EQ(shell().mode, Mode::calibration);
+}
+
 TEST_F(Shell, CalibrateFromTheListFiltersByIdAndJumpsToTheMap) {
     const ItemCommandRecord command{7, commandListCalibrate, {}, 0, 0};
     running().sendAsComponent(eventItemMenuEntry, reinterpret_cast<KalmoWord>(&command));

@@ -1,6 +1,9 @@
 // The calibration dialog: validation, samples written, switching, GPS and tapped positions.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -8,6 +11,7 @@
 
 #include "angle_text.h"
 #include "calibration_dialog.h"
+#include "samples_dialog.h"
 #include "orvik/records.h"
 #include "orvik/text.h"
 #include "decoration_text.h"
@@ -126,6 +130,104 @@ INSTANTIATE_TEST_SUITE_P(
                              {{tavlo::calibrationLongitude, u"W180"},
                               {tavlo::calibrationLatitude, u"N47.5"}},
                              nullptr}));
+
+TEST_F(MapViewDialog, threeSamplesAreFittedTogetherAndRefusedOnOneLine) {
+    // A third sample: the first two then need not differ in X, but no three may lie in a row.
+    auto* third = static_cast<CalibrationSample*>(std::calloc(1, sizeof(CalibrationSample)));
+    geometryInitObject(&third->mapPoint.header, geometryKindPoint, geometryTypeMap);
+    geometryInitObject(&third->worldPoint.header, geometryKindPoint, geometryTypeWorld);
+    third->mapPoint.scalars.wide[0] = 63;
+    third->mapPoint.scalars.wide[1] = 0;
+    third->worldPoint.scalars.wide[0] = 63 * 100000 * D;
+    ASSERT_TRUE(listAdd(map->samples, 0, reinterpret_cast<KalmoWord>(third)));
+    const Driver sameRow = open([&](PlatformWindow* dialog) {
+        dialogSetItemText(dialog, tavlo::calibrationMapY, u"31");
+        click(dialog, buttonIdOk);
+    });
+    EXPECT_TRUE(sameRow.messages.empty()) << "a row shared by two of three samples";
+    EXPECT_EQ(sample(0).mapPoint.scalars.wide[1], 31);
+    // Sample 1 moved onto the line through samples 2 (63, 31) and 3 (63, 0).
+    const Driver inARow = open([&](PlatformWindow* dialog) {
+        dialogSetItemText(dialog, tavlo::calibrationMapX, u"63");
+        dialogSetItemText(dialog, tavlo::calibrationMapY, u"10");
+        click(dialog, buttonIdOk);
+    });
+    ASSERT_EQ(inARow.messages.size(), 1u);
+    EXPECT_EQ(inARow.messages[0],
+              u"The samples lie on one line: place them apart, not all in a row");
+    EXPECT_EQ(sample(0).mapPoint.scalars.wide[1], 31);
+}
+
+// The dialog "Calibration Samples", opened from "Change Calibration Sample" with "All...".
+bool isSamplesDialog(PlatformWindow* dialog) {
+    return dialogGetItem(dialog, tavlo::samplesNumber) != nullptr;
+}
+
+TEST_F(MapViewDialog, allSamplesAddsSamplesAndShowsTheirResiduals) {
+    // 0.01° a picture pixel from 10°E, 50°N.
+    calibrate(map, 0, 0, lonUnits(10), latUnits(50), 64, 32, lonUnits(10.64), latUnits(49.68));
+    std::vector<std::u16string> numbers, residuals, rms;
+    const Driver driver = open([&](PlatformWindow* dialog) {
+        if (!isSamplesDialog(dialog)) {
+            click(dialog, tavlo::samplesMore);
+            return;
+        }
+        rms.push_back(text(dialog, tavlo::samplesRms));
+        click(dialog, tavlo::samplesAdd);
+        numbers.push_back(text(dialog, tavlo::samplesNumber));
+        dialogSetItemText(dialog, tavlo::samplesMapX, u"30");
+        dialogSetItemText(dialog, tavlo::samplesMapY, u"5");
+        dialogSetItemText(dialog, tavlo::samplesLongitude, u"E10.3");
+        dialogSetItemText(dialog, tavlo::samplesLatitude, u"N49.95");
+        click(dialog, tavlo::samplesAdd);
+        numbers.push_back(text(dialog, tavlo::samplesNumber));
+        // Two pixels east of where the others put it.
+        dialogSetItemText(dialog, tavlo::samplesMapX, u"10");
+        dialogSetItemText(dialog, tavlo::samplesMapY, u"20");
+        dialogSetItemText(dialog, tavlo::samplesLongitude, u"E10.12");
+        dialogSetItemText(dialog, tavlo::samplesLatitude, u"N49.8");
+        click(dialog, tavlo::samplesPrevious);
+        click(dialog, tavlo::samplesNext);
+        residuals.push_back(text(dialog, tavlo::samplesResidual));
+        rms.push_back(text(dialog, tavlo::samplesRms));
+        click(dialog, buttonIdOk);
+    });
+    EXPECT_TRUE(driver.messages.empty());
+    EXPECT_EQ(numbers, (std::vector<std::u16string>{u"Sample 3 of 3", u"Sample 4 of 4"}));
+    ASSERT_EQ(rms.size(), 2u);
+    EXPECT_EQ(rms[0], u"Two samples: no residuals");
+    ASSERT_EQ(residuals.size(), 1u);
+    // The fourth sample is 2 pixels off; the fit takes a share of that from the others.
+    double metres = 0, pixels = 0;
+    ASSERT_EQ(std::sscanf(orvik::text::toUtf8(residuals[0]).c_str(), "Residual %lf m, %lf px",
+                          &metres, &pixels),
+              2)
+        << orvik::text::toUtf8(residuals[0]);
+    // Some of the 2 pixels (about 1.4 km) stay with the sample, in metres as in pixels.
+    EXPECT_GT(pixels, 0.1);
+    EXPECT_LT(pixels, 2.0);
+    EXPECT_NEAR(metres / pixels, 0.01 * 111319.49 * std::cos(49.8 * M_PI / 180), 150);
+    EXPECT_EQ(residuals[0].rfind(u"Residual ", 0), 0u);
+    EXPECT_EQ(rms[1].rfind(u"RMS ", 0), 0u);
+    ASSERT_EQ(listLen(map->samples), 4);
+    EXPECT_EQ(sample(2).mapPoint.scalars.wide[0], 30);
+    EXPECT_EQ(sample(3).mapPoint.scalars.wide[1], 20);
+}
+
+TEST_F(MapViewDialog, allSamplesKeepsTwoAtLeastAndCancelChangesNothing) {
+    const Driver driver = open([&](PlatformWindow* dialog) {
+        if (!isSamplesDialog(dialog)) {
+            click(dialog, tavlo::samplesMore);
+            return;
+        }
+        click(dialog, tavlo::samplesRemove);
+        click(dialog, tavlo::samplesAdd);
+        click(dialog, buttonIdCancel);
+    });
+    ASSERT_EQ(driver.messages.size(), 1u);
+    EXPECT_EQ(driver.messages[0], u"A map needs two calibration samples at least");
+    EXPECT_EQ(listLen(map->samples), 2);
+}
 
 TEST_F(MapViewDialog, confirmedValuesReachTheSamples) {
     open([&](PlatformWindow* dialog) {

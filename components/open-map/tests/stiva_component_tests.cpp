@@ -134,7 +134,9 @@ TEST_F(StivaTest, TheFirstRequestShowsTheDialogAsConfiguredWithoutAFolder) {
     const SeenRequest& seen = script.seen[0];
     EXPECT_EQ(seen.owner, window->handle());
     EXPECT_EQ(seen.title, u"Open Map");
-    const char16_t expectedFilter[] = u"Raster Maps\0*.jpg *.bmp *.gif *.png\0All\0*.*\0";
+    const char16_t expectedFilter[] =
+        u"Raster Maps\0*.jpg *.jpeg *.bmp *.gif *.png *.tif *.tiff *.kap "
+        u"*.JPG *.JPEG *.BMP *.GIF *.PNG *.TIF *.TIFF *.KAP\0All\0*.*\0";
     EXPECT_EQ(seen.filter,
               std::u16string(expectedFilter, sizeof expectedFilter / sizeof(char16_t)));
     EXPECT_EQ(seen.filterIndex, 1);

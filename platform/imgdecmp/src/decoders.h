@@ -36,7 +36,7 @@ struct MappedAllocator {
 
 using PictureData = std::vector<unsigned char, MappedAllocator<unsigned char>>;
 
-enum class PictureFormat { unknown, jpeg, png, gif, bmp };
+enum class PictureFormat { unknown, jpeg, png, gif, bmp, gdal };
 
 // The format named by a picture's first bytes.
 PictureFormat sniffFormat(const unsigned char* data, std::size_t size);
@@ -54,6 +54,12 @@ struct BitmapTarget {
 int decodeJpeg(const PictureData& data, const BitmapTarget& target, PlatformBitmap** bitmap);
 int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarget& target,
                  PlatformBitmap** bitmap);
+// GeoTIFF and BSB/KAP charts (gdal_decoder.cpp): whether the first bytes are one, and the
+// decoder.
+bool gdalFormat(const unsigned char* data, std::size_t size);
+int decodeWithGdal(const PictureData& data, const BitmapTarget& target, PlatformBitmap** bitmap);
+// The picture's size from the whole file; false when GDAL cannot open it.
+bool gdalHeaderSize(const PictureData& data, int* width, int* height);
 
 // True when the JPEG data runs from its start marker through an end-of-image marker, so a
 // cut file is told apart from a whole one whatever the decoder would make of it.

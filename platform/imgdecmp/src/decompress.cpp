@@ -26,6 +26,7 @@ int decodeData(const PictureData& data, const BitmapTarget& target, PlatformBitm
     case PictureFormat::png:
     case PictureFormat::gif:
     case PictureFormat::bmp: return decodeWithQt(data, format, target, bitmap);
+    case PictureFormat::gdal: return decodeWithGdal(data, target, bitmap);
     case PictureFormat::unknown: break;
     }
     return imageDecodeUndecodable;

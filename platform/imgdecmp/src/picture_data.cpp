@@ -20,6 +20,9 @@ PictureFormat sniffFormat(const unsigned char* data, std::size_t size) {
     if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
         return PictureFormat::bmp;
     }
+    if (gdalFormat(data, size)) {
+        return PictureFormat::gdal;
+    }
     return PictureFormat::unknown;
 }
 

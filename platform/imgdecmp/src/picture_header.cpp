@@ -97,6 +97,9 @@ extern "C" __attribute__((visibility("default"))) int InspectImageIndirect(
             int found = 0;
             if (format == PictureFormat::jpeg) {
                 found = jpegHeaderSize(data.data(), data.size(), &width, &height);
+            } else if (format == PictureFormat::gdal) {
+                // A TIFF's directory may come last: GDAL sizes the whole file.
+                if (ended) found = gdalHeaderSize(data, &width, &height) ? 1 : -1;
             } else if (format != PictureFormat::unknown &&
                        (data.size() >= qtHeaderBytes || ended)) {
                 found = qtHeaderSize(data.data(), data.size(), format, &width, &height);
@@ -106,7 +109,8 @@ extern "C" __attribute__((visibility("default"))) int InspectImageIndirect(
                 *render = ImageRender{width, height};
                 return imageDecodeOk;
             }
-            if (found < 0 || ended || data.size() >= headerLimit) return imageDecodeUndecodable;
+            if (found < 0 || ended || (data.size() >= headerLimit && format != PictureFormat::gdal))
+                return imageDecodeUndecodable;
         }
     } catch (...) {
         return imageDecodeFailed;

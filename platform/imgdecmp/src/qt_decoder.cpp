@@ -21,6 +21,7 @@ const char* readerFormat(PictureFormat format) {
     case PictureFormat::png: return "png";
     case PictureFormat::gif: return "gif";
     case PictureFormat::bmp: return "bmp";
+    case PictureFormat::gdal:
     case PictureFormat::unknown: break;
     }
     return nullptr;

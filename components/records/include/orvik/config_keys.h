@@ -74,6 +74,10 @@ inline constexpr ConfigKey quillanDisableDelete{"quillanDisableDelete"};
 // null when every picture loaded. The Database keeps those maps' entries and saves them back
 // unchanged. The text is the Database's and stays valid until its next restore or its stop.
 inline constexpr ConfigKey databaseUnavailableMaps{"databaseUnavailableMaps"};
+// The calibration file the last loaded map took its calibration from, and the calibration
+// files refused since the last load request (one problem a line); null when none.
+inline constexpr ConfigKey databaseCalibrationFile{"databaseCalibrationFile"};
+inline constexpr ConfigKey databaseCalibrationProblems{"databaseCalibrationProblems"};
 // The tracks (put by the application): the board the map view draws them from
 // (tracks::TrailBoard*), the recording's folder (narrow text, read when put), the recording
 // switch (int, also read), a GPX file to open for showing or to close (narrow text path); read:

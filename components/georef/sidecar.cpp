@@ -1,0 +1,151 @@
+// Finding and reading the calibration files beside a picture. Reads are capped: a calibration
+// file is small, and a huge file of that name is not one.
+#include "georef/sidecar.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "georef/map_file.h"
+#include "georef/raster_georeferencing.h"
+#include "georef/world_file.h"
+
+namespace georef {
+namespace {
+
+constexpr long maxCalibrationBytes = 1 << 20;
+
+bool isFile(const std::string& path) {
+    struct stat s {};
+    return ::stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
+
+// False with a problem when the file cannot be read or is too large.
+bool readSmallFile(const std::string& path, std::string* text, Problem* problem) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        *problem = Problem{path, 0, "the file cannot be read"};
+        return false;
+    }
+    text->clear();
+    char buffer[8192];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        text->append(buffer, got);
+        if (text->size() > maxCalibrationBytes) {
+            std::fclose(f);
+            *problem = Problem{path, 0, "the file is too large for a calibration file"};
+            return false;
+        }
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) *problem = Problem{path, 0, "the file cannot be read"};
+    return !failed;
+}
+
+// The first few kilobytes of a file; false when it cannot be read.
+bool readStart(const std::string& path, std::string* text) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    char buffer[4096];
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, f);
+    std::fclose(f);
+    text->assign(buffer, got);
+    return true;
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return text;
+}
+
+Found fromMapFile(const std::string& path, const std::string& text, Calibration* calibration,
+                  Problem* problem) {
+    MapFile map;
+    if (!readMapFile(text, path, &map, problem) ||
+        !tiesWithinWorld(map.calibration, path, 0, problem))
+        return Found::problem;
+    *calibration = std::move(map.calibration);
+    calibration->file = path;
+    return Found::calibration;
+}
+
+// The ".map" files of the folder that name the picture on their picture line.
+Found mapNamingPicture(const std::string& folder, const std::string& pictureName,
+                       Calibration* calibration, Problem* problem) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return Found::nothing;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && lowered(name.substr(name.size() - 4)) == ".map")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    const std::string wanted = lowered(pictureName);
+    for (const std::string& name : names) {
+        const std::string path = (folder.empty() ? "" : folder + "/") + name;
+        // Only the picture line matters here, within the file's first lines; a broken file
+        // of another picture is not ours.
+        std::string head;
+        if (!isFile(path) || !readStart(path, &head)) continue;
+        const std::size_t first = head.find('\n');
+        const std::size_t second = first == std::string::npos ? first : head.find('\n', first + 1);
+        const std::size_t third =
+            second == std::string::npos ? second : head.find('\n', second + 1);
+        if (third == std::string::npos) continue;
+        std::string line = head.substr(second + 1, third - second - 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (lowered(std::string(pictureFileName(line))) != wanted) continue;
+        std::string text;
+        if (!readSmallFile(path, &text, problem)) return Found::problem;
+        return fromMapFile(path, text, calibration, problem);
+    }
+    return Found::nothing;
+}
+
+} // namespace
+
+Found findCalibration(const std::string& picturePath, double width, double height,
+                      Calibration* calibration, Problem* problem) {
+    if (carriesGeoreferencing(picturePath)) {
+        const Found own =
+            readRasterGeoreferencing(picturePath, width, height, calibration, problem);
+        if (own != Found::nothing) return own;
+    }
+    for (const std::string& candidate : worldFileCandidates(picturePath)) {
+        if (!isFile(candidate)) continue;
+        std::string text;
+        if (!readSmallFile(candidate, &text, problem)) return Found::problem;
+        Affine model;
+        if (!readWorldFile(text, candidate, &model, problem)) return Found::problem;
+        Calibration result = calibrationOfModel(model, width, height);
+        // The position lines are where a wrong placement comes from.
+        if (!tiesWithinWorld(result, candidate, 5, problem)) return Found::problem;
+        *calibration = std::move(result);
+        calibration->file = candidate;
+        return Found::calibration;
+    }
+    const std::size_t slash = picturePath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : picturePath.substr(0, slash);
+    const std::string name =
+        slash == std::string::npos ? picturePath : picturePath.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    const std::string base = (folder.empty() ? "" : folder + "/") +
+                             (dot == std::string::npos ? name : name.substr(0, dot));
+    for (const char* extension : {".map", ".MAP"}) {
+        const std::string candidate = base + extension;
+        if (!isFile(candidate)) continue;
+        std::string text;
+        if (!readSmallFile(candidate, &text, problem)) return Found::problem;
+        return fromMapFile(candidate, text, calibration, problem);
+    }
+    return mapNamingPicture(folder, name, calibration, problem);
+}
+
+} // namespace georef
