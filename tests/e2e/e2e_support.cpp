@@ -233,8 +233,26 @@ bool Display::clickUntilChanged(int x, int y, int left, int top, int right, int 
 }
 
 bool Display::chooseFromMenu(int menuX, int menuY, int itemX, int itemY) {
-    return clickUntilChanged(menuX, menuY, itemX - 10, itemY - 5, itemX + 10, itemY + 5) &&
-           clickUntilChanged(itemX, itemY, itemX - 10, itemY - 5, itemX + 10, itemY + 5);
+    const int left = itemX - 10, top = itemY - 5, right = itemX + 10, bottom = itemY + 5;
+    // What changed near the item after the menu's click may have been the view itself (a
+    // picture arriving from its decoder) and not the menu: when the item's click then changes
+    // nothing, the menu was never open, so it is opened again.
+    return waitUntil(
+        [&] {
+            if (!clickUntilChanged(menuX, menuY, left, top, right, bottom)) return false;
+            const std::vector<std::uint8_t> open =
+                pixelsOf(stillScreen(), left, top, right, bottom);
+            if (open.empty()) return false;
+            click(itemX, itemY);
+            return waitUntil(
+                [&] {
+                    const std::vector<std::uint8_t> now =
+                        pixelsOf(screenshot(), left, top, right, bottom);
+                    return !now.empty() && now != open;
+                },
+                10000);
+        },
+        windowBound);
 }
 
 Picture Display::screenshot(const std::string& savedAs) {

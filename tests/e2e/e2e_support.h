@@ -74,8 +74,9 @@ public:
     // Clicks until the pixels of the rectangle change (a menu opens, a view redraws): a click
     // that reaches a window still settling is lost. False when they never changed.
     bool clickUntilChanged(int x, int y, int left, int top, int right, int bottom);
-    // Opens the pop-up menu at the first point and chooses the item at the second: each click
-    // is repeated until the item's surroundings change (the menu opens, the menu closes).
+    // Opens the pop-up menu at the first point and chooses the item at the second: the menu's
+    // click is repeated until the item's surroundings change (the menu opens), and the whole
+    // choice again when the item's click changes nothing (the menu was not open after all).
     bool chooseFromMenu(int menuX, int menuY, int itemX, int itemY);
     Picture screenshot(const std::string& savedAs = std::string());
     // The screen once two screenshots in a row agree; empty when it never comes to rest.
