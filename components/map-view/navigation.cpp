@@ -90,6 +90,27 @@ void moveBy(ViewFrame& frame, std::int64_t dx, std::int64_t dy) {
         static_cast<std::int64_t>(y > int64Max ? int64Max : (y < int64Min ? int64Min : y));
 }
 
+void clampOrigin(ViewFrame& frame) { moveBy(frame, 0, 0); }
+
+std::int64_t wrapPeriod(const ViewFrame& frame) {
+    if (frame.zoom <= 0) return 0;
+    return 2 * (geometryWorldLongitudeLimit / frame.zoom);
+}
+
+void wrappedWorldOfDisplay(const ViewFrame& frame, std::int64_t x, std::int64_t y,
+                           std::int64_t* worldX, std::int64_t* worldY) {
+    constexpr __int128 turn = 2 * static_cast<__int128>(geometryWorldLongitudeLimit);
+    __int128 wx = (static_cast<__int128>(x) + frame.originX) * frame.zoom;
+    __int128 wy = (static_cast<__int128>(y) + frame.originY) * frame.zoom;
+    wx %= turn;
+    if (wx >= geometryWorldLongitudeLimit) wx -= turn;
+    else if (wx < -static_cast<__int128>(geometryWorldLongitudeLimit)) wx += turn;
+    if (wy > geometryWorldLatitudeLimit) wy = geometryWorldLatitudeLimit;
+    else if (wy < -geometryWorldLatitudeLimit) wy = -geometryWorldLatitudeLimit;
+    *worldX = static_cast<std::int64_t>(wx);
+    *worldY = static_cast<std::int64_t>(wy);
+}
+
 bool zoomToRectangle(ViewFrame& frame, const WorldRect& rect, const ScaleLimits& limits,
                      const ScreenRect& view) {
     const std::int64_t w = view.width();

@@ -91,11 +91,11 @@ bool ensureScaledPicture(ViewState& state, MapEntry& entry, const PicturePlaceme
     return true;
 }
 
-void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area) {
+// f is the view's frame, or the frame that shows one of the map's copies a turn east or west.
+void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area, const ViewFrame& f) {
     WorldRect m;
     std::int64_t fx = 0, fy = 0;
     if (!mapGeometry(state, entry, &m, &fx, &fy)) return;
-    const ViewFrame& f = state.frame;
     const WorldRect a{clampWide((static_cast<__int128>(area.x0) + f.originX) * f.zoom),
                       clampWide((static_cast<__int128>(area.y0) + f.originY) * f.zoom),
                       clampWide((static_cast<__int128>(area.x1) + f.originX) * f.zoom),
@@ -131,15 +131,27 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area) {
     }
     if (!drawn) mapNotAvailable(state, d);
     if (readInt(state, config::tavloDisplayCalibration) != 0)
-        drawCalibrationSamples(state, entry, m, fx, fy);
+        drawCalibrationSamples(state, entry, m, fx, fy, f);
 }
 
 void drawMaps(ViewState& state, const ScreenRect& area) {
     if (state.maps == nullptr || state.frame.zoom <= 0) return;
     GeometryListIterator* it = geometryListCreateIterator(state.maps, nullptr, 1);
     if (it == nullptr) return;
-    while (geometryListNextItem(it) != 0)
-        drawMap(state, *reinterpret_cast<MapEntry*>(geometryListGetName(it)), area);
+    // The world repeats east and west: every turn whose copy meets the area is drawn, so a map
+    // stays in sight across the antimeridian.
+    const std::int64_t period = wrapPeriod(state.frame);
+    constexpr std::int64_t mostTurns = 16; // only a world far narrower than the view needs more
+    std::int64_t turns = period > 0 ? (area.width() + period - 1) / period + 1 : 0;
+    if (turns > mostTurns) turns = mostTurns;
+    while (geometryListNextItem(it) != 0) {
+        auto& entry = *reinterpret_cast<MapEntry*>(geometryListGetName(it));
+        for (std::int64_t k = -turns; k <= turns; ++k) {
+            ViewFrame copy = state.frame;
+            copy.originX = clampWide(static_cast<__int128>(copy.originX) - k * period);
+            drawMap(state, entry, area, copy);
+        }
+    }
     geometryListDeleteIterator(it);
 }
 

@@ -82,7 +82,9 @@ bool setZoomKeepingCentreLocked(ViewState& state, std::int64_t zoom) {
 
 void zoomToWorldLocked(ViewState& state, const WorldRect& rect) {
     state.following = false;
-    zoomToRectangle(state.frame, rect, scaleLimits(state), state.view);
+    // Brought within the range the arrow keys keep, so the next move does not jump.
+    if (zoomToRectangle(state.frame, rect, scaleLimits(state), state.view))
+        clampOrigin(state.frame);
 }
 
 bool mapGeometry(ViewState& state, const MapEntry& entry, WorldRect* rect,
@@ -137,8 +139,9 @@ void showAllMapsLocked(ViewState& state) {
 
 MapEntry* mapUnderPoint(ViewState& state, int x, int y, bool ignorePoint) {
     if (ignorePoint) return firstMap(state, nullptr);
+    // A point on a map's copy east or west of the antimeridian names that map.
     std::int64_t wx = 0, wy = 0;
-    if (!worldOfDisplay(state.frame, x, y, &wx, &wy)) return nullptr;
+    wrappedWorldOfDisplay(state.frame, x, y, &wx, &wy);
     GeometryPointRecord point{};
     geometryInitObject(&point.header, geometryKindPoint, geometryTypeWorld);
     point.scalars.wide[0] = wx;

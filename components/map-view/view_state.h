@@ -160,7 +160,8 @@ bool mapGeometry(ViewState& state, const MapEntry& entry, WorldRect* rect,
                  std::int64_t* resolutionX, std::int64_t* resolutionY);
 void drawDecoration(ViewState& state, const ScreenRect& area);
 void drawCalibrationSamples(ViewState& state, const MapEntry& entry, const WorldRect& rect,
-                            std::int64_t resolutionX, std::int64_t resolutionY);
+                            std::int64_t resolutionX, std::int64_t resolutionY,
+                            const ViewFrame& frame);
 
 // ---- navigation and commands (view_commands.cpp, view_navigation.cpp) ----
 int onEvent(Performer* performer, const Event* event);
