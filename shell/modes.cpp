@@ -302,6 +302,24 @@ void enterInitialMode() {
     handlersOf(Mode::start).enter(0);
 }
 
+void desktopCommand(int command) {
+    ShellState& s = shell();
+    switch (command) {
+    case commandGetMapKey:
+        if (s.mode == Mode::map) switchMode(Mode::getMap, 0, 0);
+        break;
+    case commandZoomInKey:
+    case commandZoomOutKey:
+        sendEvent(eventScaleStepCoarse, command == commandZoomInKey ? -1 : 1);
+        break;
+    case commandLeaveKey:
+        // Leaving without OK stores nothing: the map keeps the calibration it had.
+        if (s.mode == Mode::calibration) switchMode(Mode::map, 0, 0);
+        break;
+    default: break;
+    }
+}
+
 int handleEvent(const Event* event) {
     if (event == nullptr) return kalmoOk;
     handlersOf(shell().mode).event(event);

@@ -39,6 +39,11 @@ PlatformWord windowProcedure(PlatformWindow* window, unsigned message, PlatformW
 // Key and stylus messages as events: false when the message makes none.
 bool translateKey(unsigned message, PlatformWord first, PlatformWord second, KalmoWord* code,
                   KalmoWord* payload);
+// Wheel, right and middle button messages (and moves while one of those is held) as pointer
+// gestures; false when the message is none of those, for the stylus to take.
+bool onDesktopPointer(unsigned message, PlatformWord first, PlatformWord second);
+// The desktop's key commands (accelerators and Esc) in the present mode.
+void desktopCommand(int command);
 // The window's present rectangle into windowRectangle, right and bottom inclusive.
 void storeWindowRectangle(ShellState& s);
 void fullScreenOn();

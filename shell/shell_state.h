@@ -74,6 +74,12 @@ struct ShellState {
     bool fullScreenApplied = false; // the window really is full screen now
     bool quit = false;
     bool mouseCaptured = false;
+    // A right or middle button held (its down message, 0 none), where it went down, and
+    // whether it pans yet; the wheel's turn not yet a whole notch.
+    unsigned pointerButton = 0;
+    int pointerDownX = 0, pointerDownY = 0;
+    bool pointerPanning = false;
+    int wheelRest = 0;
     Mode mode = Mode::start;
 
     PlatformWindow* htmlView = nullptr;

@@ -11,7 +11,16 @@ namespace {
 
 const char16_t windowClassName[] = u"Orvik BE";
 
-const PlatformAccelerator quitAccelerator[] = {{acceleratorControl, 'Q', commandQuit}};
+const PlatformAccelerator accelerators[] = {
+    {acceleratorControl, 'Q', commandQuit},
+    {acceleratorControl, 'O', commandGetMapKey},
+    {acceleratorControl, keyPlusEquals, commandZoomInKey},
+    {acceleratorControl | acceleratorShift, keyPlusEquals, commandZoomInKey},
+    {acceleratorControl, keyAdd, commandZoomInKey},
+    {acceleratorControl, keyMinus, commandZoomOutKey},
+    {acceleratorControl, keySubtract, commandZoomOutKey},
+    {0, keyEscape, commandLeaveKey},
+};
 
 // The lock makes "is one running? if not, publish mine" one step across processes, so two
 // programs started together end with exactly one running.
@@ -76,7 +85,8 @@ int startMainWindow() {
     windowShow(s.window, s.showCommand);
     windowUpdate(s.window);
 
-    s.accelerators = acceleratorsCreate(quitAccelerator, 1);
+    s.accelerators = acceleratorsCreate(
+        accelerators, static_cast<int>(sizeof accelerators / sizeof accelerators[0]));
     windowAssignAppButtons(s.window);
 
     s.fullScreen = false;

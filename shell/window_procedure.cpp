@@ -134,10 +134,19 @@ PlatformWord windowProcedure(PlatformWindow* window, unsigned message, PlatformW
             sendEvent(eventTitleOk, 0);
         } else if (id == commandQuit) {
             messageSend(window, messageClose, 0, 0);
+        } else {
+            desktopCommand(id);
         }
         return 1;
     }
+    case messageMouseWheel:
+    case messageRightButtonDown:
+    case messageRightButtonUp:
+    case messageMiddleButtonDown:
+    case messageMiddleButtonUp: onDesktopPointer(message, first, second); return 0;
     case messageMouseMove:
+        if (onDesktopPointer(message, first, second)) return 0;
+        return onStylus(message, first, second);
     case messageLeftButtonDown:
     case messageLeftButtonUp:
     case messageLeftButtonDoubleClick: return onStylus(message, first, second);

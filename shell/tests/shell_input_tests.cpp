@@ -64,7 +64,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"enter", messageKeyUp, keyReturn, releaseBits | 1, false, 0, 0},
         KeyCase{"highBitsOfTheKeyWordIgnored", messageKeyDown, 0x10000 | keyUp, 1, true,
                 eventScrollUp, 0},
-        KeyCase{"otherMessage", messageMouseMove, keyUp, 0, false, 0, 0}),
+        KeyCase{"otherMessage", messageMouseMove, keyUp, 0, false, 0, 0},
+        // The desktop's keys act on the press and its repeats; in is the smaller scale.
+        KeyCase{"plusDown", messageKeyDown, keyPlusEquals, 1, true, eventScaleStepDown, 0},
+        KeyCase{"plusRepeated", messageKeyDown, keyPlusEquals, keyFlagPreviousDown | 1, true,
+                eventScaleStepDown, 0},
+        KeyCase{"plusReleased", messageKeyUp, keyPlusEquals, releaseBits | 1, false, 0, 0},
+        KeyCase{"minusDown", messageKeyDown, keyMinus, 1, true, eventScaleStepUp, 0},
+        KeyCase{"pageUpDown", messageKeyDown, keyPageUp, 1, true, eventScaleStepCoarse, -1},
+        KeyCase{"pageDownDown", messageKeyDown, keyPageDown, 1, true, eventScaleStepCoarse, 1},
+        KeyCase{"pageDownReleased", messageKeyUp, keyPageDown, releaseBits | 1, false, 0, 0},
+        KeyCase{"homeDown", messageKeyDown, keyHome, 1, true, eventShowAllMaps, 0},
+        KeyCase{"equalsCharacter", messageChar, '=', 1, false, 0, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -55,6 +55,40 @@ TEST(MapViewZoom, keepsTheWorldPointUnderTheCentre) {
     EXPECT_LT(std::llabs(worldUnderCentreY(f) - wy), f.zoom);
 }
 
+TEST(MapViewZoom, keepsTheWorldPointUnderAGivenPixel) {
+    const ScaleLimits limits{D, 1000, 800000000};
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{13, 577}, std::pair{799, 1}}) {
+        ViewFrame f{123456, -65432, 200000 * D};
+        std::int64_t wx = 0, wy = 0, after = 0, afterY = 0;
+        ASSERT_TRUE(worldOfDisplay(f, x, y, &wx, &wy));
+        ASSERT_TRUE(setZoomKeepingPoint(f, 90000 * D, limits, x, y));
+        ASSERT_TRUE(worldOfDisplay(f, x, y, &after, &afterY));
+        EXPECT_LE(std::llabs(after - wx), f.zoom) << x << "," << y;
+        EXPECT_LE(std::llabs(afterY - wy), f.zoom) << x << "," << y;
+    }
+}
+
+struct CoarseCase {
+    std::int64_t from;
+    int direction;
+    std::int64_t to;
+};
+
+class MapViewCoarseStep : public ::testing::TestWithParam<CoarseCase> {};
+
+TEST_P(MapViewCoarseStep, walksOneTwoFive) {
+    EXPECT_EQ(coarseScaleStep(GetParam().from, GetParam().direction), GetParam().to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MapViewCoarseStep,
+                         ::testing::Values(CoarseCase{25000, -1, 20000},
+                                           CoarseCase{20000, -1, 10000},
+                                           CoarseCase{10000, -1, 5000}, CoarseCase{25000, 1, 50000},
+                                           CoarseCase{50000, 1, 100000}, CoarseCase{1, -1, 1},
+                                           CoarseCase{1, 1, 2}, CoarseCase{0, 1, 1},
+                                           CoarseCase{5000000000000000000, 1, 5000000000000000000},
+                                           CoarseCase{800000000, -1, 500000000}));
+
 struct RefusedCase {
     std::int64_t scale;
     std::int64_t min;
