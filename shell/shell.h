@@ -42,8 +42,15 @@ bool translateKey(unsigned message, PlatformWord first, PlatformWord second, Kal
 // Wheel, right and middle button messages (and moves while one of those is held) as pointer
 // gestures; false when the message is none of those, for the stylus to take.
 bool onDesktopPointer(unsigned message, PlatformWord first, PlatformWord second);
+// A left press in the band left of the Maps list, and the drag and release that follow, set
+// the list's width; false for every other message.
+bool onMapsListEdge(unsigned message, PlatformWord second);
 // The desktop's key commands (accelerators and Esc) in the present mode.
 void desktopCommand(int command);
+// The profile section of the window's placement (window_placement.cpp).
+PersistenceParticipantTable& placementParticipant();
+// The Maps list at the window's right edge, at its kept width.
+void placeMapsList();
 // The window's present rectangle into windowRectangle, right and bottom inclusive.
 void storeWindowRectangle(ShellState& s);
 void fullScreenOn();

@@ -45,6 +45,12 @@ enum ComponentIndex : int {
     componentCount,
 };
 
+// The Maps list's width: room for ordinary map names, and the narrowest it may be dragged to.
+inline constexpr int defaultMapsListWidth = 200;
+inline constexpr int smallestMapsList = 80;
+inline constexpr int mapsListHeight = 80;
+inline constexpr int mapsListGrip = 6; // the band left of the list that drags its edge
+
 struct ShellState {
     int showCommand = 1;
 
@@ -80,6 +86,9 @@ struct ShellState {
     int pointerDownX = 0, pointerDownY = 0;
     bool pointerPanning = false;
     int wheelRest = 0;
+    int mapsListWidth = defaultMapsListWidth; // display pixels; the user drags its left edge
+    bool resizingMapsList = false;
+    Performer* placementPerformer = nullptr;
     Mode mode = Mode::start;
 
     PlatformWindow* htmlView = nullptr;

@@ -80,6 +80,37 @@ void capture(ShellState& s, bool on) {
 
 } // namespace
 
+bool onMapsListEdge(unsigned message, PlatformWord second) {
+    ShellState& s = shell();
+    const int x = platformPointX(second);
+    const int y = platformPointY(second);
+    if (message == messageLeftButtonDown && !s.mouseCaptured) {
+        PlatformRect client{};
+        windowGetClientRect(s.window, &client);
+        const int left = client.right - s.mapsListWidth;
+        if (getConfig(componentListView, config::viewerHide) != 0 || x >= left ||
+            x < left - mapsListGrip || y < client.top || y >= client.top + mapsListHeight)
+            return false;
+        s.resizingMapsList = true;
+        capture(s, true);
+        return true;
+    }
+    if (!s.resizingMapsList) return false;
+    PlatformRect client{};
+    windowGetClientRect(s.window, &client);
+    int width = client.right - x;
+    const int widest = (client.right - client.left) / 2;
+    if (width > widest) width = widest;
+    if (width < smallestMapsList) width = smallestMapsList;
+    s.mapsListWidth = width;
+    placeMapsList();
+    if (message == messageLeftButtonUp) {
+        s.resizingMapsList = false;
+        capture(s, false);
+    }
+    return true;
+}
+
 bool onDesktopPointer(unsigned message, PlatformWord first, PlatformWord second) {
     ShellState& s = shell();
     const int x = platformPointX(second);

@@ -20,6 +20,7 @@ PlatformWord onSize() {
     geometrySetScalar(size, 0, client.right - client.left);
     geometrySetScalar(size, 1, client.bottom - client.top);
     putConfig(componentMapView, config::viewerSize, reinterpret_cast<KalmoWord>(size));
+    placeMapsList();
     return 0;
 }
 
@@ -145,10 +146,12 @@ PlatformWord windowProcedure(PlatformWindow* window, unsigned message, PlatformW
     case messageMiddleButtonDown:
     case messageMiddleButtonUp: onDesktopPointer(message, first, second); return 0;
     case messageMouseMove:
-        if (onDesktopPointer(message, first, second)) return 0;
+        if (onDesktopPointer(message, first, second) || onMapsListEdge(message, second)) return 0;
         return onStylus(message, first, second);
     case messageLeftButtonDown:
     case messageLeftButtonUp:
+        if (onMapsListEdge(message, second)) return 0;
+        return onStylus(message, first, second);
     case messageLeftButtonDoubleClick: return onStylus(message, first, second);
     default: return windowDefaultProcedure(window, message, first, second);
     }
