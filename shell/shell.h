@@ -49,6 +49,11 @@ bool onMapsListEdge(unsigned message, PlatformWord second);
 void desktopCommand(int command);
 // The profile section of the window's placement (window_placement.cpp).
 PersistenceParticipantTable& placementParticipant();
+// The window's rectangle as the first start makes it, to tell a changed one by.
+void notePlacementAtStart();
+// A profile that had the section keeps it; one without it gains it only once the user
+// sized or maximised the window or sized the list, so that it is otherwise written as before.
+bool placementToBeSaved();
 // The Maps list at the window's right edge, at its kept width.
 void placeMapsList();
 // The window's present rectangle into windowRectangle, right and bottom inclusive.

@@ -89,6 +89,9 @@ struct ShellState {
     int mapsListWidth = defaultMapsListWidth; // display pixels; the user drags its left edge
     bool resizingMapsList = false;
     Performer* placementPerformer = nullptr;
+    InteractionInstance* persistenceInstance = nullptr;
+    PlatformRect firstPlacement{};
+    bool placementKept = false; // the restored profile had the window's section
     Mode mode = Mode::start;
 
     PlatformWindow* htmlView = nullptr;

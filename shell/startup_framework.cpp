@@ -120,6 +120,7 @@ int startFramework() {
     s.placementPerformer = generatePersistencePerformer(persistence, "orvikWindow", 0, nullptr,
                                                         nullptr, &placementParticipant());
     if (!registerIn(persistence, s.placementPerformer, {2})) return kalmoFailed;
+    s.persistenceInstance = persistence;
     return kalmoOk;
 }
 

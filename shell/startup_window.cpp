@@ -91,6 +91,7 @@ int startMainWindow() {
 
     s.fullScreen = false;
     storeWindowRectangle(s);
+    notePlacementAtStart();
     if (!findProgramDirectory(s)) return kalmoFailed;
     s.degreesPerPixel = computeDegreesPerPixel(s.window);
     s.mouseCaptured = false;

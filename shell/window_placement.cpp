@@ -81,6 +81,7 @@ int restorePlacement(Performer*, const char* text) {
         }
     }
     ShellState& s = shell();
+    s.placementKept = true;
     if (seen[itemListWidth]) s.mapsListWidth = values[itemListWidth];
     if (s.window != nullptr && seen[itemLeft] && seen[itemTop] && seen[itemWidth] &&
         seen[itemHeight]) {
@@ -92,7 +93,31 @@ int restorePlacement(Performer*, const char* text) {
     return kalmoOk;
 }
 
+// Whether the user has sized or maximised the window or sized the list. Where the window sits
+// is no sign: window systems shift a new window by their frame on their own.
+bool placementChanged() {
+    ShellState& s = shell();
+    PlatformRect normal{};
+    int maximised = 0;
+    if (s.window == nullptr || !windowGetPlacement(s.window, &normal, &maximised)) return false;
+    const PlatformRect& first = s.firstPlacement;
+    return maximised != 0 || s.mapsListWidth != defaultMapsListWidth ||
+           normal.right - normal.left != first.right - first.left ||
+           normal.bottom - normal.top != first.bottom - first.top;
+}
+
 } // namespace
+
+void notePlacementAtStart() {
+    ShellState& s = shell();
+    int maximised = 0;
+    if (s.window != nullptr) windowGetPlacement(s.window, &s.firstPlacement, &maximised);
+}
+
+bool placementToBeSaved() {
+    const ShellState& s = shell();
+    return s.placementKept || placementChanged();
+}
 
 PersistenceParticipantTable& placementParticipant() {
     static PersistenceParticipantTable table{&savePlacement, &restorePlacement};
