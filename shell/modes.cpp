@@ -41,13 +41,14 @@ void enterMap(KalmoWord) {
     applyFullScreen();
     putConfig(componentMapView, config::tavloDecoration, decorationAll);
     putConfig(componentMapView, config::tavloAllowedActions, allowAllActions);
+    // The maps' own scale before their entries arrive: a full view on arrival measures by it.
+    putConfig(componentMapView, config::tavloDisplayCalibration, 0);
+    putConfig(componentMapView, config::tavloUseDefaultScale, 0);
+    putConfig(componentMapView, config::tavloSelectionWithoutMap, 0);
     putConfig(componentMapView, config::tavloMapSpec, word("database:/map"));
     putConfig(componentMapView, config::tavloLAISpec, word("database:/lai"));
     putConfig(componentMapView, config::tavloMenu, word(&mapModeMapViewMenu));
     putConfig(componentMapView, config::tavloDisableMenuItems, 0);
-    putConfig(componentMapView, config::tavloDisplayCalibration, 0);
-    putConfig(componentMapView, config::tavloUseDefaultScale, 0);
-    putConfig(componentMapView, config::tavloSelectionWithoutMap, 0);
     putConfig(componentToolBar, config::dovraMenu, word(&mapModeToolBarMenu));
     putConfig(componentToolBar, config::dovraStatus, 0);
     putConfig(componentToolBar, config::dovraEnableInput, 0);

@@ -183,6 +183,35 @@ void showMapByItem(ViewState& state, KalmoWord item) {
     requestRedraw(state);
 }
 
+void showCalibratedMap(ViewState& state) {
+    bool shown = false;
+    {
+        ViewLock lock(state);
+        // Only the user's own view, once calibration's is gone, takes it.
+        if (state.calibratedSource.empty() || vectorSize(state.saved) > 0) return;
+        GeometryListIterator* it =
+            state.maps != nullptr ? geometryListCreateIterator(state.maps, nullptr, 0) : nullptr;
+        MapEntry* found = nullptr;
+        while (it != nullptr && found == nullptr && geometryListNextItem(it) != 0) {
+            auto* entry = reinterpret_cast<MapEntry*>(geometryListGetName(it));
+            const MapPayload* payload = entry->payload;
+            if (payload != nullptr && payload->source != nullptr &&
+                state.calibratedSource == payload->source)
+                found = entry;
+        }
+        if (it != nullptr) geometryListDeleteIterator(it);
+        if (found == nullptr) return;
+        geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(found), 0, 1);
+        WorldRect rect;
+        if (fullViewRectangle(state, *found, &rect)) zoomToWorldLocked(state, rect);
+        state.calibratedSource.clear();
+        shown = true;
+    }
+    if (!shown) return;
+    requestRedraw(state);
+    announceScale(state);
+}
+
 void startAutoScroll(ViewState& state, int dx, int dy) {
     ViewLock lock(state);
     state.following = false;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "database/records.h"
 #include "kalmo.h"
@@ -77,6 +78,9 @@ struct ViewState {
     KalmoWord laiQuery = -1;
     ViewFrame frame;
     bool following = false;
+    // The source of the map whose calibration was just stored: the view beneath shows it in
+    // full once its entry arrives there.
+    std::string calibratedSource;
 
     ScreenRect view;           // the configured view rectangle
     GeometryRecord viewArea{}; // the same as drawing and event area (screen type)
@@ -182,6 +186,8 @@ void showAllMapsLocked(ViewState& state);
 MapEntry* mapUnderPoint(ViewState& state, int x, int y, bool ignorePoint);
 void setFollow(ViewState& state, int mode); // 0 off, 1 on, 2 toggle
 void showMapByItem(ViewState& state, KalmoWord item);
+// Full View of the map whose calibration was stored, once the user's own view has its entry.
+void showCalibratedMap(ViewState& state);
 
 // ---- calibration (calibration_dialog.cpp) ----
 int openCalibrationDialog(ViewState& state, KalmoWord item, int x, int y);
