@@ -207,6 +207,68 @@ TEST_F(ManagedDesktop, AfterShowAllAndTenLeftPressesTheWorldStillCoversTheView) 
     display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/world-after-left.png");
 }
 
+// Whether the view 300 pixels left and right of (cx, cy) shows picture pixels far apart.
+bool farApart(const Picture& p, int cx, int cy) {
+    const Rgb a = rgbAt(p, cx - 300, cy), b = rgbAt(p, cx + 300, cy);
+    return isMapColour(a) && isMapColour(b) && (std::abs(a.r - b.r) > 20 || a.b != b.b);
+}
+
+// The map's menu by a right click at the view's centre, and its "Calibrate" entry; then the
+// screen once the title area's OK is up.
+Picture enterCalibration(Display& display, int cx, int cy, int okX, int okY) {
+    const Picture before = display.stillScreen();
+    const int itemX = cx + 55, itemY = cy + 142; // the menu's seventh entry
+    e2e::waitUntil([&] {
+        display.movePointer(cx, cy);
+        display.xdotool("click 3");
+        return e2e::waitUntil(
+            [&] {
+                return rgbAt(display.screenshot(), itemX, itemY) != rgbAt(before, itemX, itemY);
+            },
+            3000);
+    });
+    display.clickUntilChanged(itemX, itemY, okX - 4, okY - 4, okX + 4, okY + 4);
+    return display.stillScreen();
+}
+
+TEST_F(ManagedDesktop, EscLeavesCalibrationAndOkShowsTheCalibratedMap) {
+    start(1280, 800);
+    withWorldMap();
+    run();
+    focus();
+    const int cx = left + width / 2, cy = top + height / 2;
+    const int okX = left + width - 40, okY = top + 11;
+    const Picture start = display->stillScreen();
+    ASSERT_TRUE(isMapColour(rgbAt(start, cx, cy)));
+    ASSERT_FALSE(farApart(start, cx, cy)) << "the first view spans a picture pixel or two";
+
+    Picture calibrating = enterCalibration(*display, cx, cy, okX, okY);
+    ASSERT_FALSE(calibrating.empty());
+    ASSERT_NE(rgbAt(calibrating, okX, okY), rgbAt(start, okX, okY)) << "no OK in the title area";
+    focus();
+    display->key("Escape");
+    const Picture left_ = changedAround(calibrating, okX, okY);
+    ASSERT_FALSE(left_.empty());
+    EXPECT_EQ(rgbAt(left_, okX, okY), rgbAt(start, okX, okY)) << "Esc did not leave";
+    EXPECT_EQ(rgbAt(left_, cx, cy), rgbAt(start, cx, cy)) << "the view came back elsewhere";
+
+    calibrating = enterCalibration(*display, cx, cy, okX, okY);
+    ASSERT_FALSE(calibrating.empty());
+    ASSERT_NE(rgbAt(calibrating, okX, okY), rgbAt(start, okX, okY));
+    // Full View of the map after OK: the whole picture, hundreds of its pixels across the view.
+    // A click that reaches the button while it still settles is lost: it is clicked again.
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        display->click(okX, okY);
+        return e2e::waitUntil(
+            [&] {
+                const Picture p = display->screenshot();
+                return !p.empty() && farApart(p, cx, cy);
+            },
+            5000);
+    }));
+    display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/after-calibration.png");
+}
+
 TEST_F(ManagedDesktop, TheWindowComesBackAtItsSavedSize) {
     start(1280, 800);
     run();
