@@ -164,6 +164,19 @@ std::string fileUrl(const char16_t* path) {
     return url;
 }
 
+// What the user is told of a map that did not load: the cause where the picture said it.
+std::string loadFailureText(const LoadMapRequest& request) {
+    switch (static_cast<int>(request.pictureFailure)) {
+    case imageFailureNotAPicture: return "Failed to load map: not a picture Orvik can read.";
+    case imageFailureDamaged: return "Failed to load map: the file is damaged or cut short.";
+    case imageFailureTooLarge:
+        return "Failed to load map: too large: " + std::to_string(request.pictureWidth) + " x " +
+               std::to_string(request.pictureHeight) + " (the limit is 10000 px a side).";
+    case imageFailureNoMemory: return "Failed to load map: not enough memory.";
+    default: return "Failed to load map (memory too low?)";
+    }
+}
+
 void loadChosenMap(const char16_t* path) {
     if (path == nullptr) {
         switchMode(Mode::map, 0, 0);
@@ -172,8 +185,8 @@ void loadChosenMap(const char16_t* path) {
     char* url = strdup(fileUrl(path).c_str());
     KalmoSyncSignal* signal = url != nullptr ? createSyncSignal(0, 0) : nullptr;
     int result = kalmoFailed;
+    LoadMapRequest request{"map", url, signal, kalmoFailed, 0, 0, 0};
     if (signal != nullptr) {
-        LoadMapRequest request{"map", url, signal, kalmoFailed};
         systemSetBusyCursor(1);
         sendEvent(eventLoadMap, word(&request));
         receiveSyncSignal(-1, signal);
@@ -189,7 +202,7 @@ void loadChosenMap(const char16_t* path) {
         showError(result == kalmoNotHandled
                       ? "Can't add this map: its file name holds a line break or carriage "
                         "return, which the profile cannot keep. Rename the file and try again."
-                      : "Failed to load map (memory too low?)");
+                      : loadFailureText(request).c_str());
         switchMode(Mode::map, 0, 0);
     }
     std::free(url);

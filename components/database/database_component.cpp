@@ -134,7 +134,12 @@ int eventHandler(Performer* receiver, const Event* event) {
     int result = kalmoFailed;
     if (state != nullptr) {
         const ApplicationValues values = readApplicationValues(component);
-        result = addMap(*state, values, request->kind, request->source, nullptr, true, nullptr);
+        ImageFailure failure{};
+        result = addMap(*state, values, request->kind, request->source, nullptr, true, nullptr,
+                        nullptr, &failure);
+        request->pictureFailure = failure.cause;
+        request->pictureWidth = failure.width;
+        request->pictureHeight = failure.height;
     }
     request->result = result;
     setSyncSignal(request->signal);

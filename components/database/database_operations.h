@@ -53,10 +53,10 @@ ApplicationValues readApplicationValues(Performer* component);
 // then calculated when there are samples. kalmoOk, kalmoNotHandled (not a map of a "file:"
 // URL, or a source that cannot be one line of the profile), kalmoNotFound (no picture there)
 // or kalmoFailed; the new record through *added. When the picture itself did not load
-// (kalmoNotFound), the file tried goes to *unloadedPicture.
+// (kalmoNotFound), the file tried goes to *unloadedPicture and the reason to *failure.
 int addMap(DatabaseState& state, const ApplicationValues& values, const char* kind,
            const char* source, List* samples, bool defaultCalibration, Record** added,
-           std::string* unloadedPicture = nullptr);
+           std::string* unloadedPicture = nullptr, ImageFailure* failure = nullptr);
 
 // The default calibration of a w x h picture: map (0, 0) at world (0, 0) and map
 // (w - 1, h - 1) at world ((w - 1) * 100000 * D, (h - 1) * 100000 * D). kalmoOk or

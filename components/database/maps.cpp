@@ -88,7 +88,7 @@ int appendDefaultSamples(MapPayload* map, std::int64_t degreesPerPixel) {
 
 int addMap(DatabaseState& state, const ApplicationValues& values, const char* kind,
            const char* source, List* samples, bool defaultCalibration, Record** added,
-           std::string* unloadedPicture) {
+           std::string* unloadedPicture, ImageFailure* failure) {
     if (kind == nullptr || std::strcmp(kind, "map") != 0 || source == nullptr)
         return kalmoNotHandled;
     // The source is saved as one line of the profile.
@@ -106,7 +106,8 @@ int addMap(DatabaseState& state, const ApplicationValues& values, const char* ki
     } catch (...) {
         return kalmoFailed;
     }
-    Image* picture = produceImage(reinterpret_cast<PlatformWindow*>(values.window), file.c_str());
+    Image* picture = produceImageReporting(reinterpret_cast<PlatformWindow*>(values.window),
+                                           file.c_str(), failure);
     if (picture == nullptr) {
         if (unloadedPicture != nullptr) *unloadedPicture = file;
         return kalmoNotFound;

@@ -76,14 +76,34 @@ bool finish(Image* image) {
     return geometryConvert(&image->pictureRectangle.header, &pixels.header) == 1;
 }
 
+int causeOf(int status) {
+    switch (status) {
+    case imageDecodeOk: return imageFailureNone;
+    case imageDecodeUndecodable: return imageFailureNotAPicture;
+    case imageDecodeDamaged: return imageFailureDamaged;
+    case imageDecodeTooLarge: return imageFailureTooLarge;
+    case imageDecodeFailed: return imageFailureNoMemory;
+    default: return imageFailureUnreadable;
+    }
+}
+
 } // namespace
 
 KALMO_API Image* produceImage(PlatformWindow* window, const char* path) {
+    return produceImageReporting(window, path, nullptr);
+}
+
+KALMO_API Image* produceImageReporting(PlatformWindow* window, const char* path,
+                                       ImageFailure* failure) {
+    ImageFailure ignored{};
+    ImageFailure& why = failure != nullptr ? *failure : ignored;
+    why = ImageFailure{imageFailureUnreadable, 0, 0};
     if (path == nullptr) {
         return nullptr;
     }
     auto* image = static_cast<Image*>(std::calloc(1, sizeof(Image)));
     if (image == nullptr) {
+        why.cause = imageFailureNoMemory;
         return nullptr;
     }
     initialise(image);
@@ -127,7 +147,9 @@ KALMO_API Image* produceImage(PlatformWindow* window, const char* path) {
         decoder->releaseDc(window, dc);
     }
     std::fclose(file);
+    why = ImageFailure{causeOf(status), request.pictureWidth, request.pictureHeight};
     if (status != imageDecodeOk || image->bitmap == nullptr || !finish(image)) {
+        if (why.cause == imageFailureNone) why.cause = imageFailureDamaged;
         if (image->bitmap != nullptr) {
             decoder->deleteBitmap(image->bitmap);
         }

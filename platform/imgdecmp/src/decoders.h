@@ -46,7 +46,15 @@ struct BitmapTarget {
     PlatformDc* dc;
     int maxWidth;
     int maxHeight;
+    // Receives the picture's size once a decoder knows it; may be null.
+    PlatformSize* pictureSize = nullptr;
 };
+
+// Notes the size in the target and answers whether it is within the target's bounds.
+inline bool notePictureSize(const BitmapTarget& target, int width, int height) {
+    if (target.pictureSize != nullptr) *target.pictureSize = PlatformSize{width, height};
+    return width <= target.maxWidth && height <= target.maxHeight;
+}
 
 // A decoder gives an ImageDecodeStatus and, on success, a new bitmap of the picture's size.
 int decodeJpeg(const PictureData& data, const BitmapTarget& target, PlatformBitmap** bitmap);

@@ -49,8 +49,11 @@ extern "C" __attribute__((visibility("default"))) int DecompressImageIndirect(
             return imageDecodeUndecodable;
         }
         PlatformBitmap* bitmap = nullptr;
+        PlatformSize size{};
         const int status = decodeData(
-            data, BitmapTarget{request->dc, request->maxWidth, request->maxHeight}, &bitmap);
+            data, BitmapTarget{request->dc, request->maxWidth, request->maxHeight, &size}, &bitmap);
+        request->pictureWidth = size.width;
+        request->pictureHeight = size.height;
         if (status != imageDecodeOk) {
             return status;
         }

@@ -72,7 +72,7 @@ int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarg
     if (name == nullptr || data.empty() ||
         (format == PictureFormat::bmp && !bmpDataComplete(data.data(), data.size())) ||
         (format == PictureFormat::gif && !gifDataComplete(data.data(), data.size()))) {
-        return imageDecodeUndecodable;
+        return name == nullptr ? imageDecodeUndecodable : imageDecodeDamaged;
     }
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
                                                static_cast<qsizetype>(data.size()));
@@ -89,7 +89,8 @@ int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarg
     reader.setAllocationLimit(static_cast<int>(std::min<qint64>(limitMegabytes, INT32_MAX)));
     const QSize announced = reader.size();
     if (announced.isValid() && !fits(announced, target)) {
-        return imageDecodeInvalid;
+        notePictureSize(target, announced.width(), announced.height());
+        return imageDecodeTooLarge;
     }
 
     PlatformBitmap* made = nullptr;
@@ -108,7 +109,7 @@ int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarg
                          bytesPerRow, QImage::Format_RGB32);
         if (!reader.read(&decoded) || decoded.isNull()) {
             bitmapDelete(made);
-            return imageDecodeUndecodable;
+            return imageDecodeDamaged;
         }
         if (decoded.constBits() == reinterpret_cast<const uchar*>(pixels) &&
             decoded.size() == announced) {
@@ -118,10 +119,11 @@ int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarg
         bitmapDelete(made);
         made = nullptr;
     } else if (!reader.read(&decoded) || decoded.isNull()) {
-        return imageDecodeUndecodable;
+        return imageDecodeDamaged;
     }
     if (!fits(decoded.size(), target)) {
-        return imageDecodeInvalid;
+        notePictureSize(target, decoded.width(), decoded.height());
+        return imageDecodeTooLarge;
     }
     made = createDecodeBitmap(target.dc, decoded.width(), decoded.height());
     if (made == nullptr) {
