@@ -324,7 +324,8 @@ void desktopCommand(int command) {
         break;
     case commandZoomInKey:
     case commandZoomOutKey:
-        sendEvent(eventScaleStepCoarse, command == commandZoomInKey ? -1 : 1);
+        // Coarse steps, the tool bar's ++ and --; in is the smaller denominator.
+        sendEvent(command == commandZoomInKey ? eventScaleStepDown : eventScaleStepUp, 0);
         break;
     case commandLeaveKey:
         // Leaving without OK stores nothing: the map keeps the calibration it had.

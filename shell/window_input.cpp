@@ -31,17 +31,18 @@ bool translateKey(unsigned message, PlatformWord first, PlatformWord second, Kal
         *payload = 0;
         return true;
     // The desktop's keys act on each press, repeats included; in is the smaller denominator.
+    // + and - make fine steps (two leading digits), PgUp and PgDn coarse ones (one).
     case keyPlusEquals:
     case keyMinus:
         if (message != messageKeyDown) return false;
-        *code = key == keyPlusEquals ? eventScaleStepDown : eventScaleStepUp;
+        *code = key == keyPlusEquals ? eventScaleStepDown100 : eventScaleStepUp100;
         *payload = 0;
         return true;
     case keyPageUp:
     case keyPageDown:
         if (message != messageKeyDown) return false;
-        *code = eventScaleStepCoarse;
-        *payload = key == keyPageUp ? -1 : 1;
+        *code = key == keyPageUp ? eventScaleStepDown : eventScaleStepUp;
+        *payload = 0;
         return true;
     case keyHome:
         if (message != messageKeyDown) return false;

@@ -1,7 +1,6 @@
 // Zoom within the scale limits, scale steps, moving, zooming to a rectangle, world and display.
 #include "navigation.h"
 
-#include <initializer_list>
 #include <limits>
 
 #include "kalmo/geometry.h"
@@ -76,19 +75,6 @@ std::int64_t scaleStep(std::int64_t denominator, int direction, int base) {
         s *= 10;
     }
     return s;
-}
-
-std::int64_t coarseScaleStep(std::int64_t denominator, int direction) {
-    std::int64_t previous = 1;
-    for (std::int64_t decade = 1;; decade *= 10) {
-        for (const std::int64_t m : {1, 2, 5}) {
-            const std::int64_t v = m * decade;
-            if (direction > 0 ? v > denominator : v >= denominator)
-                return direction > 0 ? v : previous;
-            previous = v;
-        }
-        if (decade > int64Max / 50) return previous; // 5e18 is the last that fits
-    }
 }
 
 void moveBy(ViewFrame& frame, std::int64_t dx, std::int64_t dy) {

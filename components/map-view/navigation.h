@@ -52,10 +52,6 @@ bool setZoomKeepingCentre(ViewFrame& frame, std::int64_t zoom, const ScaleLimits
 bool setZoomKeepingPoint(ViewFrame& frame, std::int64_t zoom, const ScaleLimits& limits,
                          std::int64_t x, std::int64_t y);
 
-// The next denominator of the series 1, 2, 5, 10, 20, 50, ... above (+1) or below (-1) the
-// given one; 1 is the lowest.
-std::int64_t coarseScaleStep(std::int64_t denominator, int direction);
-
 // The denominator one step up (+1) or down (-1) in the given base (10 or 100).
 std::int64_t scaleStep(std::int64_t denominator, int direction, int base);
 

@@ -55,21 +55,9 @@ void scaleStepEvent(ViewState& state, int direction, int base) {
     announceScale(state);
 }
 
-void coarseStepEvent(ViewState& state, int direction) {
-    bool changed = false;
-    {
-        ViewLock lock(state);
-        const std::int64_t s = scaleDenominator(state.frame.zoom, state.degreesPerPixel);
-        changed = setZoomKeepingCentreLocked(state,
-                                             coarseScaleStep(s, direction) * state.degreesPerPixel);
-    }
-    if (changed) requestRedraw(state);
-    announceScale(state);
-}
-
-// One fine step a notch, the world point under the pointer kept; steps past a scale limit stop
-// at the last one allowed. The steps are summed first, so that one truncation is all the point
-// may drift.
+// One fine step (two leading digits, the tool bar's + and -) a notch, the world point under the
+// pointer kept; steps past a scale limit stop at the last one allowed. The steps are summed first,
+// so that one truncation is all the point may drift.
 void wheelZoom(ViewState& state, int x, int y, std::int64_t notches) {
     bool changed = false;
     {
@@ -79,7 +67,7 @@ void wheelZoom(ViewState& state, int x, int y, std::int64_t notches) {
         const std::int64_t now = scaleDenominator(state.frame.zoom, state.degreesPerPixel);
         std::int64_t target = now;
         for (std::int64_t n = notches > 0 ? notches : -notches; n > 0; --n) {
-            const std::int64_t next = scaleStep(target, direction, 10);
+            const std::int64_t next = scaleStep(target, direction, 100);
             if (next < limits.scaleMin || next > limits.scaleMax) break;
             target = next;
         }
@@ -310,9 +298,6 @@ int onEvent(Performer* performer, const Event* event) {
         break;
     case eventPointerGesture:
         gestureEvent(*state, reinterpret_cast<const PointerGestureRecord*>(event->payload));
-        break;
-    case eventScaleStepCoarse:
-        if (zoomAllowed) coarseStepEvent(*state, event->payload < 0 ? -1 : 1);
         break;
     case eventShowAllMaps:
         if ((readInt(*state, config::tavloDisableMenuItems) & orvik::menuEntryShowAll) == 0)

@@ -60,9 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapViewScaleEvents,
                                            StepEventCase{eventScaleStepDown100, 9000, 8900},
                                            StepEventCase{eventScaleStepDown, 1000, 1000},
                                            StepEventCase{eventScaleStepUp, 800000000, 800000000},
-                                           StepEventCase{eventScaleStepCoarse, 25000, 20000, -1},
-                                           StepEventCase{eventScaleStepCoarse, 25000, 50000, 1},
-                                           StepEventCase{eventScaleStepCoarse, 1000, 1000, -1}));
+                                           StepEventCase{eventScaleStepDown100, 1000, 1000}));
 
 class MapViewPointer : public MapViewCommands {
 protected:
@@ -104,9 +102,9 @@ TEST_P(MapViewWheel, stepsFinelyAboutThePointer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MapViewWheel,
-                         ::testing::Values(WheelCase{25000, 1, 10000}, WheelCase{25000, 3, 8000},
-                                           WheelCase{25000, -1, 30000},
-                                           WheelCase{2000, 5, 1000}, // stops at the limit
+                         ::testing::Values(WheelCase{25000, 1, 24000}, WheelCase{25000, 3, 22000},
+                                           WheelCase{25000, -1, 26000}, WheelCase{10000, 2, 8900},
+                                           WheelCase{1100, 5, 1000}, // stops at the limit
                                            WheelCase{800000000, -1, 800000000}));
 
 TEST_F(MapViewPointer, wheelNeedsTheZoomPermission) {

@@ -68,27 +68,6 @@ TEST(MapViewZoom, keepsTheWorldPointUnderAGivenPixel) {
     }
 }
 
-struct CoarseCase {
-    std::int64_t from;
-    int direction;
-    std::int64_t to;
-};
-
-class MapViewCoarseStep : public ::testing::TestWithParam<CoarseCase> {};
-
-TEST_P(MapViewCoarseStep, walksOneTwoFive) {
-    EXPECT_EQ(coarseScaleStep(GetParam().from, GetParam().direction), GetParam().to);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, MapViewCoarseStep,
-                         ::testing::Values(CoarseCase{25000, -1, 20000},
-                                           CoarseCase{20000, -1, 10000},
-                                           CoarseCase{10000, -1, 5000}, CoarseCase{25000, 1, 50000},
-                                           CoarseCase{50000, 1, 100000}, CoarseCase{1, -1, 1},
-                                           CoarseCase{1, 1, 2}, CoarseCase{0, 1, 1},
-                                           CoarseCase{5000000000000000000, 1, 5000000000000000000},
-                                           CoarseCase{800000000, -1, 500000000}));
-
 struct RefusedCase {
     std::int64_t scale;
     std::int64_t min;

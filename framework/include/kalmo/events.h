@@ -40,9 +40,8 @@ enum EventCode : int {
     eventHelpRequest = 24,
     eventScaleStepUp100 = 25, // base 100
     eventScaleStepDown100 = 26,
-    eventExitRequest = 27,     // the map mode exits on it; for senders outside this system
-    eventPointerGesture = 28,  // payload: the address of a pointer gesture record
-    eventScaleStepCoarse = 29, // payload: -1 zooms in (smaller denominator), +1 out
+    eventExitRequest = 27,    // the map mode exits on it; for senders outside this system
+    eventPointerGesture = 28, // payload: the address of a pointer gesture record
     eventShowAllMaps = 30,
 };
 
