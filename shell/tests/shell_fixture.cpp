@@ -113,9 +113,9 @@ void RunningShell::backToMapMode() {
 } // namespace shell_test
 
 #if defined(__SANITIZE_THREAD__)
-// Qt is not built for ThreadSanitizer: what its own painting threads do among themselves
-// cannot be judged here.
+// Qt and GLib are not built for ThreadSanitizer: what Qt's painting threads do among themselves,
+// and GLib's allocator handing blocks between them, cannot be judged here.
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
-    return "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6Widgets.so\n";
+    return "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6Widgets.so\nrace:libglib-2.0.so\n";
 }
 #endif
