@@ -1,4 +1,6 @@
 // Calibrated maps on the view: where they land, the largest scale, two maps, the avatar.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "view_fixture.h"
@@ -260,6 +262,19 @@ TEST_F(MapViewWorldMap, pointOnACopyNamesItsMap) {
     ASSERT_EQ(pixel(viewWidth / 4, viewHeight / 2), 0xFF0000u);
     tavlo::ViewLock lock(*state());
     EXPECT_EQ(tavlo::mapUnderPoint(*state(), viewWidth / 4, viewHeight / 2, false), world);
+}
+
+TEST_F(ViewFixture, decorationTextsAreAtLeastNinePoints) {
+    // 9 points are 12 pixels at the 96 dpi these surfaces have; a line of text is taller.
+    PlatformDc* dc = state()->draw.surface;
+    for (PlatformFont* font : {state()->draw.labelFont, state()->draw.downwardFont}) {
+        ASSERT_NE(font, nullptr);
+        PlatformFont* previous = dcSelectFont(dc, font);
+        PlatformSize size{};
+        dcMeasureText(dc, u"N47\u00B015'", -1, &size);
+        dcSelectFont(dc, previous);
+        EXPECT_GE(std::min(size.width, size.height), 12);
+    }
 }
 
 TEST_F(ViewFixture, avatarIsCentredOnItsPosition) {
