@@ -11,6 +11,7 @@
 
 #include "bmp_picture.h"
 #include "e2e_support.h"
+#include "kalmo/geodesy.h"
 
 namespace {
 
@@ -52,7 +53,6 @@ Rgb rgbAt(const Picture& p, int x, int y) {
     return Rgb{c[0], c[1], c[2]};
 }
 
-bool isWhite(const Rgb& c) { return c.r > 245 && c.g > 245 && c.b > 245; }
 bool isMapColour(const Rgb& c) { return c.b >= 0 && c.b < 128 && (c.b & 3) == 1; }
 
 // Whether the colour is at (x, y) or one pixel beside it.
@@ -312,6 +312,59 @@ TEST_F(ManagedDesktop, TheMapsListStaysAtTheRightEdgeOnAnyWidth) {
         display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/maps-list-" +
                             std::to_string(w) + ".png");
     }
+}
+
+// One picture pixel to a display pixel at 1:100000: the picture's resolution is what the
+// program takes for a display pixel at that scale on a 96 dpi display.
+TEST_F(ManagedDesktop, ACheckerboardAtOneToOneStaysOneAtScaleFactorTwo) {
+    start(1280, 800);
+    constexpr int side = 200;
+    const std::string picture = home.documents() + "/checker.bmp";
+    orvik_test::writeBmp(picture, side, side, 0, [](int x, int y, unsigned char* bgr) {
+        const unsigned char v = (x + y) % 2 != 0 ? 255 : 0;
+        bgr[0] = bgr[1] = bgr[2] = v;
+    });
+    const std::int64_t perPixel = geometryConvertDistanceToDegree(25.4 / 96 * 0.001);
+    const std::int64_t resolution = perPixel * 100000;
+    const auto point = [](std::int64_t a, std::int64_t b) {
+        return "(" + std::to_string(a) + "," + std::to_string(b) + ")";
+    };
+    e2e::writeFile(home.profile(),
+                   "2\nbegin databasePersistence\nmap\nfile:" + picture + "\n(\n1/0" + point(0, 0) +
+                       "\n1/1" + point(0, 0) + "\n1/0" + point(side, side) + "\n1/1" +
+                       point(side * resolution, side * resolution) +
+                       "\n)\n\nend\nbegin tavloPersistence\ntavloDecoration=0\ntavloScale=100000\n"
+                       "tavloScaleMin=1000\ntavloScaleMax=800000000\ntavloViewPosition=1/0" +
+                       point(-100, -100) + "\n\nend\n");
+    program = std::make_unique<Process>(
+        e2e::programDirectory() + "/orvik", std::vector<std::string>{}, home, display.get(),
+        std::vector<std::pair<std::string, std::string>>{{"QT_SCALE_FACTOR", "2"}});
+    ASSERT_TRUE(display->waitForWindow(title));
+    ASSERT_TRUE(e2e::waitUntilRunning(*program, home));
+    ASSERT_TRUE(e2e::waitUntil([&] { return client(); }));
+    // The map's middle, 100 logical pixels in: device pixels twice as many, the window's
+    // client area wherever the window manager put it.
+    const int x0 = left + 2 * (100 + side / 4), y0 = top + 2 * (100 + side / 4);
+    Picture p;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        p = display->stillScreen();
+        const Rgb a = rgbAt(p, x0, y0);
+        return !p.empty() && (a == Rgb{0, 0, 0} || a == Rgb{255, 255, 255});
+    }));
+    display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/checker-x2.png");
+    // Each picture pixel is a 2 x 2 block of one colour, black and white alternating, and
+    // nothing grey between them.
+    const Rgb first = rgbAt(p, x0, y0);
+    int wrong = 0;
+    for (int j = 0; j < 2 * side / 2; ++j) {
+        for (int i = 0; i < 2 * side / 2; ++i) {
+            const bool same = ((i / 2) + (j / 2)) % 2 == 0;
+            const Rgb expected =
+                same ? first : (first == Rgb{0, 0, 0} ? Rgb{255, 255, 255} : Rgb{0, 0, 0});
+            wrong += rgbAt(p, x0 + i, y0 + j) == expected ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
