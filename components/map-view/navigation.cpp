@@ -42,14 +42,21 @@ bool setZoomKeepingCentre(ViewFrame& frame, std::int64_t zoom, const ScaleLimits
 }
 
 bool setZoomKeepingPoint(ViewFrame& frame, std::int64_t zoom, const ScaleLimits& limits,
-                         std::int64_t cx, std::int64_t cy) {
+                         std::int64_t cx, std::int64_t cy, bool pixelCentre) {
     const std::int64_t old = frame.zoom;
     if (!setZoom(frame, zoom, limits)) return false;
     const std::int64_t now = frame.zoom;
     const __int128 px = static_cast<__int128>(frame.originX) + cx;
     const __int128 py = static_cast<__int128>(frame.originY) + cy;
-    const __int128 dx = (static_cast<__int128>(old) * px) / now - px;
-    const __int128 dy = (static_cast<__int128>(old) * py) / now - py;
+    const auto floorDiv = [](__int128 a, __int128 b) {
+        const __int128 q = a / b;
+        return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+    };
+    const __int128 half = pixelCentre ? old / 2 : 0;
+    const __int128 dx = pixelCentre ? floorDiv(static_cast<__int128>(old) * px + half, now) - px
+                                    : (static_cast<__int128>(old) * px) / now - px;
+    const __int128 dy = pixelCentre ? floorDiv(static_cast<__int128>(old) * py + half, now) - py
+                                    : (static_cast<__int128>(old) * py) / now - py;
     if (!fits(dx) || !fits(dy)) {
         frame.zoom = old;
         return false;

@@ -47,10 +47,11 @@ bool setZoom(ViewFrame& frame, std::int64_t zoom, const ScaleLimits& limits);
 bool setZoomKeepingCentre(ViewFrame& frame, std::int64_t zoom, const ScaleLimits& limits,
                           const ScreenRect& view);
 
-// The world point under display pixel (x, y) stays there. False when the zoom was refused; the
-// frame is then as it was.
+// The world point under display pixel (x, y) stays there: its left and top edge, or with
+// pixelCentre its centre, so that steps in a row (a turning wheel) drift by less than a pixel.
+// False when the zoom was refused; the frame is then as it was.
 bool setZoomKeepingPoint(ViewFrame& frame, std::int64_t zoom, const ScaleLimits& limits,
-                         std::int64_t x, std::int64_t y);
+                         std::int64_t x, std::int64_t y, bool pixelCentre = false);
 
 // The denominator one step up (+1) or down (-1) in the given base (10 or 100).
 std::int64_t scaleStep(std::int64_t denominator, int direction, int base);

@@ -71,8 +71,8 @@ void wheelZoom(ViewState& state, int x, int y, std::int64_t notches) {
             if (next < limits.scaleMin || next > limits.scaleMax) break;
             target = next;
         }
-        changed = target != now &&
-                  setZoomKeepingPoint(state.frame, target * state.degreesPerPixel, limits, x, y);
+        changed = target != now && setZoomKeepingPoint(state.frame, target * state.degreesPerPixel,
+                                                       limits, x, y, true);
         if (changed) state.following = false;
     }
     if (!changed) return;
