@@ -344,7 +344,7 @@ TEST_F(ManagedDesktop, ACheckerboardAtOneToOneStaysOneAtScaleFactorTwo) {
     ASSERT_TRUE(e2e::waitUntil([&] { return client(); }));
     // The map's middle, 100 logical pixels in: device pixels twice as many, the window's
     // client area wherever the window manager put it.
-    const int x0 = left + 2 * (100 + side / 4), y0 = top + 2 * (100 + side / 4);
+    int x0 = left + 2 * (100 + side / 4), y0 = top + 2 * (100 + side / 4);
     Picture p;
     ASSERT_TRUE(e2e::waitUntil([&] {
         p = display->stillScreen();
@@ -352,6 +352,9 @@ TEST_F(ManagedDesktop, ACheckerboardAtOneToOneStaysOneAtScaleFactorTwo) {
         return !p.empty() && (a == Rgb{0, 0, 0} || a == Rgb{255, 255, 255});
     }));
     display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/checker-x2.png");
+    // The blocks' phase from the screen itself: where the frame puts the window is its own.
+    if (rgbAt(p, x0 + 1, y0) != rgbAt(p, x0, y0)) ++x0;
+    if (rgbAt(p, x0, y0 + 1) != rgbAt(p, x0, y0)) ++y0;
     // Each picture pixel is a 2 x 2 block of one colour, black and white alternating, and
     // nothing grey between them.
     const Rgb first = rgbAt(p, x0, y0);
