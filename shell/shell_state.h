@@ -8,6 +8,7 @@
 
 #include "kalmo.h"
 #include "orvik/application_tables.h"
+#include "placement_text.h"
 #include "platform/platform.h"
 
 namespace orvik {
@@ -45,9 +46,8 @@ enum ComponentIndex : int {
     componentCount,
 };
 
-// The Maps list's width: room for ordinary map names, and the narrowest it may be dragged to.
+// The Maps list's width: room for ordinary map names (the narrowest is placement_text.h's).
 inline constexpr int defaultMapsListWidth = 200;
-inline constexpr int smallestMapsList = 80;
 inline constexpr int mapsListHeight = 80;
 inline constexpr int mapsListGrip = 6; // the band left of the list that drags its edge
 

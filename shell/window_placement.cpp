@@ -5,40 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "placement_text.h"
 #include "shell.h"
 
 namespace orvik {
 namespace {
-
-constexpr int smallestWindow = 200;
-constexpr int largestCoordinate = 32767;
-
-struct PlacementKey {
-    const char* name;
-    int low, high;
-};
-
-enum PlacementItem : int { itemLeft, itemTop, itemWidth, itemHeight, itemMaximised, itemListWidth };
-
-constexpr PlacementKey placementKeys[] = {
-    {"windowLeft", -largestCoordinate, largestCoordinate},
-    {"windowTop", -largestCoordinate, largestCoordinate},
-    {"windowWidth", smallestWindow, largestCoordinate},
-    {"windowHeight", smallestWindow, largestCoordinate},
-    {"windowMaximised", 0, 1},
-    {"mapsListWidth", smallestMapsList, largestCoordinate},
-};
-constexpr int placementCount = sizeof placementKeys / sizeof placementKeys[0];
-
-// A whole decimal number within the bounds, the whole text; false for anything else.
-bool readNumber(const std::string& text, int low, int high, int* value) {
-    if (text.empty() || text.size() > 7) return false;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (end == nullptr || *end != '\0' || v < low || v > high) return false;
-    *value = static_cast<int>(v);
-    return true;
-}
 
 int savePlacement(Performer*, char** text) {
     if (text == nullptr) return kalmoInvalid;
@@ -49,13 +20,14 @@ int savePlacement(Performer*, char** text) {
         *text = nullptr;
         return kalmoOk;
     }
-    const int values[placementCount] = {
-        normal.left, normal.top,     normal.right - normal.left, normal.bottom - normal.top,
-        maximised,   s.mapsListWidth};
-    std::string out;
-    for (int i = 0; i < placementCount; ++i)
-        out += std::string(placementKeys[i].name) + "=" + std::to_string(values[i]) + "\n";
-    *text = strdup(out.c_str());
+    PlacementValues values;
+    values.value[placementLeft] = normal.left;
+    values.value[placementTop] = normal.top;
+    values.value[placementWidth] = normal.right - normal.left;
+    values.value[placementHeight] = normal.bottom - normal.top;
+    values.value[placementMaximised] = maximised;
+    values.value[placementListWidth] = s.mapsListWidth;
+    *text = strdup(placementText(values).c_str());
     return *text != nullptr ? kalmoOk : kalmoFailed;
 }
 
@@ -63,31 +35,17 @@ int savePlacement(Performer*, char** text) {
 // nothing: the window stays where the window system put it.
 int restorePlacement(Performer*, const char* text) {
     if (text == nullptr) return kalmoOk;
-    int values[placementCount] = {};
-    bool seen[placementCount] = {};
-    const char* at = text;
-    while (*at != '\0') {
-        const char* end = std::strchr(at, '\n');
-        std::string line = end != nullptr ? std::string(at, end) : std::string(at);
-        at = end != nullptr ? end + 1 : at + line.size();
-        while (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string key = line.substr(0, equals);
-        for (int i = 0; i < placementCount; ++i) {
-            if (key != placementKeys[i].name) continue;
-            seen[i] = readNumber(line.substr(equals + 1), placementKeys[i].low,
-                                 placementKeys[i].high, &values[i]);
-        }
-    }
+    const PlacementValues values = readPlacementText(text);
     ShellState& s = shell();
     s.placementKept = true;
-    if (seen[itemListWidth]) s.mapsListWidth = values[itemListWidth];
-    if (s.window != nullptr && seen[itemLeft] && seen[itemTop] && seen[itemWidth] &&
-        seen[itemHeight]) {
-        windowMove(s.window, values[itemLeft], values[itemTop], values[itemWidth],
-                   values[itemHeight]);
-        if (seen[itemMaximised] && values[itemMaximised] != 0) windowSetMaximised(s.window, 1);
+    if (values.seen[placementListWidth]) s.mapsListWidth = values.value[placementListWidth];
+    const bool rectangle = values.seen[placementLeft] && values.seen[placementTop] &&
+                           values.seen[placementWidth] && values.seen[placementHeight];
+    if (s.window != nullptr && rectangle) {
+        windowMove(s.window, values.value[placementLeft], values.value[placementTop],
+                   values.value[placementWidth], values.value[placementHeight]);
+        if (values.seen[placementMaximised] && values.value[placementMaximised] != 0)
+            windowSetMaximised(s.window, 1);
     }
     placeMapsList();
     return kalmoOk;
