@@ -1,5 +1,6 @@
-// The Database's persisted section as a profile may hold it: any bytes are read to their end
-// or to the first refused map, every sample handed over is a point pair, nothing leaks.
+// The Database's persisted section as a profile may hold it: its budget line, then any bytes
+// are read to their end or to the first refused map, every sample handed over is a point pair,
+// nothing leaks.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,7 +32,15 @@ int takeBlock(void*, const char* kind, const char* source, std::string_view, Lis
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const int status = database::readPersistedText(text.c_str(), takeBlock, nullptr);
+    std::string_view line;
+    std::int64_t bytes = 0;
+    const char* rest = text.c_str();
+    const int budget = database::readBudgetLine(text.c_str(), &line, &bytes, &rest);
+    if (budget < 0) return 0;
+    if (budget == 1 && (bytes < (std::int64_t{1} << 20) || bytes > (std::int64_t{1} << 40) ||
+                        rest < text.c_str() || rest > text.c_str() + text.size()))
+        __builtin_trap();
+    const int status = database::readPersistedText(rest, takeBlock, nullptr);
     if (status != 0 && status != -1 && status != -8 && status != -10) __builtin_trap();
     return 0;
 }

@@ -1,5 +1,6 @@
 // Arbitrary bytes as a picture file, read through the decoder's get-data callback in chunks
-// whose sizes the input's first byte chooses.
+// whose sizes the input's first byte chooses: first its header alone, then the whole picture
+// at the scale the same byte chooses.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.bufferSize = sizeof buffer;
     request.bitmap = &bitmap;
     request.bitsPerPixel = 32;
-    request.scalePercent = 100;
+    static const int scales[] = {100, 50, 25, 12};
+    request.scalePercent = scales[data[0] & 3];
     // Small limits keep a lying header from costing the fuzzer its memory.
     request.maxWidth = 2048;
     request.maxHeight = 2048;
@@ -57,6 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.progress = progress;
     request.user = reinterpret_cast<PlatformWord>(&feed);
     request.transparentColour = imageNoTransparentColour;
+    ImageRender header{};
+    if (InspectImageIndirect(&request, &header) == imageDecodeOk &&
+        (header.width <= 0 || header.height <= 0)) {
+        __builtin_trap();
+    }
+    feed.at = 0;
     const int status = DecompressImageIndirect(&request);
     if ((status == imageDecodeOk) != (bitmap != nullptr)) {
         __builtin_trap();

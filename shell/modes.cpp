@@ -7,6 +7,8 @@
 #include "database/quoted_text.h"
 #include "orvik/map_view_bits.h"
 #include "orvik/text.h"
+#include "diagnostics.h"
+#include "receiver_dialog.h"
 #include "shell.h"
 #include "shell_records.h"
 
@@ -89,6 +91,7 @@ void mapEvent(const Event* event) {
         case commandExit: switchMode(Mode::exit, 0, 0); break;
         case commandIntroduction: switchMode(Mode::introduction, 0, 0); break;
         case commandHelp: showHelp("Main_Contents"); break;
+        case commandReceiver: openReceiverDialog(); break;
         default: break;
         }
         break;
@@ -198,6 +201,10 @@ void loadChosenMap(const char16_t* path) {
         const CalibrationArgument argument{0, word(url)};
         switchMode(Mode::calibration, 0, word(&argument));
     } else {
+        logProblem(std::string("the map ") + (url != nullptr ? url : "?") + " failed to load: " +
+                   (result == kalmoNotHandled ? "its name holds a line break or carriage return"
+                                              : "the Database answered " + std::to_string(result) +
+                                                    " (unreadable picture or memory too low)"));
         // The Database refuses (-8) a name that it could not keep in the profile.
         showError(result == kalmoNotHandled
                       ? "Can't add this map: its file name holds a line break or carriage "

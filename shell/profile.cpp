@@ -10,6 +10,7 @@
 
 #include "database/records.h"
 #include "orvik/text.h"
+#include "diagnostics.h"
 #include "shell.h"
 
 namespace orvik {
@@ -50,6 +51,7 @@ void reportUnavailableMaps() {
         "profile and load again once their files are back:\n";
     message += files;
     while (!message.empty() && message.back() == '\n') message.pop_back();
+    logProblem(message);
     showError(message.c_str());
 }
 

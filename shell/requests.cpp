@@ -32,6 +32,9 @@ KalmoWord applicationConfiguration(Performer*, Performer*, const char* key) {
     if (name == config::orvikWindowHandle.text) return reinterpret_cast<KalmoWord>(s.window);
     if (name == config::orvikDegPerPxl.text) return reinterpret_cast<KalmoWord>(&s.degreesPerPixel);
     if (name == config::orvikProfileName.text) return reinterpret_cast<KalmoWord>(s.profileUrl);
+    // The Database reads it from the profile, the map view spends it.
+    if (name == config::databasePictureBudget.text)
+        return getConfig(componentDatabase, config::databasePictureBudget);
     return 0;
 }
 

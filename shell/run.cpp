@@ -1,5 +1,6 @@
 // The program from start to exit: start-up in stages, the initial mode, the message loop and
 // the shutdown.
+#include "receiver_watch.h"
 #include "shell.h"
 
 namespace orvik {
@@ -24,6 +25,7 @@ int shutDown(bool skipSaving) {
         const int saved = saveProfile();
         if (saved != kalmoOk) return saved;
     }
+    stopReceiverWatch();
     for (ComponentIndex which : {componentPositioning, componentMapView}) {
         if (s.components[which] == nullptr) continue;
         const int stopped = t.application.unload(s.controlPerformer, s.components[which]);
@@ -59,6 +61,7 @@ int runShell(int showCommand) {
     }
     s.stage = 4;
     enterInitialMode();
+    startReceiverWatch();
     const int loop = runMessageLoop();
     const int down = shutDown(false);
     return loop != 0 ? loop : down;

@@ -100,7 +100,7 @@ struct ShellState {
     char* calibrationQuery = nullptr; // the map view keeps the address; freed when replaced
 
     std::string helpDirectory;    // empty in this system
-    std::string traceDestination; // empty in this system: no trace is written
+    std::string traceDestination; // the user's log (diagnostics.h); empty: none
 
     std::atomic<int> stage{
         0}; // how far start-up came: 0 framework .. 4 done; read by the signal thread

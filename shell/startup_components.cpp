@@ -1,9 +1,11 @@
 // Start-up stage 2: the seven plug-ins, loaded from the program directory, configured, joined
 // and started in their order.
+#include <cstdio>
 #include <span>
 #include <string>
 
 #include "orvik/text.h"
+#include "diagnostics.h"
 #include "shell.h"
 #include "shell_records.h"
 
@@ -70,7 +72,10 @@ void reportLoadFailure(const char* name, int result) {
     const std::string text = std::string("orvik: the plug-in ") + name +
                              " could not be loaded from " + shell().programDirectory + " (" +
                              std::to_string(result) + ")\n";
-    systemDebugOutput(orvik::text::toUtf16(text).c_str());
+    // Orvik cannot start without it: said on standard error whatever ORVIK_DEBUG is, and kept
+    // in the log.
+    std::fputs(text.c_str(), stderr);
+    logProblem(text.substr(0, text.size() - 1));
 }
 
 } // namespace

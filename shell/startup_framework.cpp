@@ -1,6 +1,7 @@
 // Start-up stage 0: Kalmo, the seven instances and the shell's performers in them.
 #include <initializer_list>
 
+#include "diagnostics.h"
 #include "shell.h"
 
 namespace orvik {
@@ -63,7 +64,10 @@ int startFramework() {
     s.loggingPerformer = generateLoggingPerformer(logging, "AppMainLoggingPerformer", 0, nullptr,
                                                   &t.loggingController, &t.loggingWriter);
     if (!registerIn(logging, s.loggingPerformer, {1, 2})) return kalmoFailed;
-    // The empty destination is refused: no trace is written.
+    // Failures the user needs to see go to the log; with no home for it the empty
+    // destination is refused and nothing is written.
+    if (s.traceDestination.empty()) s.traceDestination = prepareLogDestination();
+    loggerBoundTrace(s.logger, logBound);
     t.loggingController.setDestination(s.loggingPerformer, s.traceDestination.c_str());
     t.loggingController.setLevel(s.loggingPerformer, 10);
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "orvik/text.h"
+#include "receiver_watch.h"
 #include "shell.h"
 #include "shell_records.h"
 
@@ -118,6 +119,9 @@ PlatformWord windowProcedure(PlatformWindow* window, unsigned message, PlatformW
     case messagePaint: return onPaint();
     case messageClose: s.quit = true; return 0;
     case messageSettingChange: return 0;
+    case messageTimer:
+        if (static_cast<int>(first) == receiverWatchTimer) receiverWatchTick();
+        return 0;
     case messageNotify: return onNotify(first, second);
     case messageHelp: sendEvent(eventHelpRequest, 0); return 1;
     case messageNonClientActivate: return 1;

@@ -4,18 +4,23 @@
 // (Qt, the framework and the Database started), after it, and the peak.
 //
 //   memory_bench [--width N] [--height N]
+//
+// With --maps N (and --budget MB), a profile's worth of 4000 x 3000 maps instead: the resident
+// size after a full view of all of them and during a walk that centres the view on each in
+// turn at one display pixel per picture pixel, against the picture budget + 100 MB.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <turbojpeg.h>
 #include <unistd.h>
 #include <vector>
 
+#include <algorithm>
+
 #include "database/records.h"
+#include "map_collection.h"
 #include "kalmo.h"
 #include "platform/draw.h"
 #include "platform/window.h"
@@ -39,58 +44,74 @@ double statusBytes(const char* key) {
     return 0;
 }
 
-// A map-like picture: smooth areas, lines and some grain, so that it compresses as scans do.
-bool writeJpeg(const std::string& path, int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-    std::uint32_t grain = 7;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            grain = grain * 1664525u + 1013904223u;
-            unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
-            const bool line = x % 97 == 0 || y % 89 == 0 || (x + y) % 211 < 2;
-            p[0] = static_cast<unsigned char>(line ? 40 : 200 + (x / 50 % 40) + (grain >> 30));
-            p[1] = static_cast<unsigned char>(line ? 40 : 180 + (y / 60 % 60) + (grain >> 29 & 3));
-            p[2] = static_cast<unsigned char>(line ? 160 : 150 + ((x + y) / 80 % 70));
-        }
-    tjhandle handle = tjInitCompress();
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    bool ok = handle && tjCompress2(handle, pixels.data(), width, 0, height, TJPF_RGB, &data, &size,
-                                    TJSAMP_420, 85, 0) == 0;
-    if (ok) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        ok = static_cast<bool>(out);
-    }
-    tjFree(data);
-    if (handle) tjDestroy(handle);
-    return ok;
-}
-
-bool writeJpegInChild(const std::string& path, int width, int height) {
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) _exit(writeJpeg(path, width, height) ? 0 : 1);
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 int onlyNotification(Performer*, KalmoWord, KalmoWord, KalmoWord, KalmoWord) { return 0; }
+
+int collectionMemory(int maps, long budgetMegabytes) {
+    const double before = orvik_bench::residentBytes();
+    orvik_bench::CollectionOptions options;
+    options.maps = maps;
+    orvik_bench::MapCollection collection(options);
+    if (!collection.ready()) return 2;
+    tavlo::PictureCache& cache = *collection.state().pictures;
+    if (budgetMegabytes > 0) cache.setBudget(static_cast<std::size_t>(budgetMegabytes) << 20);
+    const double budget = static_cast<double>(cache.budget());
+    const double bound = budget + 100 * megabyte;
+    const double restored = orvik_bench::residentBytes();
+
+    collection.fullView();
+    if (!collection.drawUntilComplete()) {
+        std::fprintf(stderr, "memory_bench: the full view never completed\n");
+        return 1;
+    }
+    const double full = orvik_bench::residentBytes();
+    const double fullHeld = static_cast<double>(cache.heldBytes());
+    double walkPeak = 0;
+    double walkHeldPeak = 0;
+    for (int i = 0; i < maps; ++i) {
+        collection.centreOn(i);
+        if (!collection.drawUntilComplete()) {
+            std::fprintf(stderr, "memory_bench: map %d never completed\n", i);
+            return 1;
+        }
+        walkPeak = std::max(walkPeak, orvik_bench::residentBytes());
+        walkHeldPeak = std::max(walkHeldPeak, static_cast<double>(cache.heldBytes()));
+    }
+    const double walked = orvik_bench::residentBytes();
+    const double worst = std::max(full, walkPeak);
+    std::printf("%d maps of 4000 x 3000 (every bitmap in full: %.1f MB), %d decodes\n", maps,
+                maps * 4000.0 * 3000 * 4 / megabyte, cache.decodes());
+    std::printf("picture budget %.1f MB; resident before %.1f MB, restored %.1f MB\n",
+                budget / megabyte, before / megabyte, restored / megabyte);
+    std::printf("full view: resident %.1f MB, pictures held %.1f MB\n", full / megabyte,
+                fullHeld / megabyte);
+    std::printf(
+        "walk: resident at most %.1f MB, at the end %.1f MB, pictures held at most %.1f MB\n",
+        walkPeak / megabyte, walked / megabyte, walkHeldPeak / megabyte);
+    std::printf("target: resident <= budget + 100 MB = %.1f MB (%s)\n", bound / megabyte,
+                worst <= bound ? "met" : "missed");
+    std::printf("resident (worst) / (budget + 100 MB): %.3f\n", worst / bound);
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     int width = 8000, height = 6000;
+    int maps = 0;
+    long budgetMegabytes = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--height")) height = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--maps")) maps = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--budget")) budgetMegabytes = std::atol(argv[i + 1]);
     }
+    if (maps > 0) return collectionMemory(maps, budgetMegabytes);
     char pattern[] = "/tmp/memory-bench-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) return 2;
     const std::string folder = made;
     const std::string picture = folder + "/large.jpg";
-    if (!writeJpegInChild(picture, width, height)) {
+    if (!orvik_bench::writeMapJpegInChild(picture, width, height, 0)) {
         std::fprintf(stderr, "memory_bench: cannot write the picture\n");
         return 2;
     }

@@ -2,13 +2,20 @@
 // map's own resolution to 1:1000, once at a fresh zoom and once more at the same zoom, and
 // compares each with a plain Qt draw of the same source rectangle into the same target.
 // The last line is the worst ratio.
+//
+// With --maps N: a full view of N 4000 x 3000 maps, each drawn from its reduced picture, once
+// with the stretched copies made afresh and once more at the same zoom, against a plain Qt
+// draw of the same reduced pictures into the same rectangles.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include <cstring>
+
 #include "kalmo.h"
+#include "map_collection.h"
 #include "platform/platform.h"
 #include "view_state.h"
 
@@ -32,9 +39,80 @@ double timeOnce(F f) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// The medians of the rounds and the view's against the Qt draw's.
+struct Ratios {
+    double fresh, again, reference, freshRatio, againRatio;
+};
+Ratios ratiosOf(const std::vector<double>& fresh, const std::vector<double>& again,
+                const std::vector<double>& plain) {
+    const double reference = median(plain);
+    return Ratios{median(fresh), median(again), reference, median(fresh) / reference,
+                  median(again) / reference};
+}
+
+// The full view of a collection against drawing its reduced pictures with Qt.
+int collectionRender(int maps) {
+    orvik_bench::CollectionOptions options;
+    options.maps = maps;
+    orvik_bench::MapCollection collection(options);
+    if (!collection.ready()) return 2;
+    tavlo::ViewState& state = collection.state();
+    collection.fullView();
+    if (!collection.drawUntilComplete()) {
+        std::fprintf(stderr, "the full view never completed\n");
+        return 1;
+    }
+    // Each map's reduced picture and the display rectangle it covers.
+    struct Plain {
+        std::shared_ptr<const tavlo::DecodedPicture> picture;
+        PlatformRect target, source;
+    };
+    std::vector<Plain> plainDraws;
+    const tavlo::ViewFrame& f = state.frame;
+    for (const auto& entry : collection.entries()) {
+        const auto found = state.pictures->peek(entry->pictureKey);
+        if (found.picture == nullptr) continue;
+        const std::int64_t* r = entry->picture->pictureRectangle.scalars.wide;
+        plainDraws.push_back(
+            Plain{found.picture,
+                  PlatformRect{static_cast<int>(r[0] / f.zoom - f.originX),
+                               static_cast<int>(r[1] / f.zoom - f.originY),
+                               static_cast<int>(r[2] / f.zoom - f.originX),
+                               static_cast<int>(r[3] / f.zoom - f.originY)},
+                  PlatformRect{0, 0, found.picture->width, found.picture->height}});
+    }
+    std::vector<double> fresh, again, plain;
+    for (int r = 0; r < rounds; ++r) {
+        for (const auto& entry : collection.entries()) tavlo::releaseScaledPicture(*entry);
+        fresh.push_back(timeOnce([&] { collection.draw(); }));
+        again.push_back(timeOnce([&] { collection.draw(); }));
+        plain.push_back(timeOnce([&] {
+            const PlatformRect all{0, 0, options.viewWidth, options.viewHeight};
+            dcFillColour(state.draw.surface, &all, platformRgb(255, 255, 255));
+            for (const Plain& p : plainDraws)
+                dcDrawBitmap(state.draw.surface, &p.target, p.picture->bitmap, &p.source);
+        }));
+    }
+    const Ratios r = ratiosOf(fresh, again, plain);
+    const double freshRatio = r.freshRatio;
+    const double againRatio = r.againRatio;
+    std::printf(
+        "%d maps in a full view, %zu reduced pictures (1/%d): view fresh %.3f ms (%.2f), "
+        "same zoom %.3f ms (%.2f), Qt draw %.3f ms\n",
+        maps, plainDraws.size(), plainDraws.empty() ? 0 : plainDraws.front().picture->denominator,
+        r.fresh, freshRatio, r.again, againRatio, r.reference);
+    std::printf("targets: fresh <= 1.5 (%s), same zoom <= 1.2 (%s)\n",
+                freshRatio <= 1.5 ? "met" : "missed", againRatio <= 1.2 ? "met" : "missed");
+    std::printf("render ratio (worst, view against Qt draw): %.2f\n",
+                std::max(freshRatio, againRatio));
+    return 0;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--maps") == 0) return collectionRender(std::atoi(argv[i + 1]));
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     platformInitialise();
     initConcurrency();
@@ -112,15 +190,13 @@ int main() {
             plain.push_back(timeOnce(
                 [&] { dcDrawBitmap(state.draw.surface, &target, picture.bitmap, &source); }));
         }
-        const double reference = median(plain);
-        const double freshRatio = median(fresh) / reference;
-        const double againRatio = median(again) / reference;
+        const Ratios r = ratiosOf(fresh, again, plain);
         std::printf(
             "1:%-6d source %dx%d  view fresh %.3f ms (%.2f), same zoom %.3f ms (%.2f), Qt draw "
             "%.3f ms\n",
-            scale, source.right - source.left, source.bottom - source.top, median(fresh),
-            freshRatio, median(again), againRatio, reference);
-        worst = std::max({worst, freshRatio, againRatio});
+            scale, source.right - source.left, source.bottom - source.top, r.fresh, r.freshRatio,
+            r.again, r.againRatio, r.reference);
+        worst = std::max({worst, r.freshRatio, r.againRatio});
     }
     tavlo::releaseScaledPicture(entry);
     geometryListDelete(state.maps);

@@ -1,8 +1,10 @@
 // Start-up: from starting the real orvik on a virtual display to the first frame that shows
-// its map, with a profile of five 4000 x 3000 JPEG maps, against what decoding those five
-// pictures costs on its own (djpeg of each, one after the other). The screen is read straight
-// from the X server, so watching costs a few milliseconds and no process start.
-// Options: --rounds N (5), --frame PICTURE (keeps the first round's first frame).
+// its map, with a profile of N 4000 x 3000 JPEG maps of which the view shows one, against what
+// decoding the map in view costs on its own (djpeg of it). The screen is read straight from
+// the X server, so watching costs a few milliseconds and no process start.
+// Options: --maps N (5), --rounds N (5), --frame PICTURE (keeps the first round's first frame).
+// Five different pictures are made; further maps are hard links to them, so that a profile of
+// 200 maps costs the disk five pictures while every map still has a file of its own.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -29,7 +31,8 @@ constexpr int screenWidth = 640;
 constexpr int screenHeight = 480;
 constexpr int mapWidth = 4000;
 constexpr int mapHeight = 3000;
-constexpr int mapCount = 5;
+constexpr int distinctPictures = 5;
+constexpr int gridColumns = 20;
 constexpr std::int64_t scale = 1000000;
 
 double milliseconds(Clock::duration d) {
@@ -66,18 +69,20 @@ std::int64_t unitsOfDegrees(double degrees) {
     return static_cast<std::int64_t>(std::ldexp(degrees, 54));
 }
 
-// Map i spans 4 degrees of longitude from 110 W + 10 i and 3 degrees of latitude south of
-// 24 N; the view looks at the middle of the first one at 1:1000000.
-std::string profileOf(const std::string& documents) {
+// Map i spans 4 degrees of longitude from 110 W + 10 (i mod 20) and 3 degrees of latitude
+// south of 24 N - 10 (i div 20); the view looks at the middle of the first one at 1:1000000,
+// where no other map reaches.
+std::string profileOf(const std::string& documents, int mapCount) {
     std::string database;
     for (int i = 0; i < mapCount; ++i) {
-        const double west = -110.0 + 10.0 * i;
+        const double west = -110.0 + 10.0 * (i % gridColumns);
+        const double north = 24.0 - 10.0 * (i / gridColumns);
         database += "map\nfile:" + documents + "/map" + std::to_string(i) +
                     ".jpg\n(\n1/0(0,0)\n1/1(" + std::to_string(unitsOfDegrees(west)) + "," +
-                    std::to_string(unitsOfDegrees(-24.0)) + ")\n1/0(" +
+                    std::to_string(unitsOfDegrees(-north)) + ")\n1/0(" +
                     std::to_string(mapWidth - 1) + "," + std::to_string(mapHeight - 1) + ")\n1/1(" +
                     std::to_string(unitsOfDegrees(west + 4.0)) + "," +
-                    std::to_string(unitsOfDegrees(-21.0)) + ")\n)\n";
+                    std::to_string(unitsOfDegrees(3.0 - north)) + ")\n)\n";
     }
     // One 96-dpi pixel of the screen in world units at the equator's degree length.
     const auto pixelUnits =
@@ -145,9 +150,12 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     int rounds = 5;
+    int mapCount = 5;
     std::string framePicture;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--maps") == 0)
+            mapCount = std::clamp(std::atoi(argv[++i]), 1, 200);
         else if (std::strcmp(argv[i], "--frame") == 0) framePicture = argv[++i];
     }
     for (const char* tool : {"Xvfb", "cjpeg", "djpeg"}) {
@@ -173,17 +181,19 @@ int main(int argc, char** argv) {
     std::vector<std::string> maps;
     for (int i = 0; i < mapCount; ++i) {
         maps.push_back(home.documents() + "/map" + std::to_string(i) + ".jpg");
-        writeMap(maps.back(), 100 + i);
+        if (i < distinctPictures) writeMap(maps.back(), 100 + i);
+        else
+            fs::create_hard_link(maps[static_cast<std::size_t>(i % distinctPictures)], maps.back());
     }
-    const std::string profile = profileOf(home.documents());
+    const std::string profile = profileOf(home.documents(), mapCount);
 
     std::vector<double> startups;
     std::vector<double> decodes;
     for (int round = 0; round < rounds; ++round) {
         // The pictures come from the page cache in both runs: each decode warms it for the next.
         const Clock::time_point decodeStart = Clock::now();
-        for (const std::string& map : maps)
-            std::system(("djpeg -outfile /dev/null '" + map + "'").c_str());
+        // The one map in view.
+        std::system(("djpeg -outfile /dev/null '" + maps.front() + "'").c_str());
         decodes.push_back(milliseconds(Clock::now() - decodeStart));
 
         e2e::writeFile(home.profile(), profile);
@@ -205,16 +215,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         startups.push_back(startup);
-        std::printf("round %d: first frame after %.1f ms, djpeg of the five maps %.1f ms\n", round,
-                    startup, decodes.back());
+        std::printf("round %d: first frame after %.1f ms, djpeg of the map in view %.1f ms\n",
+                    round, startup, decodes.back());
         std::fflush(stdout);
     }
     const double startup = median(startups);
     const double decode = median(decodes);
     const double ratio = startup / decode;
     const double excess = startup - 1.2 * decode;
-    std::printf("median: first frame %.1f ms, djpeg sum %.1f ms\n", startup, decode);
+    std::printf("%d maps, median: first frame %.1f ms, djpeg of the map in view %.1f ms\n",
+                mapCount, startup, decode);
     std::printf("excess over 1.2 x djpeg: %.1f ms (target <= 150 ms)\n", excess);
-    std::printf("startup ratio (first frame / djpeg sum): %.3f\n", ratio);
+    std::printf("startup ratio (first frame / djpeg of the maps in view): %.3f\n", ratio);
     return 0;
 }

@@ -119,6 +119,12 @@ KalmoWord getConfig(Performer* component, const char* key) {
                    ? 0
                    : reinterpret_cast<KalmoWord>(state->unavailableFiles.c_str());
     }
+    if (key != nullptr && std::strcmp(key, orvik::config::databasePictureBudget) == 0) {
+        DatabaseState* state = stateOfComponent(component);
+        if (state == nullptr) return 0;
+        StateLock hold(*state);
+        return state->pictureBudget > 0 ? reinterpret_cast<KalmoWord>(&state->pictureBudget) : 0;
+    }
     return componentGetConfig(component, 0, key);
 }
 
@@ -136,7 +142,7 @@ int eventHandler(Performer* receiver, const Event* event) {
         const ApplicationValues values = readApplicationValues(component);
         ImageFailure failure{};
         result = addMap(*state, values, request->kind, request->source, nullptr, true, nullptr,
-                        nullptr, &failure);
+                        nullptr, PictureLoading::decoded, &failure);
         request->pictureFailure = failure.cause;
         request->pictureWidth = failure.width;
         request->pictureHeight = failure.height;

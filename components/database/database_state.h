@@ -87,6 +87,9 @@ struct DatabaseState {
     // The files of the kept maps, one per line: the text behind the configuration value
     // "databaseUnavailableMaps".
     std::string unavailableFiles;
+    // The profile's picture budget line as read, saved back first; empty when it had none.
+    std::string budgetLine;
+    std::int64_t pictureBudget = 0; // its bytes, behind "databasePictureBudget"; 0 without
 
     // The lock over all of the above and over the lookups below. See database_lock.h.
     KalmoMutex* lock = nullptr;

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "database/map_file.h"
 #include "database_lock.h"
 #include "database_operations.h"
 #include "orvik/config_keys.h"
@@ -22,33 +23,15 @@ struct UrlHolder {
     ~UrlHolder() { deleteParsedURL(url); }
 };
 
-// A path whose first segment is "." or ".." is relative to the profile's directory.
-bool isRelative(const char* path) {
-    if (path[0] != '/' || path[1] != '.') return false;
-    const char* rest = path[2] == '.' ? path + 3 : path + 2;
-    return *rest == '/' || *rest == '\0';
-}
-
-// The file to load for a source path: 0, -2 or -8 with the path in *file.
-int resolvePath(const ApplicationValues& values, const char* path, std::string& file) {
-    if (!isRelative(path)) {
-        file = path;
-        return kalmoOk;
-    }
-    if (values.profileName == nullptr) return kalmoNotFound;
-    UrlHolder profile{parseURL(values.profileName, nullptr, nullptr)};
-    if (profile.url == nullptr || profile.url->kind != urlKindFile ||
-        profile.url->second == nullptr) {
-        return kalmoNotHandled;
-    }
-    const char* profilePath = profile.url->second;
-    const char* lastSlash = std::strrchr(profilePath, '/');
-    if (lastSlash == nullptr) return kalmoNotHandled;
-    file.assign(profilePath, lastSlash + 1);
-    file += path + 1;
-    if (reducePath(file.data()) != 1) return kalmoNotHandled;
-    file.resize(std::strlen(file.c_str()));
-    return kalmoOk;
+// A picture within the bitmap limit always passes; a larger JPEG when its least reduction
+// fits the budget.
+bool reducedFitsBudget(const Image* picture, std::int64_t budget) {
+    const std::int64_t w = geometryGetScalar(&picture->size.header, 0);
+    const std::int64_t h = geometryGetScalar(&picture->size.header, 1);
+    const int reduction = leastReduction(w, h);
+    if (reduction == 1) return true;
+    const std::size_t room = budget > 0 ? static_cast<std::size_t>(budget) : defaultPictureBudget();
+    return reduction != 0 && reducedBytes(w, h, reduction) <= room;
 }
 
 } // namespace
@@ -88,7 +71,7 @@ int appendDefaultSamples(MapPayload* map, std::int64_t degreesPerPixel) {
 
 int addMap(DatabaseState& state, const ApplicationValues& values, const char* kind,
            const char* source, List* samples, bool defaultCalibration, Record** added,
-           std::string* unloadedPicture, ImageFailure* failure) {
+           std::string* unloadedPicture, PictureLoading loading, ImageFailure* failure) {
     if (kind == nullptr || std::strcmp(kind, "map") != 0 || source == nullptr)
         return kalmoNotHandled;
     // The source is saved as one line of the profile.
@@ -101,13 +84,23 @@ int addMap(DatabaseState& state, const ApplicationValues& values, const char* ki
 
     std::string file;
     try {
-        const int resolved = resolvePath(values, path, file);
+        const int resolved = pictureFileOfPath(values.profileName, path, file);
         if (resolved != kalmoOk) return resolved;
     } catch (...) {
         return kalmoFailed;
     }
-    Image* picture = produceImageReporting(reinterpret_cast<PlatformWindow*>(values.window),
-                                           file.c_str(), failure);
+    Image* picture = loading == PictureLoading::headerOnly
+                         ? inspectImage(file.c_str(), maximumBitmapSide, maximumJpegSide)
+                         : produceImageReporting(reinterpret_cast<PlatformWindow*>(values.window),
+                                                 file.c_str(), failure);
+    if (picture != nullptr && picture->bitmap == nullptr &&
+        !reducedFitsBudget(picture, values.pictureBudget)) {
+        // Larger than a bitmap, and even its smallest decode would not fit the memory for
+        // pictures: the same as a picture that did not load.
+        releaseImage(picture);
+        picture = nullptr;
+        if (failure != nullptr) *failure = ImageFailure{imageFailureNoMemory, 0, 0};
+    }
     if (picture == nullptr) {
         if (unloadedPicture != nullptr) *unloadedPicture = file;
         return kalmoNotFound;

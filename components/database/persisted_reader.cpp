@@ -87,6 +87,28 @@ int readBlock(LineReader& lines, List* samples) {
 
 } // namespace
 
+int readBudgetLine(const char* text, std::string_view* line, std::int64_t* bytes,
+                   const char** rest) {
+    static constexpr std::string_view key = "databasePictureBudget=";
+    if (text == nullptr || std::strncmp(text, key.data(), key.size()) != 0) return 0;
+    LineReader lines(text);
+    std::string_view whole;
+    lines.next(whole);
+    const std::string_view value = whole.substr(key.size());
+    constexpr std::int64_t largest = std::int64_t{1} << 20;
+    std::int64_t megabytes = 0;
+    if (value.empty() || value.size() > 7) return kalmoNotHandled;
+    for (const char c : value) {
+        if (c < '0' || c > '9') return kalmoNotHandled;
+        megabytes = megabytes * 10 + (c - '0');
+    }
+    if (megabytes < 1 || megabytes > largest) return kalmoNotHandled;
+    *line = whole;
+    *bytes = megabytes << 20;
+    *rest = lines.position();
+    return 1;
+}
+
 int readPersistedText(const char* text, MapBlockSink sink, void* context) {
     if (text == nullptr) return kalmoOk;
     int status = kalmoOk;

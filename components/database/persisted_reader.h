@@ -3,6 +3,7 @@
 // to its end or to the first map that cannot be added, never beyond.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "kalmo.h"
@@ -21,5 +22,13 @@ using MapBlockSink = int (*)(void* context, const char* kind, const char* source
 // a block (the rest of that block is passed over, the next block is still read), -1 when
 // memory ran out.
 int readPersistedText(const char* text, MapBlockSink sink, void* context);
+
+// The first line of the section may set the picture budget of the map view in megabytes:
+// "databasePictureBudget=<1 to 1048576>". Reads it when it is there: 1 with the line (without
+// its line feed) and the budget in bytes, *rest after its line; 0 when the text does not begin
+// with the key (nothing changes); kalmoNotHandled for a line of the key whose value is not a
+// whole number in that range.
+int readBudgetLine(const char* text, std::string_view* line, std::int64_t* bytes,
+                   const char** rest);
 
 } // namespace database

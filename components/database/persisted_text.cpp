@@ -63,6 +63,8 @@ int saveText(DatabaseState& state, char** text) {
     bool built = true;
     {
         StateLock hold(state);
+        if (!state.budgetLine.empty())
+            built = append(buffer, state.budgetLine) && append(buffer, "\n");
         // Kept maps keep their place among the loaded ones, as far as those are still there.
         std::size_t written = 0;
         auto kept = state.keptMaps.cbegin();
@@ -89,18 +91,33 @@ int saveText(DatabaseState& state, char** text) {
 }
 
 int restoreText(DatabaseState& state, const ApplicationValues& values, const char* text) {
+    std::string_view budgetLine;
+    std::int64_t budget = 0;
+    const char* maps = text;
+    const int budgetRead = readBudgetLine(text, &budgetLine, &budget, &maps);
+    if (budgetRead < 0) return budgetRead;
+    if (budgetRead == 1) {
+        StateLock hold(state);
+        state.budgetLine = std::string(budgetLine);
+        state.pictureBudget = budget;
+    }
+    ApplicationValues withBudget = values;
+    {
+        StateLock hold(state);
+        withBudget.pictureBudget = state.pictureBudget;
+    }
     struct Context {
         DatabaseState* state;
         const ApplicationValues* values;
-    } context{&state, &values};
+    } context{&state, &withBudget};
     return readPersistedText(
-        text,
+        maps,
         [](void* raw, const char* kind, const char* source, std::string_view calibrationLines,
            List* samples) -> int {
             auto* c = static_cast<Context*>(raw);
             std::string unloaded;
-            const int added =
-                addMap(*c->state, *c->values, kind, source, samples, false, nullptr, &unloaded);
+            const int added = addMap(*c->state, *c->values, kind, source, samples, false, nullptr,
+                                     &unloaded, PictureLoading::headerOnly);
             if (added != kalmoNotFound || unloaded.empty()) return added;
             // A picture that is not there (yet) costs only its own map, and not even that.
             DatabaseState& state = *c->state;

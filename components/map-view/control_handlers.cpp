@@ -4,6 +4,8 @@
 #include <new>
 
 #include "component_handlers.h"
+#include "map_order.h"
+#include "map_pictures.h"
 #include "orvik/viewer_placement.h"
 #include "persisted_text.h"
 #include "platform/window.h"
@@ -105,6 +107,7 @@ void tearDown(Performer* component, ViewState* state) {
     if (state->queueLock != nullptr) closeQueries(*state, true, true);
     stopWorker(*state);
     stopAutoScroll(*state);
+    stopPictureCache(*state);
     releaseDrawingResources(*state);
     if (state->saved != nullptr) releaseSaved(*state);
     {
@@ -144,6 +147,8 @@ int onStart(Performer* component) {
 
     // Without drawing resources the view draws nothing but still keeps its maps.
     createDrawingResources(*state);
+    startPictureCache(*state);
+    readProfileValues(*state);
     applyHide(*state);
     resetView(*state);
     if (state->maps == nullptr || state->lais == nullptr) {
@@ -214,6 +219,8 @@ int onPutConfig(Performer* component, const char* key, KalmoWord value) {
         }
     } else if (std::strcmp(key, config::viewerHide) == 0) {
         applyHide(*state);
+    } else if (std::strcmp(key, config::tavloAvatarState) == 0) {
+        requestRedraw(*state);
     } else if (std::strcmp(key, config::tavloMapSpec) == 0) {
         closeQueries(*state, true, false);
         releaseAllMaps(*state);
@@ -327,6 +334,8 @@ int onSaveText(Performer* performer, char** text) {
             static_cast<std::int32_t>(scaleDenominator(frame.zoom, state->degreesPerPixel));
         values.originX = frame.originX;
         values.originY = frame.originY;
+        values.bestMap = state->bestMap;
+        values.order = orderedMaps(*state);
     } else {
         values.decoration =
             static_cast<int>(componentGetConfig(component, 0, config::tavloDecoration));
@@ -339,6 +348,11 @@ int onSaveText(Performer* performer, char** text) {
 
 int onRestoreText(Performer* performer, const char* text) {
     Performer* component = componentGetComponent(performer);
+    if (ViewState* state = viewOf(component)) {
+        readProfileValues(*state);
+        ViewLock lock(*state);
+        state->savedOrder.clear();
+    }
     for (const PersistedItem& item : readPersistedText(text)) {
         switch (item.key) {
         case persistedDecoration:
@@ -365,8 +379,31 @@ int onRestoreText(Performer* performer, const char* text) {
             }
             break;
         }
+        case persistedBestMap:
+            if (ViewState* state = viewOf(component)) {
+                ViewLock lock(*state);
+                state->bestMap = item.value == "1";
+            }
+            break;
+        case persistedMapOrder:
+            if (ViewState* state = viewOf(component)) {
+                bool foreground = false;
+                std::string source;
+                if (!parseMapOrder(item.value, &foreground, &source)) break;
+                ViewLock lock(*state);
+                state->savedOrder.emplace_back(foreground, source);
+            }
+            break;
         default: break;
         }
+    }
+    // Maps the Database has already handed over take their places now, the others on arrival.
+    if (ViewState* state = viewOf(component)) {
+        {
+            ViewLock lock(*state);
+            applySavedOrder(*state);
+        }
+        requestRedraw(*state);
     }
     return 0;
 }

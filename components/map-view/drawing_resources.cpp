@@ -91,6 +91,7 @@ bool buildMenu(DrawingResources& r) {
     menuAppendSubMenu(map, visibility, u"Visibility");
     menuAppendItem(map, 0, 108, u"Jump To Avatar");
     menuAppendItem(map, 0, 109, u"Follow Avatar");
+    menuAppendItem(map, 0, 110, u"Best Map");
     menuAppendSubMenu(r.menuResource, map, u"Map");
     r.popup = menuGetSubMenu(r.menuResource, 0);
     return r.popup != nullptr;

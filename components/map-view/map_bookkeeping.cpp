@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "map_order.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -96,7 +97,7 @@ int openQuery(ViewState& state, orvik::ConfigKey key, bool map) {
 
 } // namespace
 
-GeometryList* newLevels() { return geometryListCreate(2); }
+GeometryList* newLevels() { return geometryListCreate(tierCount); }
 
 int openMapQuery(ViewState& state) { return openQuery(state, config::tavloMapSpec, true); }
 
@@ -140,12 +141,14 @@ void addMap(ViewState& state, KalmoWord item, MapPayload* payload) {
     bool added = false;
     {
         ViewLock lock(state);
+        if (entry->picture->bitmap == nullptr) entry->pictureKey = ++state.pictureKeys;
         const KalmoWord name = reinterpret_cast<KalmoWord>(entry);
         added =
             state.maps != nullptr &&
             geometryListSetArea(state.maps, name, &entry->picture->pictureRectangle.header) == 0 &&
-            geometryListSetLevel(state.maps, name, 0, 1) == 0;
+            putInTier(state, *entry, tierNormal) == 0;
         if (!added && state.maps != nullptr) geometryListRemove(state.maps, name);
+        if (added && !state.savedOrder.empty()) applySavedOrder(state);
     }
     if (!added) {
         delete entry;
@@ -167,7 +170,10 @@ void removeMap(ViewState& state, KalmoWord item) {
         }
         if (found == nullptr) return;
         geometryListRemove(state.maps, reinterpret_cast<KalmoWord>(found));
+        if (state.frontMap == found) state.frontMap = nullptr;
         releaseScaledPicture(*found);
+        if (state.pictures != nullptr && found->pictureKey != 0)
+            state.pictures->forget(found->pictureKey);
         delete found;
     }
     requestRedraw(state);
@@ -175,9 +181,12 @@ void removeMap(ViewState& state, KalmoWord item) {
 
 void releaseAllMaps(ViewState& state) {
     ViewLock lock(state);
+    state.frontMap = nullptr;
     for (MapEntry* entry : entriesOf<MapEntry>(state.maps)) {
         geometryListRemove(state.maps, reinterpret_cast<KalmoWord>(entry));
         releaseScaledPicture(*entry);
+        if (state.pictures != nullptr && entry->pictureKey != 0)
+            state.pictures->forget(entry->pictureKey);
         delete entry;
     }
     if (state.maps != nullptr) {

@@ -16,9 +16,12 @@ namespace config = orvik::config;
 namespace {
 
 const char* const keyNames[persistedKeyCount] = {
-    config::tavloDecoration, config::tavloScale,        config::tavloScaleMin,
-    config::tavloScaleMax,   config::tavloViewPosition,
+    config::tavloDecoration,   config::tavloScale,   config::tavloScaleMin, config::tavloScaleMax,
+    config::tavloViewPosition, config::tavloBestMap, config::tavloMapOrder,
 };
+
+constexpr char foregroundWord[] = "foreground,";
+constexpr char backgroundWord[] = "background,";
 
 bool appendLine(std::string& out, const char* key, char* value) {
     if (value == nullptr) return false;
@@ -50,10 +53,29 @@ char* buildPersistedText(const PersistedValues& values) {
     origin.scalars.wide[0] = values.originX;
     origin.scalars.wide[1] = values.originY;
     appendLine(out, keyNames[persistedViewPosition], geometryEncodeObject(&origin.header));
+    if (values.bestMap) out += std::string(keyNames[persistedBestMap]) + "=1\n";
+    for (const auto& [foreground, source] : values.order) {
+        // A source that cannot stay on its line is not written (the Database does the same).
+        if (source.find_first_of("\r\n") != std::string::npos) continue;
+        out += std::string(keyNames[persistedMapOrder]) + "=" +
+               (foreground ? foregroundWord : backgroundWord) + source + "\n";
+    }
     char* block = static_cast<char*>(std::malloc(out.size() + 1));
     if (block == nullptr) return nullptr;
     std::memcpy(block, out.c_str(), out.size() + 1);
     return block;
+}
+
+bool parseMapOrder(const std::string& value, bool* foreground, std::string* source) {
+    for (const bool front : {true, false}) {
+        const std::string word = front ? foregroundWord : backgroundWord;
+        if (value.size() > word.size() && value.compare(0, word.size(), word) == 0) {
+            *foreground = front;
+            *source = value.substr(word.size());
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<PersistedItem> readPersistedText(const char* text) {
@@ -77,7 +99,7 @@ std::vector<PersistedItem> readPersistedText(const char* text) {
         while (expected < persistedKeyCount && key != keyNames[expected]) ++expected;
         if (expected == persistedKeyCount) break;
         items.push_back(PersistedItem{expected, content});
-        ++expected;
+        if (expected != persistedMapOrder) ++expected;
         at = next;
     }
     return items;

@@ -1,4 +1,5 @@
-// The view's section of the profile: five name=value lines in a fixed order.
+// The view's section of the profile: five name=value lines in a fixed order, then the switch
+// "Best Map" and the maps the user ordered, when there are any.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@ enum PersistedKey : int {
     persistedScaleMin,
     persistedScaleMax,
     persistedViewPosition,
+    persistedBestMap,
+    persistedMapOrder, // may come again and again
     persistedKeyCount,
 };
 
@@ -25,7 +28,13 @@ struct PersistedValues {
     std::int32_t scaleMax = 0;
     std::int64_t originX = 0;
     std::int64_t originY = 0;
+    bool bestMap = false;
+    // The maps ordered by hand: true for foreground, and the map's source.
+    std::vector<std::pair<bool, std::string>> order;
 };
+
+// "foreground,<source>" or "background,<source>" of a map order line; false for anything else.
+bool parseMapOrder(const std::string& value, bool* foreground, std::string* source);
 
 // A new malloc block holding the lines and a terminating zero; null when memory ran out. A
 // line whose value cannot be encoded is left out.

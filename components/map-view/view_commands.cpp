@@ -5,10 +5,12 @@
 #include "orvik/map_view_bits.h"
 #include "orvik/records.h"
 #include "decoration_text.h"
+#include "map_order.h"
 #include "orvik/text.h"
 #include "platform/modal.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "avatar_state.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -21,7 +23,7 @@ using orvik::StylusRecord;
 
 constexpr int commandFullView = 100, commandShowAll = 101, commandFullScreen = 102,
               commandBackground = 105, commandForeground = 106, commandJump = 108,
-              commandFollow = 109, commandExtraBase = 1000;
+              commandFollow = 109, commandBestMap = 110, commandExtraBase = 1000;
 
 // The menu's own entries and their bits in "tavloDisableMenuItems".
 struct MenuEntry {
@@ -36,6 +38,7 @@ constexpr MenuEntry menuEntries[] = {
     {commandForeground, orvik::menuEntryForeground},
     {commandJump, orvik::menuEntryJumpToAvatar},
     {commandFollow, orvik::menuEntryFollowAvatar},
+    {commandBestMap, orvik::menuEntryBestMap},
 };
 
 void sendEvent(ViewState& state, KalmoWord code, KalmoWord payload) {
@@ -105,8 +108,9 @@ void setVisibility(ViewState& state, int x, int y, bool foreground) {
         ViewLock lock(state);
         MapEntry* entry = mapUnderPoint(state, x, y, false);
         if (entry == nullptr) return;
-        geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(entry), foreground ? 0 : 1,
-                             foreground ? 1 : 0);
+        putInTier(state, *entry, foreground ? tierForeground : tierBackground);
+        // The user's own order takes over from the automatic one.
+        state.bestMap = false;
     }
     requestRedraw(state);
 }
@@ -118,7 +122,7 @@ void fullViewAt(ViewState& state, int x, int y) {
             MapEntry* entry = mapUnderPoint(state, x, y, false);
             WorldRect rect{};
             if (entry != nullptr) {
-                geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(entry), 0, 1);
+                putInTier(state, *entry, tierNormal);
                 fullViewRectangle(state, *entry, &rect);
             }
             zoomToWorldLocked(state, rect);
@@ -151,6 +155,12 @@ void runCommand(ViewState& state, int command, int x, int y) {
         requestRedraw(state);
         return;
     case commandFollow: setFollow(state, 2); return;
+    case commandBestMap: {
+        ViewLock lock(state);
+        state.bestMap = !state.bestMap;
+    }
+        requestRedraw(state);
+        return;
     default: break;
     }
     if (command <= commandExtraBase) return;
@@ -188,15 +198,19 @@ void popupMenu(ViewState& state, int x, int y) {
     }
     int choice = 0;
     if (complete) {
-        const int disabled = readInt(state, config::tavloDisableMenuItems);
+        const int disabled =
+            readInt(state, config::tavloDisableMenuItems) | avatarDisabledEntries(state);
         for (const MenuEntry& entry : menuEntries)
             menuEnableItem(popup, entry.command, (disabled & entry.disableBit) == 0);
         bool following = false;
+        bool bestMap = false;
         {
             ViewLock lock(state);
             following = state.following;
+            bestMap = state.bestMap;
         }
         menuCheckItem(popup, commandFollow, following ? 1 : 0);
+        menuCheckItem(popup, commandBestMap, bestMap ? 1 : 0);
         PlatformPoint point{x, y};
         if (state.window != nullptr) windowClientToScreen(state.window, &point);
         choice = menuTrack(popup, trackLeftAlign | trackTopAlign, point.x, point.y, state.window);

@@ -2,10 +2,13 @@
 #include <cstdio>
 #include <limits>
 
+#include "best_map.h"
 #include "decoration_text.h"
+#include "map_pictures.h"
 #include "map_raster.h"
 #include "platform/draw.h"
 #include "platform/window.h"
+#include "avatar_state.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -54,13 +57,15 @@ void mapNotAvailable(ViewState& state, const ScreenRect& d) {
 }
 
 // Stretches the whole picture once for the current zoom; false when it cannot be kept.
-bool ensureScaledPicture(ViewState& state, MapEntry& entry, const PicturePlacement& placement) {
+bool ensureScaledPicture(ViewState& state, MapEntry& entry, const PicturePlacement& placement,
+                         const MapPixels& pixels) {
     DrawingResources& r = state.draw;
     const std::int64_t zoom = state.frame.zoom;
-    if (entry.scaled != nullptr && entry.scaledZoom == zoom) return true;
+    if (entry.scaled != nullptr && entry.scaledZoom == zoom && entry.scaledSerial == pixels.serial)
+        return true;
     releaseScaledPicture(entry);
-    const std::int64_t w = entry.picture->size.scalars.wide[0];
-    const std::int64_t h = entry.picture->size.scalars.wide[1];
+    const std::int64_t w = pixels.plane.width;
+    const std::int64_t h = pixels.plane.height;
     int sw = 0, sh = 0;
     if (!scaledPictureSize(w, h, placement, zoom, &sw, &sh) ||
         !keepScaledPicture(sw, sh, r.width, r.height))
@@ -78,13 +83,13 @@ bool ensureScaledPicture(ViewState& state, MapEntry& entry, const PicturePlaceme
     entry.scaledLeft = floorDiv(placement.left, zoom);
     entry.scaledTop = floorDiv(placement.top, zoom);
     PixelPlane scaled = planeOf(entry.scaled);
-    const PixelPlane picture = planeOf(entry.picture->bitmap);
-    if (!composeFromPicture(scaled, ScreenRect{0, 0, sw - 1, sh - 1}, picture, placement,
+    if (!composeFromPicture(scaled, ScreenRect{0, 0, sw - 1, sh - 1}, pixels.plane, placement,
                             ViewFrame{entry.scaledLeft, entry.scaledTop, zoom})) {
         releaseScaledPicture(entry);
         return false;
     }
     entry.scaledZoom = zoom;
+    entry.scaledSerial = pixels.serial;
     entry.scaledWidth = sw;
     entry.scaledHeight = sh;
     ++entry.stretches;
@@ -113,10 +118,20 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area, const Vi
     if (d.y1 > area.y1) d.y1 = area.y1;
     if (d.x1 < d.x0 || d.y1 < d.y0) return;
 
-    const PicturePlacement placement{m.x0, m.y0, fx, fy};
+    const MapPixels pixels = mapPixels(entry);
+    if (pixels.state != MapPixels::ready) {
+        // The placeholder is drawn where the view's own frame puts the map.
+        if (&f != &state.frame) return;
+        drawPicturePlaceholder(state, entry, m, pixels.state == MapPixels::damaged);
+        if (readInt(state, config::tavloDisplayCalibration) != 0)
+            drawCalibrationSamples(state, entry, m, fx, fy, f);
+        return;
+    }
+    // A reduced picture's pixel covers denominator picture pixels a side.
+    const PicturePlacement placement{m.x0, m.y0, fx * pixels.denominator, fy * pixels.denominator};
     bool drawn = false;
     DrawingResources& r = state.draw;
-    if (ensureScaledPicture(state, entry, placement)) {
+    if (ensureScaledPicture(state, entry, placement, pixels)) {
         const int sx = static_cast<int>(d.x0 + f.originX - entry.scaledLeft);
         const int sy = static_cast<int>(d.y0 + f.originY - entry.scaledTop);
         PlatformBitmap* previous = dcSelectBitmap(r.work, entry.scaled);
@@ -126,8 +141,7 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area, const Vi
     } else {
         // Too large to keep at this zoom: the visible part comes straight from the picture.
         PixelPlane surface = planeOf(r.surfaceBitmap);
-        const PixelPlane picture = planeOf(entry.picture->bitmap);
-        drawn = composeFromPicture(surface, d, picture, placement, f);
+        drawn = composeFromPicture(surface, d, pixels.plane, placement, f);
     }
     if (!drawn) mapNotAvailable(state, d);
     if (readInt(state, config::tavloDisplayCalibration) != 0)
@@ -136,6 +150,8 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area, const Vi
 
 void drawMaps(ViewState& state, const ScreenRect& area) {
     if (state.maps == nullptr || state.frame.zoom <= 0) return;
+    chooseFrontMap(state);
+    planPictures(state);
     GeometryListIterator* it = geometryListCreateIterator(state.maps, nullptr, 1);
     if (it == nullptr) return;
     // The world repeats east and west: every turn whose copy meets the area is drawn, so a map
@@ -144,19 +160,32 @@ void drawMaps(ViewState& state, const ScreenRect& area) {
     constexpr std::int64_t mostTurns = 16; // only a world far narrower than the view needs more
     std::int64_t turns = period > 0 ? (area.width() + period - 1) / period + 1 : 0;
     if (turns > mostTurns) turns = mostTurns;
-    while (geometryListNextItem(it) != 0) {
-        auto& entry = *reinterpret_cast<MapEntry*>(geometryListGetName(it));
+    const auto drawCopies = [&](MapEntry& entry) {
         for (std::int64_t k = -turns; k <= turns; ++k) {
+            if (k == 0) {
+                drawMap(state, entry, area, state.frame);
+                continue;
+            }
             ViewFrame copy = state.frame;
             copy.originX = clampWide(static_cast<__int128>(copy.originX) - k * period);
             drawMap(state, entry, area, copy);
         }
+    };
+    while (geometryListNextItem(it) != 0) {
+        auto& entry = *reinterpret_cast<MapEntry*>(geometryListGetName(it));
+        if (&entry != state.frontMap) drawCopies(entry);
+        // Drawn: the cache alone decides how long the picture stays.
+        if (&entry != state.frontMap) entry.planned = PictureCache::Found{};
     }
     geometryListDeleteIterator(it);
+    if (state.frontMap != nullptr) {
+        drawCopies(*state.frontMap);
+        state.frontMap->planned = PictureCache::Found{};
+    }
 }
 
 void drawAvatars(ViewState& state) {
-    if (state.lais == nullptr || state.draw.avatar == nullptr) return;
+    if (state.lais == nullptr || state.draw.avatar == nullptr || !avatarDrawn(state)) return;
     GeometryListIterator* it = geometryListCreateIterator(state.lais, nullptr, 1);
     if (it == nullptr) return;
     while (geometryListNextItem(it) != 0) {
@@ -166,8 +195,7 @@ void drawAvatars(ViewState& state) {
                             &x, &y))
             continue;
         if (x < -64 || y < -64 || x > 1 << 20 || y > 1 << 20) continue;
-        dcDrawIcon(state.draw.surface, static_cast<int>(x) - 16, static_cast<int>(y) - 16,
-                   state.draw.avatar);
+        drawAvatarMark(state, static_cast<int>(x), static_cast<int>(y));
     }
     geometryListDeleteIterator(it);
 }
@@ -201,6 +229,7 @@ void releaseScaledPicture(MapEntry& entry) {
     if (entry.scaled != nullptr) bitmapDelete(entry.scaled);
     entry.scaled = nullptr;
     entry.scaledZoom = 0;
+    entry.scaledSerial = 0;
     entry.scaledWidth = 0;
     entry.scaledHeight = 0;
 }
@@ -230,12 +259,16 @@ int onDraw(Performer* performer, const GeometryObject* area) {
         ViewLock lock(*state);
         composeView(*state, a);
     }
-    if (state->window == nullptr) return 0;
+    if (state->window == nullptr) {
+        reportDamagedPictures(*state);
+        return 0;
+    }
     PlatformPaint paint{};
     PlatformDc* dc = windowBeginPaint(state->window, &paint);
     if (dc == nullptr) return 0;
     dcBitBlt(dc, a.x0, a.y0, a.width(), a.height(), r.surface, a.x0, a.y0, ropSourceCopy);
     windowEndPaint(state->window, &paint);
+    reportDamagedPictures(*state);
     return 0;
 }
 

@@ -1,6 +1,8 @@
 // Changing what part of the world the view shows: zoom, full views of maps, the avatar, and
 // the auto-scroll thread.
 #include "platform/system.h"
+#include "best_map.h"
+#include "map_order.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -142,6 +144,7 @@ MapEntry* mapUnderPoint(ViewState& state, int x, int y, bool ignorePoint) {
     // A point on a map's copy east or west of the antimeridian names that map.
     std::int64_t wx = 0, wy = 0;
     wrappedWorldOfDisplay(state.frame, x, y, &wx, &wy);
+    if (MapEntry* front = frontMapAt(state, wx, wy)) return front;
     GeometryPointRecord point{};
     geometryInitObject(&point.header, geometryKindPoint, geometryTypeWorld);
     point.scalars.wide[0] = wx;
@@ -165,7 +168,11 @@ void setFollow(ViewState& state, int mode) {
             return;
         }
         state.following = true;
-        if (!was) jumpToAvatarLocked(state);
+        if (!was) {
+            // Following starts with the best map at the avatar in front.
+            state.bestMap = true;
+            jumpToAvatarLocked(state);
+        }
     }
     requestRedraw(state);
 }
@@ -176,7 +183,7 @@ void showMapByItem(ViewState& state, KalmoWord item) {
         // A handle that matches no map shows nothing.
         MapEntry* entry = findMapByItem(state, item);
         if (entry == nullptr) return;
-        geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(entry), 0, 1);
+        putInTier(state, *entry, tierNormal);
         WorldRect rect;
         if (fullViewRectangle(state, *entry, &rect)) zoomToWorldLocked(state, rect);
     }

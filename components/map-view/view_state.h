@@ -10,13 +10,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/records.h"
 #include "kalmo.h"
 #include "navigation.h"
 #include "orvik/config_keys.h"
 #include "orvik/mutex_hold.h"
+#include "picture_cache.h"
 #include "platform/types.h"
 #include "stylus.h"
 
@@ -34,8 +38,15 @@ struct MapEntry {
     // so that it samples exactly what the view's own pixels show.
     std::int64_t scaledLeft = 0, scaledTop = 0;
     PlatformBitmap* scaled = nullptr;
-    List* samples = nullptr; // the Database's calibration samples
-    int stretches = 0;       // how often the scaled picture was made
+    std::uint64_t scaledSerial = 0; // the cached picture the scaled one was made from
+    // A picture the Database only checked comes from the picture cache under this key (0: the
+    // picture's own bitmap is drawn), decoded from its file.
+    std::uint64_t pictureKey = 0;
+    std::string pictureFile;
+    PictureCache::Found planned; // this frame's, between planPictures and the end of drawing
+    int tier = 1;                // its MapTier (map_order.h), the level of the map list
+    List* samples = nullptr;     // the Database's calibration samples
+    int stretches = 0;           // how often the scaled picture was made
 };
 
 struct LaiEntry {
@@ -78,6 +89,10 @@ struct ViewState {
     KalmoWord laiQuery = -1;
     ViewFrame frame;
     bool following = false;
+    // "Best Map": the most detailed map at the avatar (or the view's centre) drawn in front.
+    // Switched on when following starts, off when the user puts a map in front or behind.
+    bool bestMap = false;
+    MapEntry* frontMap = nullptr; // this frame's choice, one of the entries of maps, or null
     // The source of the map whose calibration was just stored: the view beneath shows it in
     // full once its entry arrives there.
     std::string calibratedSource;
@@ -107,6 +122,16 @@ struct ViewState {
     // mutex, which the stop and save-state handlers hold while they wait for those threads.
     PlatformWindow* window = nullptr;
     std::int64_t degreesPerPixel = 0;
+
+    // Pictures decoded for the view; made at start, gone before the lists at stop.
+    std::unique_ptr<PictureCache> pictures;
+    std::uint64_t pictureKeys = 0;  // the last key given to a map
+    std::int64_t profileBudget = 0; // the profile's budget last taken, 0 for none
+    // The profile's name as last read on the user-interface thread, for relative map files.
+    std::string profileName;
+    bool reportingDamage = false;
+    // The profile's "tavloMapOrder" choices as read: foreground or not, and the map's source.
+    std::vector<std::pair<bool, std::string>> savedOrder;
 };
 
 class ViewLock : public orvik::MutexHold {

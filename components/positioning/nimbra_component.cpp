@@ -6,6 +6,7 @@
 
 #include "kalmo.h"
 #include "nimbra_stack.h"
+#include "orvik/config_keys.h"
 #include "orvik/interactions.h"
 
 namespace {
@@ -48,10 +49,23 @@ int stop(Performer* component) {
 }
 
 int putConfig(Performer* component, const char* key, KalmoWord value) {
+    NimbraState* state = stateOfComponent(component);
+    if (state && key && !std::strcmp(key, orvik::config::nimbraControl))
+        return nimbra::stackControl(state, value ? reinterpret_cast<const char*>(value) : "");
     return componentPutConfig(component, key, value);
 }
 
 KalmoWord getConfig(Performer* component, const char* key) {
+    NimbraState* state = stateOfComponent(component);
+    if (state && key && !std::strcmp(key, orvik::config::nimbraReceiverStatus))
+        return reinterpret_cast<KalmoWord>(state->status.reader());
+    if (state && key && !std::strcmp(key, orvik::config::nimbraControl)) {
+        char* text = nullptr;
+        if (nimbra::stackGetControl(state, &text) != kalmoOk || !text) return 0;
+        state->controlAnswer = text;
+        std::free(text);
+        return reinterpret_cast<KalmoWord>(state->controlAnswer.c_str());
+    }
     return componentGetConfig(component, 0, key);
 }
 

@@ -191,6 +191,13 @@ int buildStack(NimbraState* state) {
         tearDownStack(state);
         return kalmoFailed;
     }
+    state->serial.setStatusKeeper(&state->status);
+    state->serial.setProblemReport(
+        [](void* context, const std::string& problem) {
+            logProblem(static_cast<NimbraState*>(context), problem);
+        },
+        state);
+    state->sentences.setStatusKeeper(&state->status);
     fillSourceTable(&state->serialSourceTable, serialOpen, serialCloseHandler, serialControl,
                     serialGetControl);
     fillSinkTable(&state->sentenceSinkTable, sentenceStore);

@@ -4,6 +4,8 @@
 // entries, data comes up through their pipe entries.
 #pragma once
 
+#include <string>
+
 #include "gps_stage.h"
 #include "kalmo/interaction.h"
 #include "kalmo/passing.h"
@@ -20,6 +22,8 @@ struct NimbraState {
     InteractionInstance* sentenceInstance = nullptr;
     InteractionInstance* recordInstance = nullptr;
 
+    ReceiverStatusKeeper status;
+    std::string controlAnswer; // the last "nimbraControl" text given out
     SerialStage serial;
     SentenceStage sentences;
     GpsStage gps;

@@ -1,6 +1,9 @@
 // Reading NMEA fields: angles in world units, hemispheres, times, dates and altitudes.
 #include "nmea_fields.h"
 
+#include <charconv>
+#include <cstring>
+
 namespace nimbra {
 
 namespace {
@@ -124,6 +127,16 @@ int leadingNumber(const char* field) {
     int value = 0;
     for (; isDigit(*field) && value < 100000000; ++field) value = value * 10 + (*field - '0');
     return value;
+}
+
+bool decimalField(const char* field, double* value) {
+    const char* end = field + std::strlen(field);
+    if (field == end || !isDigit(*field)) return false;
+    double parsed = 0;
+    const auto [last, error] = std::from_chars(field, end, parsed, std::chars_format::fixed);
+    if (error != std::errc() || last != end) return false;
+    *value = parsed;
+    return true;
 }
 
 } // namespace nimbra

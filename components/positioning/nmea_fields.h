@@ -20,5 +20,8 @@ bool dateField(const char* field, int* day, int* month, int* year);
 bool altitudeField(const char* field, std::int64_t* millimetres);
 // The decimal value of the leading digits, 0 for none (the ratio and count fields).
 int leadingNumber(const char* field);
+// digits[.digits], the whole field, not negative (speeds and courses); false when absent or of
+// another form.
+bool decimalField(const char* field, double* value);
 
 } // namespace nimbra

@@ -2,6 +2,8 @@
 // The reader thread opens it, reads it, and on failure closes it and opens it again later.
 #pragma once
 
+#include <string>
+
 namespace nimbra {
 
 class ReceiverLine {
@@ -14,6 +16,8 @@ public:
     virtual int read(unsigned char* buffer, int capacity) = 0;
     // Closing a closed line does nothing.
     virtual void close() = 0;
+    // Why the last open failed, for the user's log; empty when it is not known.
+    virtual std::string openProblem() const { return {}; }
 };
 
 } // namespace nimbra

@@ -118,6 +118,7 @@ SentenceParser::SentenceType SentenceParser::typeOfName() const {
     if (!std::strcmp(type, "GLL")) return SentenceType::gll;
     if (!std::strcmp(type, "GSV")) return SentenceType::gsv;
     if (!std::strcmp(type, "RMC")) return SentenceType::rmc;
+    if (!std::strcmp(type, "GSA")) return SentenceType::gsa;
     return SentenceType::other;
 }
 
@@ -133,16 +134,23 @@ int SentenceParser::parseSentence(ByteSource& source) {
     ended_ = false;
     overlong_ = false;
     checksum_ = 0;
+    news_ = SentenceNews{};
+    scratchNews_ = SentenceNews{};
     readField();
     const SentenceType type = typeOfName();
     int result = sentenceDelivered;
-    if (type != SentenceType::other) {
+    // A GSA is delivered as any other sentence the records do not take; its fix mode counts
+    // only when the checksum holds.
+    bool newsValid = true;
+    if (type == SentenceType::gsa) newsValid = parseGsa() == sentenceDelivered && !overlong_;
+    else if (type != SentenceType::other) {
         scratch_ = working_;
         switch (type) {
         case SentenceType::gga: result = parseGga(); break;
         case SentenceType::gll: result = parseGll(); break;
         case SentenceType::gsv: result = parseGsv(); break;
         case SentenceType::rmc: result = parseRmc(); break;
+        case SentenceType::gsa:
         case SentenceType::other: break;
         }
         // The pieces of a cut field would shift every later field into the wrong place.
@@ -150,7 +158,15 @@ int SentenceParser::parseSentence(ByteSource& source) {
     }
     result = finishLine(result);
     if (ended_) return sentenceEnded;
-    if (result == sentenceDelivered && type != SentenceType::other) working_ = scratch_;
+    if (result == sentenceDelivered && type != SentenceType::other && type != SentenceType::gsa)
+        working_ = scratch_;
+    if (result == sentenceDelivered && newsValid) {
+        news_ = scratchNews_;
+        news_.position = type != SentenceType::other && type != SentenceType::gsa &&
+                         type != SentenceType::gsv &&
+                         (working_.flags & (receiverHasLatitude | receiverHasLongitude)) ==
+                             (receiverHasLatitude | receiverHasLongitude);
+    }
     return result;
 }
 
@@ -184,7 +200,8 @@ int SentenceParser::parseGga() {
     readCoordinate(3, &scratch_.longitude, receiverHasLongitude);
     readField();
     const bool fix = std::strlen(field_) == 1 && field_[0] != '0';
-    readField(); // satellites in use
+    readField();
+    if (field_[0] != 0) scratchNews_.satellitesUsed = leadingNumber(field_);
     readField(); // dilution
     readField();
     if (altitudeField(field_, &scratch_.altitude)) scratch_.flags |= receiverHasAltitude;
@@ -243,8 +260,11 @@ int SentenceParser::parseRmc() {
     if (!std::strcmp(field_, "V")) return sentenceRefused;
     readCoordinate(2, &scratch_.latitude, receiverHasLatitude);
     readCoordinate(3, &scratch_.longitude, receiverHasLongitude);
-    readField(); // speed
-    readField(); // course
+    readField();
+    scratchNews_.motion = true;
+    scratchNews_.speedGiven = decimalField(field_, &scratchNews_.speedKnots);
+    readField();
+    scratchNews_.courseGiven = decimalField(field_, &scratchNews_.courseDegrees);
     readField();
     int day, month, year;
     if (dateField(field_, &day, &month, &year)) {
@@ -259,6 +279,15 @@ int SentenceParser::parseRmc() {
     }
     skipRest(); // variation, its letter, mode, navigational status
     return checksumResult(true);
+}
+
+int SentenceParser::parseGsa() {
+    readField(); // selection mode
+    readField();
+    if (!std::strcmp(field_, "2") || !std::strcmp(field_, "3"))
+        scratchNews_.fixDimension = field_[0] - '0';
+    skipRest(); // satellites, dilutions, system
+    return checksumResult(false);
 }
 
 } // namespace nimbra

@@ -21,19 +21,33 @@ enum SentenceResult : int {
     sentenceDelivered = 1, // deliver the working record
 };
 
+// What an accepted sentence said beyond its receiver record, for the receiver's status only.
+struct SentenceNews {
+    bool position = false;   // an accepted GGA, GLL or RMC with both coordinates
+    int satellitesUsed = -1; // GGA; -1 when not given
+    int fixDimension = 0;    // GSA: 2 or 3; 0 when not given
+    bool motion = false;     // an RMC: the speed and course fields were there to read
+    bool speedGiven = false;
+    bool courseGiven = false;
+    double speedKnots = 0;
+    double courseDegrees = 0;
+};
+
 class SentenceParser {
 public:
     SentenceParser();
     // Skips to the next "$" and reads one sentence through its line end.
     int parseSentence(ByteSource& source);
     const ReceiverRecord& record() const { return working_; }
+    // Of the last sentence parseSentence read; all empty unless it delivered.
+    const SentenceNews& news() const { return news_; }
 
     // The longest field; a longer one is cut into pieces of this size, and a sentence that
     // this parser reads is then refused.
     static constexpr int fieldCapacity = 82;
 
 private:
-    enum class SentenceType { other, gga, gll, gsv, rmc };
+    enum class SentenceType { other, gga, gll, gsv, rmc, gsa };
 
     int look();
     int take();
@@ -47,6 +61,7 @@ private:
     int parseGll();
     int parseGsv();
     int parseRmc();
+    int parseGsa();
     int readCoordinate(int degreeDigits, std::int64_t* target, std::uint32_t flag);
     void readTime();
 
@@ -58,6 +73,8 @@ private:
     char field_[fieldCapacity + 1];
     ReceiverRecord working_;
     ReceiverRecord scratch_;
+    SentenceNews news_;
+    SentenceNews scratchNews_;
 };
 
 } // namespace nimbra

@@ -93,7 +93,9 @@ int SentenceStage::parserThread(KalmoWord argument) {
     for (;;) {
         const int result = parser.parseSentence(source);
         if (result == sentenceEnded) return 0;
-        if (result == sentenceDelivered) stage->deliver_(stage->context_, parser.record());
+        if (result != sentenceDelivered) continue;
+        if (stage->keeper_ != nullptr) stage->keeper_->noteSentence(parser.news(), parser.record());
+        stage->deliver_(stage->context_, parser.record());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "byte_ring.h"
 #include "layer_thread.h"
 #include "positioning/receiver_record.h"
+#include "receiver_status_keeper.h"
 
 namespace nimbra {
 
@@ -14,6 +15,8 @@ public:
     using Deliver = void (*)(void* context, const ReceiverRecord& record);
 
     bool create(Deliver deliver, void* context);
+    // Told of every delivered sentence from the next start on; null for none.
+    void setStatusKeeper(ReceiverStatusKeeper* keeper) { keeper_ = keeper; }
     // The serial reader's side: returns once every byte is in the ring, or when giveUp (may
     // be null) is set while it waits for room that no running parser will make.
     void storeBytes(const void* data, int length, KalmoSyncSignal* giveUp = nullptr);
@@ -35,6 +38,7 @@ private:
     LayerThread thread_;
     Deliver deliver_ = nullptr;
     void* context_ = nullptr;
+    ReceiverStatusKeeper* keeper_ = nullptr;
 };
 
 } // namespace nimbra

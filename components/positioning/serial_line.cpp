@@ -2,8 +2,11 @@
 // stands for whenever that changes under a working port.
 #include "serial_line.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
+#include <iterator>
 
 namespace nimbra {
 
@@ -11,6 +14,9 @@ namespace {
 
 // How often an open port checks whether COMn: now stands for another device.
 constexpr std::chrono::seconds lookAgain{1};
+// How long a rate is given to bring a good sentence: a receiver sends at least once a second.
+constexpr std::chrono::milliseconds huntTime{2000};
+constexpr int huntRates[] = {4800, 9600, 19200, 38400, 57600, 115200};
 
 PlatformSerialSettings platformSettings(const SerialSettings& settings) {
     PlatformSerialSettings result;
@@ -28,6 +34,10 @@ PlatformSerialSettings platformSettings(const SerialSettings& settings) {
 
 std::string SerialLine::resolveDevice() const {
     char path[4096];
+    if (!settings_.device.empty()) {
+        char device[PATH_MAX];
+        return realpath(settings_.device.c_str(), device) ? std::string(device) : settings_.device;
+    }
     if (resolve_(settings_.port, path, sizeof path) < 0) return {};
     // A dangling link keeps its own name: nothing can be opened there yet.
     char device[PATH_MAX];
@@ -48,12 +58,52 @@ PlatformSerialPort* SerialLine::openDevice(const std::string& device) const {
 bool SerialLine::open() {
     close();
     const std::string device = resolveDevice();
-    if (device.empty()) return false;
+    if (device.empty()) {
+        problem_ = "COM" + std::to_string(settings_.port) + ": stands for no device";
+        return false;
+    }
+    errno = 0;
     port_ = openDevice(device);
-    if (!port_) return false;
+    if (!port_) {
+        const int error = errno;
+        problem_ = "cannot open the receiver's port " + device;
+        if (error != 0) problem_ += std::string(": ") + std::strerror(error);
+        // The usual reason on Linux: gpsd took the receiver as it was plugged in.
+        if (error == EWOULDBLOCK || error == EBUSY)
+            problem_ += " (another program, gpsd perhaps, has it open)";
+        return false;
+    }
+    problem_.clear();
     device_ = device;
     nextLook_ = std::chrono::steady_clock::now() + lookAgain;
+    // A receiver found again starts at the rate that worked for it.
+    if (settings_.autobaud)
+        startHunt(workingRate_.load() > 0 ? workingRate_.load() : settings_.baudrate);
     return true;
+}
+
+void SerialLine::startHunt(int rate) {
+    huntRate_ = rate;
+    PlatformSerialSettings line = platformSettings(settings_);
+    line.baudRate = rate;
+    serialConfigure(port_, &line);
+    sniffer_.reset();
+    huntUntil_ = std::chrono::steady_clock::now() + huntTime;
+}
+
+void SerialLine::huntOn(const unsigned char* bytes, int count) {
+    if (sniffer_.feed(bytes, count)) {
+        workingRate_.store(huntRate_);
+        huntRate_ = 0;
+        return;
+    }
+    if (std::chrono::steady_clock::now() < huntUntil_) return;
+    // The next rate up, after the last the first again.
+    int next = huntRates[0];
+    for (std::size_t i = 0; i + 1 < std::size(huntRates); ++i) {
+        if (huntRates[i] == huntRate_) next = huntRates[i + 1];
+    }
+    startHunt(next);
 }
 
 int SerialLine::read(unsigned char* buffer, int capacity) {
@@ -69,16 +119,21 @@ int SerialLine::read(unsigned char* buffer, int capacity) {
                 serialClose(port_);
                 port_ = better;
                 device_ = device;
+                if (settings_.autobaud)
+                    startHunt(workingRate_.load() > 0 ? workingRate_.load() : settings_.baudrate);
             }
         }
     }
-    return serialRead(port_, buffer, capacity);
+    const int count = serialRead(port_, buffer, capacity);
+    if (count >= 0 && huntRate_ != 0) huntOn(buffer, count);
+    return count;
 }
 
 void SerialLine::close() {
     serialClose(port_);
     port_ = nullptr;
     device_.clear();
+    huntRate_ = 0;
 }
 
 } // namespace nimbra

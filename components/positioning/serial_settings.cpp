@@ -87,6 +87,17 @@ bool applyItem(SerialSettings* settings, const char* name, const char* value) {
         return index >= 0;
     }
     if (!std::strcmp(name, "source")) return applySource(settings, value);
+    if (!std::strcmp(name, "device")) {
+        // A path the settings text can carry back, and nothing relative to wherever we run.
+        const bool good = value[0] == '\0' || (value[0] == '/' && !std::strpbrk(value, ";\r\n"));
+        settings->device = good ? value : "";
+        return good;
+    }
+    if (!std::strcmp(name, "autobaud")) {
+        const bool good = !std::strcmp(value, "0") || !std::strcmp(value, "1");
+        settings->autobaud = good && value[0] == '1';
+        return good;
+    }
     return true;
 }
 
@@ -98,7 +109,9 @@ int applySettingsText(SerialSettings* settings, const char* text, std::string* r
         char* name = nullptr;
         char* value = nullptr;
         rest = parseAttributeValueItem(rest, nullptr, ";", &name, &value);
-        // An item without a value leaves its setting as it was.
+        // An item without a value leaves its setting as it was, but for the device, which it
+        // gives back to COMn:.
+        if (rest && name && !value && !std::strcmp(name, "device")) settings->device.clear();
         if (rest && name && value && !applyItem(settings, name, value) && refused)
             *refused += std::string(name) + "=" + value + ";";
         std::free(name);
@@ -111,7 +124,8 @@ int formatSettingsText(const SerialSettings& settings, char** text) {
     if (settings.parity < 0 || settings.parity > 2 || settings.dataflowcontrol < 0 ||
         settings.dataflowcontrol > 2)
         return kalmoInvalid;
-    const size_t size = sizeof settingsFormat + 65 + settings.source.size() + 8;
+    const size_t size =
+        sizeof settingsFormat + 65 + settings.source.size() + settings.device.size() + 32;
     char* result = static_cast<char*>(std::malloc(size));
     if (!result) return kalmoFailed;
     std::snprintf(result, size, settingsFormat, settings.port, settings.baudrate, settings.databits,
@@ -120,6 +134,14 @@ int formatSettingsText(const SerialSettings& settings, char** text) {
     if (!settings.source.empty()) {
         const size_t used = std::strlen(result);
         std::snprintf(result + used, size - used, "source=%s;", settings.source.c_str());
+    }
+    if (!settings.device.empty()) {
+        const size_t used = std::strlen(result);
+        std::snprintf(result + used, size - used, "device=%s;", settings.device.c_str());
+    }
+    if (settings.autobaud) {
+        const size_t used = std::strlen(result);
+        std::snprintf(result + used, size - used, "autobaud=1;");
     }
     *text = result;
     return kalmoOk;

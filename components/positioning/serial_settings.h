@@ -1,5 +1,6 @@
 // The serial port settings and their text: items key=value separated by ";", in any order;
-// the text written back always has all six in a fixed order, then the source when there is one.
+// the text written back always has all six in a fixed order, then the source, the device and
+// the automatic baud rate, each only when it is set.
 #pragma once
 
 #include <string>
@@ -16,6 +17,12 @@ struct SerialSettings {
     // Where the sentences come from instead of the port (see source_address.h); empty for
     // the port. "source=serial" sets it empty again.
     std::string source;
+    // The serial device to open instead of what COMn: stands for (an absolute path, e.g. one
+    // of /dev/serial/by-id); empty for COMn:.
+    std::string device;
+    // Try each rate in turn until checksummed sentences arrive; the baud rate is where the
+    // hunt starts and, once one worked, that rate.
+    bool autobaud = false;
 };
 
 // Applies every item it knows; unknown keys are left out. A value no port can take (a port
@@ -24,7 +31,7 @@ struct SerialSettings {
 // read) sets that item's default instead, and the item as given is added to refused
 // ("baudrate=12345;"). 0.
 int applySettingsText(SerialSettings* settings, const char* text, std::string* refused = nullptr);
-// A new (malloc) text of all six items, and the source item when the source is not the port.
+// A new (malloc) text of all six items, and the source, device and autobaud items when set.
 // kalmoOk; kalmoInvalid when parity or flow control is outside 0 to 2; kalmoFailed when memory
 // ran out.
 int formatSettingsText(const SerialSettings& settings, char** text);

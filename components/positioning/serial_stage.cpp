@@ -13,12 +13,14 @@ namespace nimbra {
 namespace {
 
 constexpr std::int32_t reopenWait = 1000000000; // 1 s
-// Bytes taken from the line per read; they still go up one at a time.
-constexpr int readBlock = 64;
+// Bytes taken from the line per read, and handed up as one run: a byte at a time woke the
+// parser once per byte.
+constexpr int readBlock = 512;
 
 } // namespace
 
-std::unique_ptr<ReceiverLine> SerialStage::makeLine() const {
+std::unique_ptr<ReceiverLine> SerialStage::makeLine() {
+    serialLine_ = nullptr;
     SourceAddress source;
     if (!settings_.source.empty() && !parseSourceAddress(settings_.source.c_str(), &source)) {
         switch (source.kind) {
@@ -28,10 +30,26 @@ std::unique_ptr<ReceiverLine> SerialStage::makeLine() const {
         case SourceKind::serial: break;
         }
     }
-    return std::make_unique<SerialLine>(settings_, resolve_);
+    auto line = std::make_unique<SerialLine>(settings_, resolve_);
+    serialLine_ = line.get();
+    return line;
+}
+
+SerialSettings SerialStage::currentSettings() const {
+    SerialSettings settings = settings_;
+    const int working = serialLine_ != nullptr ? serialLine_->workingRate() : 0;
+    if (settings.autobaud && working > 0) settings.baudrate = working;
+    return settings;
 }
 
 SerialStage::~SerialStage() { stop(); }
+
+void SerialStage::reportProblem() {
+    const std::string problem = line_ ? line_->openProblem() : std::string();
+    if (problem.empty() || problem == reported_) return;
+    reported_ = problem;
+    if (report_ != nullptr) report_(reportContext_, problem);
+}
 
 bool SerialStage::create(Deliver deliver, void* context, SerialLine::ResolvePort resolve) {
     deliver_ = deliver;
@@ -43,9 +61,14 @@ bool SerialStage::create(Deliver deliver, void* context, SerialLine::ResolvePort
 int SerialStage::start() {
     if (running_) return kalmoUnavailable;
     line_ = makeLine();
+    if (keeper_ != nullptr) keeper_->restart();
     // Opened here when it can be, so that a start finds the port as it is now.
     lineOpen_ = line_->open();
+    if (keeper_ != nullptr) keeper_->setLineOpen(lineOpen_);
+    reported_.clear();
+    if (!lineOpen_) reportProblem();
     if (thread_.start(readerThread, reinterpret_cast<KalmoWord>(this)) != kalmoOk) {
+        serialLine_ = nullptr;
         line_.reset();
         return kalmoFailed;
     }
@@ -57,8 +80,12 @@ void SerialStage::stop() {
     if (!running_) return;
     running_ = false;
     thread_.stop(nullptr, nullptr);
+    // The next start hunts from the rate that worked.
+    settings_ = currentSettings();
+    serialLine_ = nullptr;
     line_.reset();
     lineOpen_ = false;
+    if (keeper_ != nullptr) keeper_->setLineOpen(false);
 }
 
 int SerialStage::control(const char* text, std::string* refused) {
@@ -78,17 +105,23 @@ int SerialStage::readerThread(KalmoWord argument) {
     while (receiveSyncSignal(wait, stop) != 0) {
         if (!open) {
             open = line.open();
+            if (open && stage->keeper_ != nullptr) stage->keeper_->setLineOpen(true);
+            if (open) stage->reported_.clear();
+            else stage->reportProblem();
             wait = open ? 0 : reopenWait;
             continue;
         }
         const int count = line.read(block, readBlock);
         if (count < 0) {
             line.close();
+            if (stage->keeper_ != nullptr) stage->keeper_->setLineOpen(false);
             open = false;
             wait = reopenWait;
             continue;
         }
-        for (int i = 0; i < count; ++i) stage->deliver_(stage->context_, block + i, 1);
+        if (count <= 0) continue;
+        if (stage->keeper_ != nullptr) stage->keeper_->noteBytes(block, count);
+        stage->deliver_(stage->context_, block, count);
     }
     return 0;
 }

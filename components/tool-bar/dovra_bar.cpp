@@ -21,8 +21,13 @@ const ScaleRecord* scaleOf(Performer* component) {
     return reinterpret_cast<const ScaleRecord*>(
         componentGetConfig(component, 0, config::dovraScale));
 }
+// The shell's status text, or where it has none, the receiver's status line.
 const char* statusOf(Performer* component) {
-    return reinterpret_cast<const char*>(componentGetConfig(component, 0, config::dovraStatus));
+    const auto* status =
+        reinterpret_cast<const char*>(componentGetConfig(component, 0, config::dovraStatus));
+    if (status != nullptr) return status;
+    return reinterpret_cast<const char*>(
+        componentGetConfig(component, 0, config::dovraReceiverText));
 }
 
 // Copies the description's texts; false when memory ran out (what was copied stays).

@@ -57,18 +57,26 @@ int stop(Performer* component) {
 }
 
 // What was shown before a put, to tell a value that changes from one that comes or goes.
+// Whether the status control has a text to show, from either key.
+bool statusShown(Performer* component) {
+    return componentGetConfig(component, 0, config::dovraStatus) != 0 ||
+           componentGetConfig(component, 0, config::dovraReceiverText) != 0;
+}
+
 int putConfig(Performer* component, const char* key, KalmoWord value) {
     const KalmoWord before = componentGetConfig(component, 0, key);
+    const bool statusBefore = statusShown(component);
     componentPutConfig(component, key, value);
     DovraState* state = stateOf(component);
     if (state == nullptr || state->bar == nullptr || !windowIsValid(state->bar)) return 0;
 
     if (sameKey(key, config::dovraMenu)) {
         buildControls(*state);
-    } else if (sameKey(key, config::dovraStatus)) {
-        if ((before != 0) != (value != 0) || (value != 0 && state->statusText == nullptr))
+    } else if (sameKey(key, config::dovraStatus) || sameKey(key, config::dovraReceiverText)) {
+        const bool statusAfter = statusShown(component);
+        if (statusBefore != statusAfter || (statusAfter && state->statusText == nullptr))
             buildControls(*state);
-        else if (value != 0) showStatus(*state);
+        else if (statusAfter) showStatus(*state);
     } else if (sameKey(key, config::dovraScale)) {
         if ((before != 0) != (value != 0) || (value != 0 && state->scaleText == nullptr))
             buildControls(*state);

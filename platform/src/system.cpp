@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -119,8 +120,10 @@ PLATFORM_API int systemStartProgram(const char16_t* path, const char16_t* const*
     return 0;
 }
 
+// Debug output is for the developer who asks for it; a user's terminal stays quiet.
 PLATFORM_API void systemDebugOutput(const char16_t* text) {
-    if (text == nullptr) return;
+    const char* wanted = std::getenv("ORVIK_DEBUG");
+    if (text == nullptr || wanted == nullptr || std::strcmp(wanted, "1") != 0) return;
     const QByteArray utf8 = toQString(text).toUtf8();
     std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stderr);
     std::fflush(stderr);

@@ -119,14 +119,30 @@ TEST(PlatformSystem, StartedProgramRunsWithItsArguments) {
     EXPECT_EQ(systemStartProgram(u"/nonexistent/program", nullptr), -1);
 }
 
-TEST(PlatformSystem, DebugOutputGoesToStandardErrorAsUtf8) {
+// Only ORVIK_DEBUG=1 lets it through; unset, empty or any other value keeps standard error
+// quiet.
+TEST(PlatformSystem, DebugOutputGoesToStandardErrorAsUtf8OnlyWhenAskedFor) {
     bringUp();
-    testing::internal::CaptureStderr();
-    systemDebugOutput(u"TAVLO_ID_MAPBYPLACE\n");
-    systemDebugOutput(u"12\u00b030'\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "TAVLO_ID_MAPBYPLACE\n12\xc2\xb0"
-              "30'\n");
+    struct {
+        const char* debug; // null: unset
+        const char* expected;
+    } cases[] = {{"1",
+                  "TAVLO_ID_MAPBYPLACE\n12\xc2\xb0"
+                  "30'\n"},
+                 {nullptr, ""},
+                 {"0", ""},
+                 {"", ""},
+                 {"yes", ""}};
+    for (const auto& c : cases) {
+        if (c.debug) setenv("ORVIK_DEBUG", c.debug, 1);
+        else unsetenv("ORVIK_DEBUG");
+        testing::internal::CaptureStderr();
+        systemDebugOutput(u"TAVLO_ID_MAPBYPLACE\n");
+        systemDebugOutput(u"12\u00b030'\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected)
+            << (c.debug ? c.debug : "(unset)");
+    }
+    unsetenv("ORVIK_DEBUG");
 }
 
 TEST(PlatformSystem, TickCountIsTheMonotonicClockInMilliseconds) {

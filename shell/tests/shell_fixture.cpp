@@ -50,6 +50,7 @@ RunningShell::RunningShell() {
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
     setenv("XDG_CONFIG_HOME", documents.c_str(), 1);
+    setenv("XDG_STATE_HOME", documents.c_str(), 1);
     using namespace orvik;
     ShellState& s = shell();
     startResult = startFramework();

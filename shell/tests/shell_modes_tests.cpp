@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "shell_fixture.h"
+#include "receiver_dialog.h"
 #include "shell_records.h"
 
 namespace {
@@ -74,9 +75,11 @@ TEST_F(ShellStart, ANewProfileStartsInTheIntroductionAndOkLeadsToTheMap) {
         reinterpret_cast<const MenuDescription*>(running().configOf(componentToolBar, "dovraMenu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_STREQ(menu->title, "Mode");
-    ASSERT_EQ(menu->count, 4);
-    EXPECT_STREQ(menu->labels[3], "Exit");
-    EXPECT_EQ(menu->commands[3], commandExit);
+    ASSERT_EQ(menu->count, 5);
+    EXPECT_STREQ(menu->labels[1], "Receiver\u2026");
+    EXPECT_EQ(menu->commands[1], commandReceiver);
+    EXPECT_STREQ(menu->labels[4], "Exit");
+    EXPECT_EQ(menu->commands[4], commandExit);
 }
 
 TEST_F(Shell, AnswersItsThreeKeysWholeAndCaseSensitively) {
@@ -373,6 +376,47 @@ TEST_F(Shell, ExitAsksTheWindowToCloseWhichEndsTheLoop) {
         EXPECT_EQ(runMessageLoop(), 0);
         s.quit = false;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The Receiver dialog as a user fills it: a device typed in, Auto, even parity; OK applies it to
+// the positioning plug-in and saves the profile with it. Cancel changes nothing.
+TEST_F(Shell, TheReceiverDialogAppliesAndSavesItsSettings) {
+    const std::string before = running().textConfigOf(componentPositioning, "nimbraControl");
+    ASSERT_NE(before.find("baudrate="), std::string::npos) << before;
+
+    hookDialog([](void*, PlatformWindow* dialog) { dialogEnd(dialog, buttonIdCancel); }, nullptr);
+    running().sendAsComponent(eventMenuCommand, commandReceiver);
+    hookDialog(nullptr, nullptr);
+    EXPECT_EQ(running().textConfigOf(componentPositioning, "nimbraControl"), before);
+
+    hookDialog(
+        [](void*, PlatformWindow* dialog) {
+            dialogSetItemText(dialog, receiverWhere, u"/dev/orvik-test-receiver");
+            dialogCheckRadio(dialog, receiverBaudFirst, receiverBaudAuto, receiverBaudAuto);
+            dialogCheckRadio(dialog, receiverParityNone, receiverParityNone + 2,
+                             receiverParityNone + 2);
+            messageSend(dialog, messageCommand, buttonIdOk, 0);
+        },
+        nullptr);
+    running().sendAsComponent(eventMenuCommand, commandReceiver);
+    hookDialog(nullptr, nullptr);
+    const std::string after = running().textConfigOf(componentPositioning, "nimbraControl");
+    EXPECT_NE(after.find("parity=even;"), std::string::npos) << after;
+    EXPECT_NE(after.find("device=/dev/orvik-test-receiver;"), std::string::npos) << after;
+    EXPECT_NE(after.find("autobaud=1;"), std::string::npos) << after;
+
+    std::ifstream in(running().documents + "/orvik.txt");
+    const std::string profile{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(profile.find("device=/dev/orvik-test-receiver;autobaud=1;"), std::string::npos)
+        << profile;
+
+    // Back as it was, for the cases that follow.
+    putConfig(componentPositioning, config::nimbraControl,
+              reinterpret_cast<KalmoWord>(before.c_str()));
 }
 
 } // namespace

@@ -329,6 +329,7 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     setenv("XDG_DOCUMENTS_DIR", home.documents().c_str(), 1);
     setenv("XDG_CONFIG_HOME", home.config().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.runtime().c_str(), 1);
+    setenv("XDG_STATE_HOME", home.state().c_str(), 1);
     if (display != nullptr) {
         setenv("DISPLAY", display->name().c_str(), 1);
         unsetenv("QT_QPA_PLATFORM");

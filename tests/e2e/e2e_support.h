@@ -46,6 +46,8 @@ public:
     std::string documents() const { return root_ + "/documents"; }
     std::string config() const { return root_ + "/config"; }
     std::string runtime() const { return root_ + "/runtime"; }
+    std::string state() const { return root_ + "/state"; }
+    std::string log() const { return state() + "/orvik/orvik.log"; }
     std::string profile() const { return documents() + "/orvik.txt"; }
     std::string portLink(int port = 1) const {
         return config() + "/orvik/ports/com" + std::to_string(port);

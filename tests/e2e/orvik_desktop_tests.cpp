@@ -27,7 +27,7 @@ constexpr int screenWidth = 640;
 constexpr int screenHeight = 480;
 const int okButton[] = {598, 12};
 const int modeMenu[] = {20, screenHeight - 13};
-const int getMapItem[] = {50, screenHeight - 103};
+const int getMapItem[] = {50, screenHeight - 125};
 const int fileNameField[] = {300, 358};
 
 const std::string shotFolder = std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots";

@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <functional>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -36,7 +37,7 @@ using e2e::waitUntilRunning;
 constexpr int screenWidth = 640;
 constexpr int screenHeight = 480;
 const int modeMenu[] = {20, screenHeight - 13};
-const int getMapItem[] = {50, screenHeight - 103};
+const int getMapItem[] = {50, screenHeight - 125};
 const int fileNameField[] = {300, 358};
 
 const std::vector<std::string> programs = {"orvik",       "Nimbra.so", "Felmar.so",
@@ -134,6 +135,30 @@ protected:
     }
 
     void click(const int (&point)[2]) { display->click(point[0], point[1]); }
+
+    // The near-white and near-black pixels of the view's middle (x 20 to 319, y 100 to 299).
+    struct Inks {
+        int all = 0, white = 0, dark = 0;
+    };
+    // Waits up to ten seconds for a screen whose middle passes the check.
+    bool middleShows(const std::function<bool(const Inks&)>& check) {
+        for (int i = 0; i < 100; ++i) {
+            const e2e::Picture screen = display->screenshot();
+            if (!screen.empty()) {
+                Inks inks;
+                for (int y = 100; y < 300; ++y)
+                    for (int x = 20; x < 320; ++x) {
+                        const std::uint8_t* c = screen.at(x, y);
+                        ++inks.all;
+                        inks.white += c[0] > 245 && c[1] > 245 && c[2] > 245 ? 1 : 0;
+                        inks.dark += c[0] < 60 && c[1] < 60 && c[2] < 60 ? 1 : 0;
+                    }
+                if (check(inks)) return true;
+            }
+            usleep(100000);
+        }
+        return false;
+    }
 
     // Chooses the picture through the tool bar's Get Map and the open-map dialog; false when
     // the dialog never came up.
@@ -303,23 +328,39 @@ TEST_F(FaultDesktop, AMapThatIsGoneIsNamedTheOthersLoadAndItsEntryIsSavedBack) {
     ASSERT_NO_FATAL_FAILURE(answerMessageBox(expected, "the box does not name the missing file"));
     ASSERT_TRUE(display->waitForWindow("Orvik BE"));
     // The demo map covers the view where a view without maps is white.
-    const auto showsAMap = [](const e2e::Picture& p) {
-        int ink = 0;
-        for (int y = 100; y < 300; ++y)
-            for (int x = 20; x < 320; ++x) {
-                const std::uint8_t* c = p.at(x, y);
-                ink += c[0] > 245 && c[1] > 245 && c[2] > 245 ? 0 : 1;
-            }
-        return ink > 300 * 200 / 2;
-    };
-    bool mapShown = false;
-    for (int i = 0; i < 100 && !mapShown; ++i) {
-        const e2e::Picture screen = display->screenshot();
-        mapShown = !screen.empty() && showsAMap(screen);
-        if (!mapShown) usleep(100000);
-    }
-    EXPECT_TRUE(mapShown) << "the map that is there did not load";
+    EXPECT_TRUE(middleShows([](const Inks& inks) { return inks.white < inks.all / 2; }))
+        << "the map that is there did not load";
     ASSERT_EQ(e2e::quitWithCtrlQ(*display, program), 0);
+    EXPECT_EQ(e2e::readFile(home.profile()), content);
+}
+
+// ---- a map whose picture turns out damaged ----
+
+// The picture passes the check at start (its header is whole) and fails its decode when the
+// view shows it: named once, drawn as a hatched outline, and the profile stays as it was.
+TEST_F(FaultDesktop, APictureCutShortIsNamedOnceAndTheProfileStaysAsItWas) {
+    copyDemoMaps(home);
+    const std::string picture = home.documents() + "/maps/baja-california.jpg";
+    const std::string whole = e2e::readFile(picture);
+    ASSERT_GT(whole.size(), 1000u);
+    e2e::writeFile(picture, whole.substr(0, whole.size() / 2));
+    const std::string content = demoProfile();
+    e2e::writeFile(home.profile(), content);
+    const e2e::Picture expected = referenceBox(
+        "This map's picture is damaged and cannot be shown; the map stays in the profile as it "
+        "is:\n" +
+        picture);
+    ASSERT_FALSE(expected.empty()) << "the platform showed no box of its own";
+
+    Process program(orvik(), {}, home, display.get());
+    ASSERT_NO_FATAL_FAILURE(answerMessageBox(expected, "the box does not name the damaged file"));
+    ASSERT_TRUE(display->waitForWindow("Orvik BE"));
+    // The hatching: dark diagonal lines on white where the map would be, not the map itself
+    // (which covers the view with ink).
+    EXPECT_TRUE(middleShows([](const Inks& inks) {
+        return inks.dark > 200 && inks.white > inks.all / 2;
+    })) << "no hatched outline";
+    ASSERT_EQ(e2e::quitWithCtrlQ(*display, program), 0) << "a second box would keep it running";
     EXPECT_EQ(e2e::readFile(home.profile()), content);
 }
 

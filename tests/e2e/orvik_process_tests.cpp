@@ -53,6 +53,9 @@ TEST(OrvikProcess, AMissingPlugInStopsStartUpWithMinusSixAndTouchesNoProfile) {
     EXPECT_FALSE(fs::exists(home.profile()));
     EXPECT_FALSE(fs::exists(program + "/orvik.txt"));
     EXPECT_NE(e2e::readFile(home.root() + "/program.log").find("Tavlo"), std::string::npos);
+    EXPECT_NE(e2e::readFile(home.log()).find("the plug-in Tavlo could not be loaded"),
+              std::string::npos)
+        << e2e::readFile(home.log());
 }
 
 TEST(OrvikProcess, TwoStartedTogetherLeaveExactlyOneRunning) {

@@ -213,21 +213,27 @@ bool farApart(const Picture& p, int cx, int cy) {
     return isMapColour(a) && isMapColour(b) && (std::abs(a.r - b.r) > 20 || a.b != b.b);
 }
 
-// The map's menu by a right click at the view's centre, and its "Calibrate" entry; then the
-// screen once the title area's OK is up.
-Picture enterCalibration(Display& display, int cx, int cy, int okX, int okY) {
-    const Picture before = display.stillScreen();
-    const int itemX = cx + 55, itemY = cy + 142; // the menu's seventh entry
+// The map's menu by a right click at the view's centre, and its last entry, "Calibrate": the
+// menu opens with its corner at the pointer, its left margin white down to its bottom border.
+// Then the screen once the title area's OK is up.
+Picture enterCalibration(Display& display, int cx, int cy, int stripX, int stripY) {
+    display.stillScreen(); // a click while the view still draws may be lost
+    const Rgb white{255, 255, 255};
+    Picture menu;
     e2e::waitUntil([&] {
         display.movePointer(cx, cy);
         display.xdotool("click 3");
         return e2e::waitUntil(
             [&] {
-                return rgbAt(display.screenshot(), itemX, itemY) != rgbAt(before, itemX, itemY);
+                menu = display.screenshot();
+                return rgbAt(menu, cx + 3, cy + 30) == white;
             },
             3000);
     });
-    display.clickUntilChanged(itemX, itemY, okX - 4, okY - 4, okX + 4, okY + 4);
+    int bottom = cy + 30;
+    while (bottom < menu.height && rgbAt(menu, cx + 3, bottom) == white) ++bottom;
+    const int itemX = cx + 55, itemY = bottom - 11;
+    display.clickUntilChanged(itemX, itemY, stripX - 4, stripY - 4, stripX + 4, stripY + 4);
     return display.stillScreen();
 }
 
@@ -237,24 +243,28 @@ TEST_F(ManagedDesktop, EscLeavesCalibrationAndOkShowsTheCalibratedMap) {
     run();
     focus();
     const int cx = left + width / 2, cy = top + height / 2;
+    // The OK button at the right of the title area, and a point of the area's middle that
+    // tells it is up (the Maps list, gone while calibrating, covers the button's place else).
     const int okX = left + width - 40, okY = top + 11;
+    const int stripX = left + width / 2, stripY = top + 11;
     const Picture start = display->stillScreen();
     ASSERT_TRUE(isMapColour(rgbAt(start, cx, cy)));
     ASSERT_FALSE(farApart(start, cx, cy)) << "the first view spans a picture pixel or two";
 
-    Picture calibrating = enterCalibration(*display, cx, cy, okX, okY);
+    Picture calibrating = enterCalibration(*display, cx, cy, stripX, stripY);
     ASSERT_FALSE(calibrating.empty());
-    ASSERT_NE(rgbAt(calibrating, okX, okY), rgbAt(start, okX, okY)) << "no OK in the title area";
+    ASSERT_NE(rgbAt(calibrating, stripX, stripY), rgbAt(start, stripX, stripY))
+        << "no title area with OK";
     focus();
     display->key("Escape");
-    const Picture left_ = changedAround(calibrating, okX, okY);
+    const Picture left_ = changedAround(calibrating, stripX, stripY);
     ASSERT_FALSE(left_.empty());
-    EXPECT_EQ(rgbAt(left_, okX, okY), rgbAt(start, okX, okY)) << "Esc did not leave";
+    EXPECT_EQ(rgbAt(left_, stripX, stripY), rgbAt(start, stripX, stripY)) << "Esc did not leave";
     EXPECT_EQ(rgbAt(left_, cx, cy), rgbAt(start, cx, cy)) << "the view came back elsewhere";
 
-    calibrating = enterCalibration(*display, cx, cy, okX, okY);
+    calibrating = enterCalibration(*display, cx, cy, stripX, stripY);
     ASSERT_FALSE(calibrating.empty());
-    ASSERT_NE(rgbAt(calibrating, okX, okY), rgbAt(start, okX, okY));
+    ASSERT_NE(rgbAt(calibrating, stripX, stripY), rgbAt(start, stripX, stripY));
     // Full View of the map after OK: the whole picture, hundreds of its pixels across the view.
     // A click that reaches the button while it still settles is lost: it is clicked again.
     EXPECT_TRUE(e2e::waitUntil([&] {

@@ -1,5 +1,5 @@
 // nmea-replay [--baud N] [--loop] [--skip-comments] [--link PATH [--replace-link]]
-//             [--linger-ms N] FILE
+//             [--linger-ms N] [--strict-rate] FILE
 //
 // A simulated receiver: makes a pseudo-terminal, prints the path of its slave side on the
 // first line of standard output, and plays FILE into it at the pace a serial line of N baud
@@ -10,7 +10,10 @@
 // already at PATH is refused, since a link left behind points at another process's
 // terminal or at nothing; --replace-link replaces it. --skip-comments leaves out lines that
 // begin with "#", and --linger-ms keeps the terminal open that long after the last byte
-// (default 1000) so that a reader can take what is still in flight.
+// (default 1000) so that a reader can take what is still in flight. --strict-rate plays the
+// receiver of a real line: while the reader has set the terminal to another rate than N, it
+// gets the framing garbage a wrong rate gives (every byte with its top bit set, no "$" and no
+// line end) instead of the sentences; the terminal starts at 1200 baud, a rate nobody uses.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/serial.h"
@@ -33,7 +37,8 @@ int usage() {
                  "[--link PATH [--replace-link]] [--linger-ms N] FILE\n"
                  "  --link PATH     link PATH to the terminal while the replay runs; refused\n"
                  "                  when something exists at PATH\n"
-                 "  --replace-link  replace what exists at PATH\n");
+                 "  --replace-link  replace what exists at PATH\n"
+                 "  --strict-rate   garble the bytes while the terminal is set to another rate\n");
     return 2;
 }
 
@@ -99,6 +104,31 @@ bool writeAll(int master, const char* data, size_t length) {
     return true;
 }
 
+// The rate the reader set on the terminal (the master sees the slave's settings) is the
+// replay's own.
+bool readerRateMatches(int master, long baud) {
+    termios settings{};
+    if (tcgetattr(master, &settings) != 0) return true;
+    struct Rate {
+        speed_t code;
+        long bitsPerSecond;
+    };
+    // The rates receivers are set to; the terminal at any other counts as wrong.
+    constexpr Rate rates[] = {{B4800, 4800},   {B9600, 9600},   {B19200, 19200},
+                              {B38400, 38400}, {B57600, 57600}, {B115200, 115200}};
+    const speed_t code = cfgetispeed(&settings);
+    for (const Rate& rate : rates) {
+        if (rate.code == code) return rate.bitsPerSecond == baud;
+    }
+    return false;
+}
+
+std::string garbled(const char* data, size_t length) {
+    std::string bytes(data, length);
+    for (char& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) | 0x80u);
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +137,7 @@ int main(int argc, char** argv) {
     bool loop = false;
     bool skipComments = false;
     bool replaceLink = false;
+    bool strictRate = false;
     const char* link = nullptr;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -114,6 +145,7 @@ int main(int argc, char** argv) {
         if (argument == "--loop") loop = true;
         else if (argument == "--skip-comments") skipComments = true;
         else if (argument == "--replace-link") replaceLink = true;
+        else if (argument == "--strict-rate") strictRate = true;
         else if (argument == "--baud" && i + 1 < argc) baud = std::atol(argv[++i]);
         else if (argument == "--linger-ms" && i + 1 < argc)
             lingerMilliseconds = std::atol(argv[++i]);
@@ -157,6 +189,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // A new terminal is at 38400 until its reader sets a rate; a receiver at that rate would
+    // otherwise seem heard before anybody chose it.
+    if (strictRate) {
+        termios settings{};
+        if (tcgetattr(master, &settings) == 0) {
+            cfsetispeed(&settings, B1200);
+            cfsetospeed(&settings, B1200);
+            tcsetattr(master, TCSANOW, &settings);
+        }
+    }
     std::printf("%s\n", slave);
     std::fflush(stdout);
 
@@ -165,7 +207,13 @@ int main(int argc, char** argv) {
         for (size_t at = 0; at < content.size();) {
             const size_t chunk = std::min(content.size() - at, pacer.chunkBytes());
             pacer.waitForSlot(chunk);
-            if (!writeAll(master, content.data() + at, chunk)) {
+            const std::string wrongRate = strictRate && !readerRateMatches(master, baud)
+                                              ? garbled(content.data() + at, chunk)
+                                              : std::string();
+            const bool written = wrongRate.empty()
+                                     ? writeAll(master, content.data() + at, chunk)
+                                     : writeAll(master, wrongRate.data(), wrongRate.size());
+            if (!written) {
                 std::fprintf(stderr, "nmea-replay: the terminal went away\n");
                 removeOwnLink();
                 return 1;

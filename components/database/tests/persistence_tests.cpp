@@ -2,6 +2,10 @@
 #include <fstream>
 #include <string>
 
+#include <turbojpeg.h>
+
+#include <vector>
+
 #include "database_fixture.h"
 #include "orvik/config_keys.h"
 
@@ -114,6 +118,42 @@ TEST_F(DatabaseTest, RestoreLoadsWhatItCanAndTellsTheFirstFailure) {
     }
 }
 
+// The picture budget line heads the section; it is read, handed out and saved back as it was,
+// and a profile without it reads as before.
+TEST_F(DatabaseTest, PictureBudgetLineIsReadHandedOutAndSavedBack) {
+    startDatabase();
+    picture("here.bmp", 4, 4);
+    const std::string map =
+        block(fileUrl("here.bmp"), {"1/0(0,0)", "1/1(0,0)", "1/0(3,3)", "1/1(300,300)"});
+    const struct {
+        const char* what;
+        std::string text;
+        int status;
+        std::int64_t bytes; // 0: none handed out
+    } cases[] = {
+        {"no budget", map, 0, 0},
+        {"64 MB", "databasePictureBudget=64\n" + map, 0, std::int64_t{64} << 20},
+        {"the largest", "databasePictureBudget=1048576\n" + map, 0, std::int64_t{1} << 40},
+        {"budget alone", "databasePictureBudget=1\n", 0, std::int64_t{1} << 20},
+        {"zero", "databasePictureBudget=0\n" + map, kalmoNotHandled, 0},
+        {"too large", "databasePictureBudget=1048577\n" + map, kalmoNotHandled, 0},
+        {"not a number", "databasePictureBudget=lots\n" + map, kalmoNotHandled, 0},
+        {"a sign", "databasePictureBudget=+5\n" + map, kalmoNotHandled, 0},
+        {"empty", "databasePictureBudget=\n" + map, kalmoNotHandled, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(restartDatabase());
+        EXPECT_EQ(restoreDirect(c.text.c_str()), c.status) << c.what;
+        const auto* bytes = reinterpret_cast<const std::int64_t*>(
+            standIn->getConfig(database, orvik::config::databasePictureBudget));
+        EXPECT_EQ(bytes != nullptr ? *bytes : 0, c.bytes) << c.what;
+        if (c.status != 0) continue;
+        std::string saved;
+        ASSERT_EQ(saveDirect(saved), 0);
+        EXPECT_EQ(saved, c.text + std::string(1, '\0')) << c.what;
+    }
+}
+
 TEST_F(DatabaseTest, MapsWhosePicturesAreGoneAreNamedAndSavedBackAsTheyWereRead) {
     startDatabase();
     picture("here.bmp", 4, 4);
@@ -142,6 +182,68 @@ TEST_F(DatabaseTest, MapsWhosePicturesAreGoneAreNamedAndSavedBackAsTheyWereRead)
     std::string bytes;
     ASSERT_EQ(saveDirect(bytes), 0);
     EXPECT_EQ(bytes, text + "\n" + std::string(1, '\0'));
+}
+
+} // namespace
+} // namespace database_tests
+
+namespace database_tests {
+namespace {
+
+// A JPEG of one colour, written with TurboJPEG.
+void writeFlatJpeg(const std::string& path, int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3, 120);
+    tjhandle handle = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(tjCompress2(handle, pixels.data(), width, 0, height, TJPF_RGB, &jpeg, &size,
+                          TJSAMP_420, 80, 0),
+              0)
+        << tjGetErrorStr2(handle);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg), size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+}
+
+// Restored maps may be larger than a bitmap when they are JPEGs whose reduced decode fits the
+// picture budget; anything else over 10000 pixels a side is refused as before.
+TEST_F(DatabaseTest, RestoredJpegsMayPassTheBitmapLimitWhereTheirReducedDecodeFitsTheBudget) {
+    const struct {
+        const char* name;
+        const char* budget; // the profile's budget line, or empty
+        int width, height;
+        bool jpeg;
+        bool restored;
+    } cases[] = {
+        {"a wide JPEG", "", 16000, 8, true, true},
+        {"a JPEG six times as wide as a bitmap", "", 60000, 8, true, true},
+        {"a wide BMP", "", 16000, 8, false, false},
+        {"a JPEG whose half fits a small budget", "databasePictureBudget=1\n", 16000, 60, true,
+         true},
+        {"a JPEG whose least decode does not", "databasePictureBudget=1\n", 16000, 600, true,
+         false},
+    };
+    startDatabase();
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(restartDatabase());
+        std::string file = scratch + "/large." + (c.jpeg ? "jpg" : "bmp");
+        if (c.jpeg) {
+            ASSERT_NO_FATAL_FAILURE(writeFlatJpeg(file, c.width, c.height));
+        } else {
+            file = picture("large.bmp", c.width, c.height);
+        }
+        const std::string text = std::string(c.budget) + "map\nfile:" + file + "\n(\n)\n";
+        EXPECT_EQ(restoreDirect(text.c_str()), 0) << c.name;
+        TestUser& user = addUser();
+        const Opened maps = user.open("database:/map");
+        EXPECT_EQ(maps.count, c.restored ? 1 : 0) << c.name;
+        const auto* named = reinterpret_cast<const char*>(
+            standIn->getConfig(database, orvik::config::databaseUnavailableMaps));
+        EXPECT_EQ(named != nullptr, !c.restored) << c.name;
+        std::string saved;
+        ASSERT_EQ(saveDirect(saved), 0);
+        EXPECT_EQ(saved, text + std::string(1, '\0')) << c.name;
+    }
 }
 
 } // namespace

@@ -221,7 +221,7 @@ TEST_F(MapViewCommands, extraEntryWithoutAMapSendsNothing) {
     standIn.clearRecords();
     longPressChoosing(1000 + 2201, 160, 120);
     EXPECT_TRUE(standIn.eventsWithCode(eventItemMenuEntry).empty());
-    EXPECT_EQ(menuGetItemCount(state()->draw.popup), 6) << "the extra entry is taken out again";
+    EXPECT_EQ(menuGetItemCount(state()->draw.popup), 7) << "the extra entry is taken out again";
 
     ASSERT_EQ(loadPicture(writeSolidBmp("grey.bmp", 64, 32, Rgb{90, 90, 90})), 0);
     ASSERT_TRUE(settle());

@@ -180,6 +180,8 @@ TEST_F(MapViewDialog, gpsPositionFillsTheWorldFields) {
     ASSERT_EQ(pushPosition(lon, lat), 0);
     ASSERT_TRUE(settle());
     std::u16string longitude, latitude;
+    // The dialog's trace of its commands is debug output, shown only when asked for.
+    setenv("ORVIK_DEBUG", "1", 1);
     testing::internal::CaptureStderr();
     open([&](PlatformWindow* dialog) {
         click(dialog, tavlo::calibrationWorldByDevice);
@@ -187,6 +189,7 @@ TEST_F(MapViewDialog, gpsPositionFillsTheWorldFields) {
         latitude = text(dialog, tavlo::calibrationLatitude);
     });
     const std::string debug = testing::internal::GetCapturedStderr();
+    unsetenv("ORVIK_DEBUG");
     EXPECT_EQ(longitude, u"E8\u00B030'15.25\"");
     // N47.5 is a hair short of 47.5 degrees in world units; every part is truncated.
     EXPECT_EQ(latitude, u"N47\u00B029'59.99\"");

@@ -75,3 +75,58 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"a key repeated is taken once", "tavloScale=1\ntavloScale=2\n", {1}}));
 
 } // namespace
+
+namespace {
+
+using namespace tavlo;
+
+// The switch and the ordered maps follow the five lines only when there is something to keep,
+// and read back in their order, a source with "=" or "," included.
+TEST(MapViewPersistedText, bestMapAndMapOrderFollowTheFiveLines) {
+    PersistedValues v;
+    v.bestMap = true;
+    v.order = {{true, "file:/maps/harbour,a=1.jpg"},
+               {false, "file:/maps/world.jpg"},
+               {true, "file:/bad\nsource.jpg"}};
+    char* text = buildPersistedText(v);
+    ASSERT_NE(text, nullptr);
+    const std::string written = text;
+    EXPECT_NE(written.find("tavloViewPosition=1/0(0,0)\n"
+                           "tavloBestMap=1\n"
+                           "tavloMapOrder=foreground,file:/maps/harbour,a=1.jpg\n"
+                           "tavloMapOrder=background,file:/maps/world.jpg\n"),
+              std::string::npos)
+        << written;
+    EXPECT_EQ(written.find("bad"), std::string::npos) << "a source with a line break is left out";
+    const std::vector<PersistedItem> items = readPersistedText(text);
+    std::free(text);
+    ASSERT_EQ(items.size(), 8u);
+    EXPECT_EQ(items[5].key, persistedBestMap);
+    EXPECT_EQ(items[6].key, persistedMapOrder);
+    EXPECT_EQ(items[7].key, persistedMapOrder);
+    bool foreground = false;
+    std::string source;
+    ASSERT_TRUE(parseMapOrder(items[6].value, &foreground, &source));
+    EXPECT_TRUE(foreground);
+    EXPECT_EQ(source, "file:/maps/harbour,a=1.jpg");
+    ASSERT_TRUE(parseMapOrder(items[7].value, &foreground, &source));
+    EXPECT_FALSE(foreground);
+
+    // Without either, the text is the five lines as before.
+    char* plain = buildPersistedText(PersistedValues{});
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(std::string(plain).find("tavloBestMap"), std::string::npos);
+    EXPECT_EQ(std::string(plain).find("tavloMapOrder"), std::string::npos);
+    std::free(plain);
+}
+
+TEST(MapViewPersistedText, mapOrderValuesOtherThanTheTwoWordsAreRefused) {
+    for (const char* value : {"", "foreground", "foreground,", "Foreground,file:/a.jpg",
+                              "front,file:/a.jpg", "background;file:/a.jpg"}) {
+        bool foreground = false;
+        std::string source;
+        EXPECT_FALSE(parseMapOrder(value, &foreground, &source)) << value;
+    }
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "byte_collector.h"
 #include "kalmo/concurrency.h"
 #include "platform/serial.h"
 #include "serial_stage.h"
@@ -31,22 +32,7 @@ int resolveForTest(int, char* buffer, int capacity) {
     return std::snprintf(buffer, capacity, "%s", path.c_str());
 }
 
-class Bytes {
-public:
-    static void take(void* context, const unsigned char* data, int length) {
-        auto* bytes = static_cast<Bytes*>(context);
-        std::lock_guard lock(bytes->mutex_);
-        bytes->text_.append(reinterpret_cast<const char*>(data), length);
-    }
-    bool has(const std::string& part) {
-        std::lock_guard lock(mutex_);
-        return text_.find(part) != std::string::npos;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string text_;
-};
+using nimbra_test::Bytes;
 
 // A receiver on a pseudo-terminal, named by a link of the test's own.
 struct Terminal {

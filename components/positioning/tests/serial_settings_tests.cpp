@@ -95,3 +95,38 @@ TEST(SerialSettings, OutOfRangeParityOrFlowControlIsRefused) {
 }
 
 } // namespace
+
+// The device and the automatic baud rate are written only when set, after the six, so that a
+// profile that uses neither is saved as before; values they cannot take are refused.
+TEST(SerialSettings, DeviceAndAutomaticBaudRateComeAfterTheSixWhenSet) {
+    const char* const six =
+        "port=1;baudrate=4800;databits=8;parity=none;stopbits=0;dataflowcontrol=none;";
+    struct {
+        const char* control;
+        std::string written;
+        const char* refused;
+    } cases[] = {
+        {"device=/dev/serial/by-id/usb-u-blox_GNSS-if00;autobaud=1;",
+         std::string(six) + "device=/dev/serial/by-id/usb-u-blox_GNSS-if00;autobaud=1;", ""},
+        {"autobaud=0;device=;", six, ""},
+        {"device=ttyUSB0;autobaud=yes;", six, "device=ttyUSB0;autobaud=yes;"},
+        {"source=udp://:10110;device=/dev/ttyACM0;",
+         std::string(six) + "source=udp://:10110;device=/dev/ttyACM0;", ""},
+    };
+    for (const auto& c : cases) {
+        nimbra::SerialSettings settings;
+        std::string refused;
+        EXPECT_EQ(nimbra::applySettingsText(&settings, c.control, &refused), 0);
+        EXPECT_EQ(textOf(settings), c.written) << c.control;
+        EXPECT_EQ(refused, c.refused) << c.control;
+    }
+}
+
+// The dialog returns a receiver to COMn: by an empty device.
+TEST(SerialSettings, AnEmptyDeviceGoesBackToThePort) {
+    nimbra::SerialSettings settings;
+    ASSERT_EQ(nimbra::applySettingsText(&settings, "device=/dev/ttyUSB0;autobaud=1;"), 0);
+    ASSERT_EQ(nimbra::applySettingsText(&settings, "device=;autobaud=0;"), 0);
+    EXPECT_EQ(textOf(settings),
+              "port=1;baudrate=4800;databits=8;parity=none;stopbits=0;dataflowcontrol=none;");
+}

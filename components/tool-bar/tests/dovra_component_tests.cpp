@@ -207,6 +207,31 @@ TEST_F(DovraTest, ANewStatusTextChangesOnlyTheStatusField) {
     EXPECT_NE(child(3001), nullptr);
 }
 
+// The receiver's status line takes the status field where the shell puts no text of its own,
+// gives way to one while it is set, and comes back after.
+TEST_F(DovraTest, TheReceiverLineShowsWhereNoStatusTextIs) {
+    put("dovraScale", 0);
+    put("dovraMenu", reinterpret_cast<KalmoWord>(&modeMenu));
+    put("dovraStatus", 0);
+    EXPECT_EQ(child(0), nullptr);
+    std::string line = "No receiver";
+    put("dovraReceiverText", reinterpret_cast<KalmoWord>(line.c_str()));
+    PlatformWindow* status = child(0);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(textOf(status), "No receiver");
+    line = "3D fix, 52 31.234'N 13 24.567'E";
+    put("dovraReceiverText", reinterpret_cast<KalmoWord>(line.c_str()));
+    EXPECT_EQ(child(0), status);
+    EXPECT_EQ(textOf(status), line);
+
+    put("dovraStatus", reinterpret_cast<KalmoWord>("Calibrating"));
+    EXPECT_EQ(textOf(child(0)), "Calibrating");
+    put("dovraStatus", 0);
+    EXPECT_EQ(textOf(child(0)), "3D fix, 52 31.234'N 13 24.567'E");
+    put("dovraReceiverText", 0);
+    EXPECT_EQ(child(0), nullptr);
+}
+
 TEST_F(DovraTest, Event9FromAnotherSenderUpdatesTheRecordAndFromDovraIsIgnored) {
     enterMapMode();
     standIn->distribute(9, 25000);

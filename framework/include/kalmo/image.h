@@ -44,5 +44,27 @@ struct ImageFailure {
 KALMO_API Image* produceImageReporting(PlatformWindow* window, const char* path,
                                        ImageFailure* failure);
 
+// Reads only the header of the picture file at path: a new image with the picture's size and
+// pixel rectangle but no bitmap yet, for a caller that decodes it later. Null when the file
+// cannot be opened, names no known format, has a broken or cut header, or is wider or higher
+// than maxSide pixels; a JPEG, which decodes reduced as cheaply as it reads, may be up to
+// maxJpegSide.
+KALMO_API Image* inspectImage(const char* path, int maxSide, int maxJpegSide);
+
+// What produceReducedBitmap found.
+enum ImageReducedStatus : int {
+    imageReducedOk = 0,
+    imageReducedNoFile = 1,   // the file could not be opened, or the decoder module is missing
+    imageReducedDamaged = 2,  // the data is broken, cut or of no known format
+    imageReducedTooLarge = 3, // the bitmap would be wider or higher than maxSide
+    imageReducedNoMemory = 4,
+};
+
+// Decodes the picture at path at 1/denominator of its size a side (1, 2, 4 or 8; sides
+// rounded up) into a new 32-bit bitmap for the screen, released with the platform's
+// bitmapDelete. Null on any failure, with the reason in *status.
+KALMO_API PlatformBitmap* produceReducedBitmap(const char* path, int denominator, int maxSide,
+                                               int* status);
+
 // Deletes the bitmap and releases the record. A null image is ignored.
 KALMO_API void releaseImage(Image* image);

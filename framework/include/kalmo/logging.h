@@ -88,5 +88,9 @@ KALMO_API int deleteLoggingPerformer(InteractionInstance* instance, Performer* p
 // Kalmo's logger "LoggingUtilities" (level -1, no destination), for role 0; null when memory
 // ran out.
 KALMO_API Performer* generateLogger(InteractionInstance* instance);
+// Bounds the logger's trace files from the next destination on: once a trace holds more than
+// maximumBytes after an item, it is ended, renamed to its name with ".1" appended (replacing
+// what was there) and begun anew. 0, the default, leaves traces unbounded. 0, or -5 for null.
+KALMO_API int loggerBoundTrace(Performer* logger, long maximumBytes);
 // Ends and closes an open trace, releases the context and the performer. 0, or -5 for null.
 KALMO_API int deleteLogger(InteractionInstance* instance, Performer* logger);

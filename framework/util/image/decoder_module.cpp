@@ -51,6 +51,8 @@ const DecoderModule* load() {
         dlclose(module);
         return nullptr;
     }
+    // Optional: a module without it still decodes, and inspecting then fails.
+    entries->inspect = reinterpret_cast<ImageInspectEntry>(dlsym(module, imageInspectEntryName));
     return entries;
 }
 

@@ -16,6 +16,7 @@ struct DecoderModule {
     decltype(&windowReleaseDc) releaseDc;
     decltype(&dcGetDeviceCaps) deviceCaps;
     decltype(&bitmapDelete) deleteBitmap;
+    ImageInspectEntry inspect; // null for a module without it
 };
 
 // The module's entries, loaded on first use and remembered for the life of the process.

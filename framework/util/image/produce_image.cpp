@@ -87,6 +87,41 @@ int causeOf(int status) {
     }
 }
 
+// An open picture file and the request that reads it through the decoder module.
+class FileRequest {
+public:
+    FileRequest(const char* path, Image* image) : context_{image, std::fopen(path, "rb")} {
+        if (context_.file == nullptr) return;
+        // The decoder asks for 4096 bytes at a time; the file is read in larger steps below that.
+        std::setvbuf(context_.file, nullptr, _IOFBF, fileBufferSize);
+        request.size = sizeof request;
+        request.buffer = buffer_;
+        request.bufferSize = readBufferSize;
+        request.render = nullptr;
+        request.bitsPerPixel = 32;
+        request.scalePercent = 100;
+        request.maxWidth = maximumSide;
+        request.maxHeight = maximumSide;
+        request.getData = getData;
+        request.progress = image != nullptr ? progress : nullptr;
+        request.user = reinterpret_cast<PlatformWord>(&context_);
+        request.transparentColour = imageNoTransparentColour;
+        request.dataSize = fileSize(context_.file);
+    }
+    ~FileRequest() {
+        if (context_.file != nullptr) std::fclose(context_.file);
+    }
+    FileRequest(const FileRequest&) = delete;
+    FileRequest& operator=(const FileRequest&) = delete;
+    bool opened() const { return context_.file != nullptr; }
+
+    ImageDecodeRequest request{};
+
+private:
+    ProductionContext context_;
+    unsigned char buffer_[readBufferSize];
+};
+
 } // namespace
 
 KALMO_API Image* produceImage(PlatformWindow* window, const char* path) {
@@ -107,46 +142,28 @@ KALMO_API Image* produceImageReporting(PlatformWindow* window, const char* path,
         return nullptr;
     }
     initialise(image);
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    FileRequest file(path, image);
+    if (!file.opened()) {
         std::free(image);
         return nullptr;
     }
-    // The decoder asks for 4096 bytes at a time; the file is read in larger steps below that.
-    std::setvbuf(file, nullptr, _IOFBF, fileBufferSize);
     const kalmo_image::DecoderModule* decoder = kalmo_image::decoderModule();
     if (decoder == nullptr) {
-        std::fclose(file);
         std::free(image);
         return nullptr;
     }
     // Without a window the bitmap is made for the screen, whose format is the same.
     PlatformDc* dc = window != nullptr ? decoder->getDc(window) : nullptr;
 
-    ProductionContext context{image, file};
-    unsigned char buffer[readBufferSize];
-    ImageDecodeRequest request{};
-    request.size = sizeof request;
-    request.buffer = buffer;
-    request.bufferSize = readBufferSize;
+    ImageDecodeRequest& request = file.request;
     request.bitmap = &image->bitmap;
-    request.render = nullptr;
     request.bitsPerPixel = decoder->deviceCaps(dc, capBitsPerPixel);
     request.dc = dc;
-    request.scalePercent = 100;
-    request.maxWidth = maximumSide;
-    request.maxHeight = maximumSide;
-    request.getData = getData;
-    request.progress = progress;
-    request.user = reinterpret_cast<PlatformWord>(&context);
-    request.transparentColour = imageNoTransparentColour;
-    request.dataSize = fileSize(file);
 
     const int status = decoder->decompress(&request);
     if (dc != nullptr) {
         decoder->releaseDc(window, dc);
     }
-    std::fclose(file);
     why = ImageFailure{causeOf(status), request.pictureWidth, request.pictureHeight};
     if (status != imageDecodeOk || image->bitmap == nullptr || !finish(image)) {
         if (why.cause == imageFailureNone) why.cause = imageFailureDamaged;
@@ -157,6 +174,69 @@ KALMO_API Image* produceImageReporting(PlatformWindow* window, const char* path,
         return nullptr;
     }
     return image;
+}
+
+KALMO_API Image* inspectImage(const char* path, int maxSide, int maxJpegSide) {
+    if (path == nullptr) return nullptr;
+    if (std::FILE* file = std::fopen(path, "rb")) {
+        unsigned char start[3] = {};
+        const bool jpeg = std::fread(start, 1, 3, file) == 3 && start[0] == 0xFF &&
+                          start[1] == 0xD8 && start[2] == 0xFF;
+        std::fclose(file);
+        if (jpeg) maxSide = maxJpegSide > maxSide ? maxJpegSide : maxSide;
+    }
+    const kalmo_image::DecoderModule* decoder = kalmo_image::decoderModule();
+    if (decoder == nullptr || decoder->inspect == nullptr) return nullptr;
+    FileRequest file(path, nullptr);
+    if (!file.opened()) return nullptr;
+    ImageRender render{};
+    if (decoder->inspect(&file.request, &render) != imageDecodeOk || render.width > maxSide ||
+        render.height > maxSide) {
+        return nullptr;
+    }
+    auto* image = static_cast<Image*>(std::calloc(1, sizeof(Image)));
+    if (image == nullptr) return nullptr;
+    initialise(image);
+    geometrySetScalar(&image->size.header, 0, render.width);
+    geometrySetScalar(&image->size.header, 1, render.height);
+    if (!finish(image)) {
+        std::free(image);
+        return nullptr;
+    }
+    return image;
+}
+
+KALMO_API PlatformBitmap* produceReducedBitmap(const char* path, int denominator, int maxSide,
+                                               int* status) {
+    int ignored = 0;
+    int& result = status != nullptr ? *status : ignored;
+    result = imageReducedNoFile;
+    const int percent = denominator == 1   ? 100
+                        : denominator == 2 ? 50
+                        : denominator == 4 ? 25
+                        : denominator == 8 ? 12
+                                           : 0;
+    if (path == nullptr || percent == 0 || maxSide <= 0) return nullptr;
+    const kalmo_image::DecoderModule* decoder = kalmo_image::decoderModule();
+    if (decoder == nullptr) return nullptr;
+    FileRequest file(path, nullptr);
+    if (!file.opened()) return nullptr;
+    PlatformBitmap* bitmap = nullptr;
+    file.request.bitmap = &bitmap;
+    file.request.scalePercent = percent;
+    file.request.maxWidth = maxSide;
+    file.request.maxHeight = maxSide;
+    const int decoded = decoder->decompress(&file.request);
+    if (decoded == imageDecodeOk && bitmap != nullptr) {
+        result = imageReducedOk;
+        return bitmap;
+    }
+    if (bitmap != nullptr) decoder->deleteBitmap(bitmap);
+    result = decoded == imageDecodeFailed ? imageReducedNoMemory
+             : decoded == imageDecodeInvalid || decoded == imageDecodeTooLarge
+                 ? imageReducedTooLarge
+                 : imageReducedDamaged;
+    return nullptr;
 }
 
 KALMO_API void releaseImage(Image* image) {

@@ -41,22 +41,26 @@ enum class PictureFormat { unknown, jpeg, png, gif, bmp };
 // The format named by a picture's first bytes.
 PictureFormat sniffFormat(const unsigned char* data, std::size_t size);
 
-// Where the bitmap goes and how large it may be.
+// Where the bitmap goes, how large it may be and at what scale (see imageReducedSide).
 struct BitmapTarget {
     PlatformDc* dc;
     int maxWidth;
     int maxHeight;
+    int scalePercent = 100;
     // Receives the picture's size once a decoder knows it; may be null.
     PlatformSize* pictureSize = nullptr;
 };
 
-// Notes the size in the target and answers whether it is within the target's bounds.
-inline bool notePictureSize(const BitmapTarget& target, int width, int height) {
+// Notes the picture's size in the target and answers whether the bitmap made of it at the
+// target's scale (width x height given as made) is within the target's bounds.
+inline bool notePictureSize(const BitmapTarget& target, int width, int height, int madeWidth,
+                            int madeHeight) {
     if (target.pictureSize != nullptr) *target.pictureSize = PlatformSize{width, height};
-    return width <= target.maxWidth && height <= target.maxHeight;
+    return madeWidth <= target.maxWidth && madeHeight <= target.maxHeight;
 }
 
-// A decoder gives an ImageDecodeStatus and, on success, a new bitmap of the picture's size.
+// A decoder gives an ImageDecodeStatus and, on success, a new bitmap of the picture's size
+// at the target's scale.
 int decodeJpeg(const PictureData& data, const BitmapTarget& target, PlatformBitmap** bitmap);
 int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarget& target,
                  PlatformBitmap** bitmap);
@@ -67,6 +71,13 @@ bool jpegDataComplete(const unsigned char* data, std::size_t size);
 // The same for an uncompressed BMP's rows and for a GIF's first frame.
 bool bmpDataComplete(const unsigned char* data, std::size_t size);
 bool gifDataComplete(const unsigned char* data, std::size_t size);
+
+// The size a JPEG's frame header announces. 1 when found, 0 when the data ends before it,
+// -1 when the data is no JPEG or its header is broken.
+int jpegHeaderSize(const unsigned char* data, std::size_t size, int* width, int* height);
+// The same for the formats Qt reads, from the first bytes of their data.
+int qtHeaderSize(const unsigned char* data, std::size_t size, PictureFormat format, int* width,
+                 int* height);
 
 // Reads everything the request's get-data callback gives, through the request's buffer.
 // False when the data exceeds limit bytes.

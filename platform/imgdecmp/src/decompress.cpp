@@ -13,7 +13,8 @@ bool requestUsable(const ImageDecodeRequest* request) {
     return request != nullptr && request->size >= sizeof(ImageDecodeRequest) &&
            request->buffer != nullptr && request->bufferSize > 0 && request->bitmap != nullptr &&
            request->getData != nullptr && request->bitsPerPixel == 32 &&
-           request->scalePercent == 100 && request->maxWidth > 0 && request->maxHeight > 0;
+           imageReducedSide(1, request->scalePercent) == 1 && request->maxWidth > 0 &&
+           request->maxHeight > 0;
 }
 
 } // namespace
@@ -50,8 +51,11 @@ extern "C" __attribute__((visibility("default"))) int DecompressImageIndirect(
         }
         PlatformBitmap* bitmap = nullptr;
         PlatformSize size{};
-        const int status = decodeData(
-            data, BitmapTarget{request->dc, request->maxWidth, request->maxHeight, &size}, &bitmap);
+        const int status =
+            decodeData(data,
+                       BitmapTarget{request->dc, request->maxWidth, request->maxHeight,
+                                    request->scalePercent, &size},
+                       &bitmap);
         request->pictureWidth = size.width;
         request->pictureHeight = size.height;
         if (status != imageDecodeOk) {

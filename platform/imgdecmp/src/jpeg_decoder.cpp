@@ -45,14 +45,16 @@ int decodeJpeg(const PictureData& data, const BitmapTarget& target, PlatformBitm
     if (width <= 0 || height <= 0) {
         return imageDecodeDamaged;
     }
-    if (!notePictureSize(target, width, height)) {
+    const int madeWidth = imageReducedSide(width, target.scalePercent);
+    const int madeHeight = imageReducedSide(height, target.scalePercent);
+    if (!notePictureSize(target, width, height, madeWidth, madeHeight)) {
         return imageDecodeTooLarge;
     }
     // TurboJPEG does not turn ink separations into screen colours; Qt's reader does.
     if (colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK) {
         return decodeWithQt(data, PictureFormat::jpeg, target, bitmap);
     }
-    PlatformBitmap* made = createDecodeBitmap(target.dc, width, height);
+    PlatformBitmap* made = createDecodeBitmap(target.dc, madeWidth, madeHeight);
     if (made == nullptr) {
         return imageDecodeFailed;
     }
@@ -60,9 +62,11 @@ int decodeJpeg(const PictureData& data, const BitmapTarget& target, PlatformBitm
     auto* pixels = reinterpret_cast<unsigned char*>(bitmapGetPixels(made, &bytesPerRow));
     bool decoded = false;
     if (pixels != nullptr) {
-        const MemoryPrefault prefault(pixels, static_cast<std::size_t>(bytesPerRow) * height);
-        decoded = tjDecompress2(decompressor.handle, data.data(), data.size(), pixels, width,
-                                bytesPerRow, height, bitmapPixelFormat, 0) == 0 ||
+        const MemoryPrefault prefault(pixels, static_cast<std::size_t>(bytesPerRow) * madeHeight);
+        // Asked for the reduced size, TurboJPEG scales inside the inverse transform, which
+        // costs a fraction of the whole decode.
+        decoded = tjDecompress2(decompressor.handle, data.data(), data.size(), pixels, madeWidth,
+                                bytesPerRow, madeHeight, bitmapPixelFormat, 0) == 0 ||
                   tjGetErrorCode(decompressor.handle) != TJERR_FATAL;
     }
     if (!decoded) {

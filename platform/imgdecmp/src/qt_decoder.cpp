@@ -30,6 +30,11 @@ bool fits(const QSize& size, const BitmapTarget& target) {
     return size.width() <= target.maxWidth && size.height() <= target.maxHeight;
 }
 
+QSize reduced(const QSize& size, const BitmapTarget& target) {
+    return QSize(imageReducedSide(size.width(), target.scalePercent),
+                 imageReducedSide(size.height(), target.scalePercent));
+}
+
 // Transparent parts of a picture show the white of paper.
 std::uint32_t overWhite(QRgb pixel) {
     const unsigned alpha = qAlpha(pixel);
@@ -82,22 +87,33 @@ int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarg
     }
     QImageReader reader(&device, name);
     reader.setAutoTransform(false);
-    // The largest picture a request may ask for, at the widest format a reader produces
-    // (8 bytes per pixel), in megabytes; beyond that a reader's own header is lying.
-    const qint64 limitMegabytes =
-        (static_cast<qint64>(target.maxWidth) * target.maxHeight * 8 >> 20) + 1;
-    reader.setAllocationLimit(static_cast<int>(std::min<qint64>(limitMegabytes, INT32_MAX)));
-    const QSize announced = reader.size();
+    const QSize full = reader.size();
+    const QSize announced = full.isValid() ? reduced(full, target) : full;
     if (announced.isValid() && !fits(announced, target)) {
-        notePictureSize(target, announced.width(), announced.height());
+        notePictureSize(target, full.width(), full.height(), announced.width(), announced.height());
         return imageDecodeTooLarge;
     }
+    // The largest picture a request may ask for, at the widest format a reader produces
+    // (8 bytes per pixel), in megabytes; beyond that a reader's own header is lying. A
+    // reduced read may pass through the whole picture, whose size the caller has checked.
+    qint64 limitPixels = static_cast<qint64>(target.maxWidth) * target.maxHeight;
+    if (target.scalePercent != 100) {
+        // A reduced read needs the size up front; the reader then scales what it reads.
+        if (!announced.isValid()) {
+            return imageDecodeUndecodable;
+        }
+        reader.setScaledSize(announced);
+        limitPixels = std::max(limitPixels, static_cast<qint64>(full.width()) * full.height());
+    }
+    const qint64 limitMegabytes = (limitPixels * 8 >> 20) + 1;
+    reader.setAllocationLimit(static_cast<int>(std::min<qint64>(limitMegabytes, INT32_MAX)));
 
     PlatformBitmap* made = nullptr;
     QImage decoded;
     // The PNG and BMP readers fill the bitmap's memory themselves when they find it the right
     // shape (the GIF reader does not paint every pixel of a picture handed to it).
-    if (announced.isValid() && reader.imageFormat() == QImage::Format_RGB32 &&
+    if (target.scalePercent == 100 && announced.isValid() &&
+        reader.imageFormat() == QImage::Format_RGB32 &&
         (format == PictureFormat::png || format == PictureFormat::bmp)) {
         made = createDecodeBitmap(target.dc, announced.width(), announced.height());
         if (made == nullptr) {
@@ -122,7 +138,8 @@ int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarg
         return imageDecodeDamaged;
     }
     if (!fits(decoded.size(), target)) {
-        notePictureSize(target, decoded.width(), decoded.height());
+        notePictureSize(target, decoded.width(), decoded.height(), decoded.width(),
+                        decoded.height());
         return imageDecodeTooLarge;
     }
     made = createDecodeBitmap(target.dc, decoded.width(), decoded.height());

@@ -9,6 +9,7 @@ enum MenuCommand : int {
     commandExit = 2002,          // tool bar: "Exit"
     commandIntroduction = 2003,  // tool bar: "Introduction"
     commandHelp = 2004,          // tool bar: "Help"
+    commandReceiver = 2005,      // tool bar, "Mode" menu: "Receiver…"
     commandJumpTo = 2100,        // list view: "Jump To"
     commandListCalibrate = 2101, // list view: "Calibrate"
     commandMapCalibrate = 2201,  // map view in the map mode: "Calibrate"

@@ -27,7 +27,13 @@ inline constexpr ConfigKey tavloUseDefaultScale{"tavloUseDefaultScale"};
 inline constexpr ConfigKey tavloScale{"tavloScale"}; // not stored: the view's scale
 inline constexpr ConfigKey tavloScaleMin{"tavloScaleMin"};
 inline constexpr ConfigKey tavloScaleMax{"tavloScaleMax"};
-inline constexpr ConfigKey tavloViewPosition{"tavloViewPosition"};     // not stored: the origin
+inline constexpr ConfigKey tavloViewPosition{"tavloViewPosition"}; // not stored: the origin
+// Lines of the view's section of the profile after the five above, each only when it has
+// something to say: "tavloBestMap=1" while the switch "Best Map" is on, and one
+// "tavloMapOrder=foreground,<source>" or "tavloMapOrder=background,<source>" for each map the
+// user put in front of or behind the others, front to back within each.
+inline constexpr ConfigKey tavloBestMap{"tavloBestMap"};
+inline constexpr ConfigKey tavloMapOrder{"tavloMapOrder"};
 inline constexpr ConfigKey tavloMapSpec{"tavloMapSpec"};               // query text
 inline constexpr ConfigKey tavloLAISpec{"tavloLAISpec"};               // query text
 inline constexpr ConfigKey tavloAllowedActions{"tavloAllowedActions"}; // AllowedActionBit set
@@ -41,6 +47,21 @@ inline constexpr ConfigKey dovraStatus{"dovraStatus"}; // narrow text
 inline constexpr ConfigKey dovraScale{"dovraScale"};   // ScaleRecord*
 inline constexpr ConfigKey dovraEnableInput{"dovraEnableInput"};
 
+// The tool bar's receiver status line, shown where no "dovraStatus" text is: narrow text, or
+// null for none; like "dovraStatus", it stays valid while it is set.
+inline constexpr ConfigKey dovraReceiverText{"dovraReceiverText"};
+
+// How the map view draws the avatar (AvatarState in map_view_bits.h); 0, the default, draws it
+// as the LAI record says, whatever the receiver does.
+inline constexpr ConfigKey tavloAvatarState{"tavloAvatarState"};
+
+// The positioning plug-in's: its const nimbra::ReceiverStatusReader*, never stored.
+inline constexpr ConfigKey nimbraReceiverStatus{"nimbraReceiverStatus"};
+// The receiver settings as the profile's control line holds them: put a text to apply it at
+// once (the stack restarts); get gives the text in use, Nimbra's, valid until the next get.
+// Both on the user-interface thread.
+inline constexpr ConfigKey nimbraControl{"nimbraControl"};
+
 // The list view's.
 inline constexpr ConfigKey quillanMenu{"quillanMenu"};         // MenuDescription*
 inline constexpr ConfigKey quillanDataSpec{"quillanDataSpec"}; // DataSpecification*
@@ -52,6 +73,12 @@ inline constexpr ConfigKey quillanDisableDelete{"quillanDisableDelete"};
 // null when every picture loaded. The Database keeps those maps' entries and saves them back
 // unchanged. The text is the Database's and stays valid until its next restore or its stop.
 inline constexpr ConfigKey databaseUnavailableMaps{"databaseUnavailableMaps"};
+// The Database's: the map view's memory for decoded pictures, from the line
+// "databasePictureBudget=<megabytes>" at the head of the Database's section of the profile.
+// A const std::int64_t* (bytes), or null when the profile sets none and the view keeps its
+// default (a quarter of the physical memory, at most 2 GiB). The application hands it on to
+// the map view as its own configuration value of the same name.
+inline constexpr ConfigKey databasePictureBudget{"databasePictureBudget"};
 
 // The application's values, read with componentGetConfig(component, 1, key) and answered by
 // the shell.

@@ -27,6 +27,15 @@ enum MapMenuEntryBit : int {
     menuEntryForeground = 16,   // "Visibility" > "Foreground"
     menuEntryJumpToAvatar = 32, // "Jump To Avatar"
     menuEntryFollowAvatar = 64, // "Follow Avatar"
+    menuEntryBestMap = 128,     // "Best Map"
+};
+
+// "tavloAvatarState": what the program knows of the receiver's fix.
+enum AvatarState : int {
+    avatarAsRecorded = 0, // drawn wherever the LAI record is
+    avatarNoFix = 1,      // not drawn; "Jump To Avatar" and "Follow Avatar" greyed
+    avatarLive = 2,       // drawn
+    avatarStale = 3,      // drawn hollow and grey: no position for a while
 };
 
 } // namespace orvik

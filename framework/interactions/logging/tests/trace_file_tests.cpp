@@ -1,5 +1,6 @@
 // The XML trace file: header, items with local time, escaping, changing and closing destinations.
 #include <cctype>
+#include <fstream>
 
 #include "logging_fixture.h"
 
@@ -146,6 +147,40 @@ TEST_F(LoggingTest, DeletingTheLoggerEndsAnOpenTrace) {
     EXPECT_EQ(deleteLogger(instance, logger), 0);
     logger = nullptr;
     EXPECT_EQ(readFile(path("ended.xml")), traceHeader + "</trace>\n");
+}
+
+} // namespace
+} // namespace logging_test
+
+namespace logging_test {
+namespace {
+
+// A bounded trace: the item that takes it over the bound is the last of that file, which is
+// ended and kept as ".1" (replacing an older one); the next item begins a new trace. Without
+// a bound nothing rotates.
+TEST_F(LoggingTest, ABoundedTraceIsKeptAsTheOneBeforeOnceFull) {
+    const std::string item = fixedItem("Nimbra", 1, "port gone");
+    std::ofstream(path("log.xml.1")) << "older";
+    ASSERT_EQ(loggerBoundTrace(logger, static_cast<long>(traceHeader.size() + item.size())), 0);
+    ASSERT_EQ(setDestination(fileUrl("log.xml")), 0);
+    ASSERT_EQ(setLevel(10), 0);
+    ASSERT_EQ(writeFixed("Nimbra", 1, "port gone"), 0); // exactly at the bound: kept
+    EXPECT_EQ(readFile(path("log.xml.1")), "older");
+    ASSERT_EQ(writeFixed("Nimbra", 1, "port gone"), 0); // over it
+    EXPECT_EQ(readFile(path("log.xml.1")), traceHeader + item + item + "</trace>\n");
+    EXPECT_EQ(readFile(path("log.xml")), traceHeader);
+    ASSERT_EQ(writeFixed("Tavlo", 2, "map failed"), 0);
+    ASSERT_EQ(setDestination(nullptr), 0);
+    EXPECT_EQ(readFile(path("log.xml")),
+              traceHeader + fixedItem("Tavlo", 2, "map failed") + "</trace>\n");
+
+    ASSERT_EQ(loggerBoundTrace(logger, 0), 0);
+    ASSERT_EQ(setDestination(fileUrl("free.xml")), 0);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(writeFixed("Nimbra", 1, "port gone"), 0);
+    ASSERT_EQ(setDestination(nullptr), 0);
+    EXPECT_EQ(readFile(path("free.xml")).size(), traceHeader.size() + 50 * item.size() + 9);
+    EXPECT_EQ(readFile(path("free.xml.1")), "");
+    EXPECT_EQ(loggerBoundTrace(nullptr, 10), kalmoInvalid);
 }
 
 } // namespace

@@ -33,8 +33,8 @@ struct ImageDecodeRequest {
     ImageRender** render;    // null: no render object wanted
     int bitsPerPixel;        // the device context's depth; only 32 is produced
     PlatformDc* dc;          // the context the bitmap is made for; null: the screen
-    int scalePercent;        // only 100 (full size) is produced
-    int maxWidth;
+    int scalePercent;        // 100 (full size), or 50, 25 and 12 for 1/2, 1/4 and 1/8 a side
+    int maxWidth;            // of the bitmap made, after any reduction
     int maxHeight;
     ImageGetData getData;
     ImageProgress progress;          // may be null
@@ -58,5 +58,26 @@ enum ImageDecodeStatus : int {
 
 using ImageDecodeEntry = int (*)(ImageDecodeRequest* request);
 
+// The second entry, "InspectImageIndirect", reads only as much of the picture as its header
+// takes and tells its full size into *render without decoding a pixel. imageDecodeOk, or
+// imageDecodeUndecodable for an unknown format or a header that is broken or cut short;
+// imageDecodeInvalid when the request lacks its buffer or callback. The request's bitmap,
+// scale and limits are not used.
+inline constexpr const char* imageInspectEntryName = "InspectImageIndirect";
+using ImageInspectEntry = int (*)(ImageDecodeRequest* request, ImageRender* render);
+
+// The side of a picture decoded at the request's scale: ceil(side / denominator), as the
+// JPEG decoder's scaling gives it; 0 for a scale that is not offered.
+inline int imageReducedSide(int side, int scalePercent) {
+    const int denominator = scalePercent == 100  ? 1
+                            : scalePercent == 50 ? 2
+                            : scalePercent == 25 ? 4
+                            : scalePercent == 12 ? 8
+                                                 : 0;
+    return denominator == 0 ? 0 : (side + denominator - 1) / denominator;
+}
+
 extern "C" __attribute__((visibility("default"))) int DecompressImageIndirect(
     ImageDecodeRequest* request);
+extern "C" __attribute__((visibility("default"))) int InspectImageIndirect(
+    ImageDecodeRequest* request, ImageRender* render);
