@@ -49,7 +49,7 @@ void enterMap(KalmoWord) {
     putConfig(componentMapView, config::tavloSelectionWithoutMap, 0);
     putConfig(componentMapView, config::tavloMapSpec, word("database:/map"));
     putConfig(componentMapView, config::tavloLAISpec, word("database:/lai"));
-    putConfig(componentMapView, config::tavloMenu, word(&mapModeMapViewMenu));
+    putConfig(componentMapView, config::tavloMenu, word(&mapViewMenuForRecording()));
     putConfig(componentMapView, config::tavloDisableMenuItems, 0);
     putConfig(componentToolBar, config::dovraMenu, word(&mapModeToolBarMenu));
     putConfig(componentToolBar, config::dovraStatus, 0);
@@ -92,13 +92,20 @@ void mapEvent(const Event* event) {
         case commandIntroduction: switchMode(Mode::introduction, 0, 0); break;
         case commandHelp: showHelp("Main_Contents"); break;
         case commandReceiver: openReceiverDialog(); break;
+        case commandGetTrack: openTrackFile(); break;
+        case commandExportTrack: exportTracks(); break;
+        case commandWaypoints: showWaypointsDialog(); break;
         default: break;
         }
         break;
     case eventItemMenuEntry: {
         const auto* command = reinterpret_cast<const ItemCommandRecord*>(event->payload);
         if (command == nullptr) break;
-        if (command->command == commandJumpTo) {
+        if (command->command == commandRecordTrack) {
+            toggleRecordTrack();
+        } else if (command->command == commandMarkPosition) {
+            markPressedPoint(command->x, command->y);
+        } else if (command->command == commandJumpTo) {
             sendEvent(eventJumpToMap, command->item);
         } else if (command->command == commandListCalibrate ||
                    command->command == commandMapCalibrate) {

@@ -20,6 +20,8 @@ const char profileName[] = "orvik.txt";
 const char restoreFailedMessage[] =
     "Can't restore settings. Profile (orvik.txt) corrupt, map(s) not present or memory too low.";
 
+} // namespace
+
 std::string documentsFolder() {
     char16_t buffer[1025] = {};
     if (systemDocumentsFolder(buffer, 1025) < 0) return std::string();
@@ -27,6 +29,8 @@ std::string documentsFolder() {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
 }
+
+namespace {
 
 std::string forwardSlashes(std::string path) {
     for (char& c : path) {

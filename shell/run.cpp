@@ -31,6 +31,8 @@ int shutDown(bool skipSaving) {
         const int stopped = t.application.unload(s.controlPerformer, s.components[which]);
         if (stopped != kalmoOk) return stopped;
     }
+    // No fix comes any more: the recording's file is written whole now.
+    finishTracks();
     windowAssignAppButtons(nullptr);
     if (s.loggingPerformer != nullptr)
         t.loggingController.setDestination(s.loggingPerformer, nullptr);
@@ -53,6 +55,7 @@ int runShell(int showCommand) {
     if (result == kalmoOk) {
         s.stage = 3;
         result = restoreProfile();
+        if (result == kalmoOk) reportTrackProblems();
     }
     if (result != kalmoOk) {
         // A profile that failed to load is never overwritten.

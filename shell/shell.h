@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kalmo.h"
 #include "orvik/config_keys.h"
+#include "orvik/records.h"
 #include "platform/platform.h"
 #include "shell_state.h"
 
@@ -24,6 +26,8 @@ KalmoWord applicationConfiguration(Performer* application, Performer* component,
 
 // ---- profile (profile.cpp) ----
 int restoreProfile();
+// The user's documents folder, without a trailing separator; empty when unknown.
+std::string documentsFolder();
 // A save that fails is reported with its reason; the user retries, saves elsewhere, or gives
 // the session's state up (the failure's code is answered then).
 int saveProfile();
@@ -66,6 +70,28 @@ void toggleIntroduction();
 void showHelp(const char* topic);
 void showError(const char* text);
 void redrawWindow();
+
+// ---- tracks (tracks.cpp) ----
+// The board, the recording's folder (orvik-tracks in the documents folder) and the switch,
+// handed to the Database and the map view once they started, before the profile is restored.
+void startTracks();
+// What went wrong with the tracks (a journal that did not fold, a file that did not open).
+void reportTrackProblems();
+// Writes the recording's file whole and ends it, at the program's end.
+void finishTracks();
+const MenuDescription& mapViewMenuForRecording();
+void toggleRecordTrack();
+void openTrackFile();
+void exportTracks();
+// The dialog "Waypoints": each waypoint of orvik-tracks/waypoints.gpx in turn, to rename, jump
+// to or delete, then each opened GPX file, to jump to or close.
+void showWaypointsDialog();
+// The waypoints file the Database keeps; empty when there is no documents folder.
+std::string waypointsFile();
+// The receiver's last fix as a waypoint (Ctrl+M), or the point of the map view pressed for
+// its menu.
+void markPosition();
+void markPressedPoint(std::int64_t x, std::int64_t y);
 
 // ---- modes (modes.cpp) ----
 void switchMode(Mode mode, KalmoWord leaveArgument, KalmoWord enterArgument);

@@ -4,13 +4,23 @@
 namespace orvik {
 namespace {
 
-const char* const mapViewMapLabels[] = {"Calibrate"};
-const int mapViewMapCommands[] = {commandMapCalibrate};
+// The recording switch shows its state as a check mark before its label.
+const char* const mapViewMapLabels[] = {"Calibrate", "\u2713 Record Track", "Mark Position"};
+const char* const mapViewMapLabelsNotRecording[] = {"Calibrate", "Record Track", "Mark Position"};
+const int mapViewMapCommands[] = {commandMapCalibrate, commandRecordTrack, commandMarkPosition};
 const char* const mapViewCalibrationLabels[] = {"Edit Sample"};
 const int mapViewCalibrationCommands[] = {commandEditSample};
-const char* const toolBarLabels[] = {"Get Map", "Receiver\u2026", "Introduction", "Help", "Exit"};
-const int toolBarCommands[] = {commandGetMap, commandReceiver, commandIntroduction, commandHelp,
-                               commandExit};
+const char* const toolBarLabels[] = {"Get Map",
+                                     "Receiver\u2026",
+                                     "Get Track / Waypoints\u2026",
+                                     "Export Track / Waypoints\u2026",
+                                     "Waypoints\u2026",
+                                     "Introduction",
+                                     "Help",
+                                     "Exit"};
+const int toolBarCommands[] = {commandGetMap,      commandReceiver,  commandGetTrack,
+                               commandExportTrack, commandWaypoints, commandIntroduction,
+                               commandHelp,        commandExit};
 const char* const listViewLabels[] = {"Jump To", "Calibrate"};
 const int listViewCommands[] = {commandJumpTo, commandListCalibrate};
 const char* const listTitles[] = {"Maps"};
@@ -18,10 +28,12 @@ const char* const listQueries[] = {"database:/map?select=name:string"};
 
 } // namespace
 
-const MenuDescription mapModeMapViewMenu{nullptr, mapViewMapLabels, mapViewMapCommands, 1};
+const MenuDescription mapModeMapViewMenu{nullptr, mapViewMapLabels, mapViewMapCommands, 3};
+const MenuDescription mapModeMapViewMenuNotRecording{nullptr, mapViewMapLabelsNotRecording,
+                                                     mapViewMapCommands, 3};
 const MenuDescription calibrationMapViewMenu{nullptr, mapViewCalibrationLabels,
                                              mapViewCalibrationCommands, 1};
-const MenuDescription mapModeToolBarMenu{"Mode", toolBarLabels, toolBarCommands, 5};
+const MenuDescription mapModeToolBarMenu{"Mode", toolBarLabels, toolBarCommands, 8};
 const MenuDescription calibrationToolBarMenu{"Calibrate", nullptr, nullptr, 0};
 const MenuDescription listViewMenu{nullptr, listViewLabels, listViewCommands, 2};
 const DataSpecification listDataSpecification{1, listTitles, listQueries};

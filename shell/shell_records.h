@@ -20,17 +20,19 @@ struct CalibrationArgument {
 enum WindowCommand : int {
     commandTitleOk = 1,
     commandQuit = 100,
-    commandGetMapKey = 101,
-    commandZoomInKey = 102,
-    commandZoomOutKey = 103,
-    commandLeaveKey = 104,
+    commandMarkPositionKey = 101, // Ctrl+M
+    commandGetMapKey = 102,
+    commandZoomInKey = 103,
+    commandZoomOutKey = 104,
+    commandLeaveKey = 105,
 };
 
 // A notch of the wheel in the wheel message's units.
 inline constexpr int wheelNotch = 120;
 
 // The constant data the modes hand out.
-extern const MenuDescription mapModeMapViewMenu;
+extern const MenuDescription mapModeMapViewMenu; // while recording
+extern const MenuDescription mapModeMapViewMenuNotRecording;
 extern const MenuDescription calibrationMapViewMenu;
 extern const MenuDescription mapModeToolBarMenu;
 extern const MenuDescription calibrationToolBarMenu;

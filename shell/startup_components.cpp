@@ -185,6 +185,7 @@ int startComponents() {
     }
     systemSetBusyCursor(0);
     if (result != kalmoOk) return result;
+    startTracks();
     redrawWindow();
     return kalmoOk;
 }

@@ -13,6 +13,7 @@ const char16_t windowClassName[] = u"Orvik BE";
 
 const PlatformAccelerator accelerators[] = {
     {acceleratorControl, 'Q', commandQuit},
+    {acceleratorControl, 'M', commandMarkPositionKey},
     {acceleratorControl, 'O', commandGetMapKey},
     {acceleratorControl, keyPlusEquals, commandZoomInKey},
     {acceleratorControl | acceleratorShift, keyPlusEquals, commandZoomInKey},

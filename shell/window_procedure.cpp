@@ -139,6 +139,8 @@ PlatformWord windowProcedure(PlatformWindow* window, unsigned message, PlatformW
             sendEvent(eventTitleOk, 0);
         } else if (id == commandQuit) {
             messageSend(window, messageClose, 0, 0);
+        } else if (id == commandMarkPositionKey && shell().mode == Mode::map) {
+            markPosition();
         } else {
             desktopCommand(id);
         }

@@ -14,30 +14,12 @@
 
 #include <cstring>
 
-#include "kalmo.h"
 #include "map_collection.h"
-#include "platform/platform.h"
-#include "view_state.h"
+#include "map_scene.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int viewW = 800, viewH = 600;
-constexpr int mapW = 8000, mapH = 6000;
-constexpr int rounds = 15;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template <typename F>
-double timeOnce(F f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+using namespace bench_scene;
 
 // The medians of the rounds and the view's against the Qt draw's.
 struct Ratios {
@@ -113,58 +95,14 @@ int collectionRender(int maps) {
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--maps") == 0) return collectionRender(std::atoi(argv[i + 1]));
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    platformInitialise();
-    initConcurrency();
-
-    tavlo::ViewState state;
-    state.viewLock = createMutex();
-    state.queueLock = createMutex();
-    state.degreesPerPixel = geometryConvertDistanceToDegree(25.4 / 96 * 0.001);
-    const std::int64_t D = state.degreesPerPixel;
-    if (!tavlo::createDrawingResources(state) || state.draw.width < viewW ||
-        state.draw.height < viewH) {
-        std::fprintf(stderr, "no %d x %d surface (screen %d x %d)\n", viewW, viewH,
-                     state.draw.width, state.draw.height);
-        return 1;
-    }
-    state.view = tavlo::ScreenRect{0, 0, viewW - 1, viewH - 1};
-    state.maps = tavlo::newLevels();
-    state.lais = tavlo::newLevels();
-
-    // The map: one picture pixel shows what a display pixel shows at 1:20000.
-    const int ownScale = 20000;
-    const std::int64_t f = ownScale * D;
-    Image picture{};
-    picture.bitmap = bitmapCreate(mapW, mapH);
-    int stride = 0;
-    std::uint32_t* pixels = bitmapGetPixels(picture.bitmap, &stride);
-    stride /= 4;
-    for (int y = 0; y < mapH; ++y)
-        for (int x = 0; x < mapW; ++x)
-            pixels[static_cast<std::size_t>(y) * stride + x] =
-                0xFF000000u | static_cast<std::uint32_t>((x * 7) & 0xFF) << 16 |
-                static_cast<std::uint32_t>((y * 5) & 0xFF) << 8 |
-                static_cast<std::uint32_t>((x ^ y) & 0xFF);
-    geometryInitObject(&picture.size.header, geometryKindSize, geometryTypeMap);
-    picture.size.scalars.wide[0] = mapW;
-    picture.size.scalars.wide[1] = mapH;
-    geometryInitObject(&picture.scaleFactor.header, geometryKindSize, geometryTypeFactor);
-    picture.scaleFactor.scalars.wide[0] = f;
-    picture.scaleFactor.scalars.wide[1] = f;
-    const std::int64_t left = 8 * geometryWorldUnitsPerDegree,
-                       top = -47 * geometryWorldUnitsPerDegree;
-    geometryInitObject(&picture.pictureRectangle.header, geometryKindRectangle, geometryTypeWorld);
-    picture.pictureRectangle.scalars.wide[0] = left;
-    picture.pictureRectangle.scalars.wide[1] = top;
-    picture.pictureRectangle.scalars.wide[2] = left + mapW * f;
-    picture.pictureRectangle.scalars.wide[3] = top + mapH * f;
-
-    tavlo::MapEntry entry;
-    entry.picture = &picture;
-    geometryListSetArea(state.maps, reinterpret_cast<KalmoWord>(&entry),
-                        &picture.pictureRectangle.header);
-    geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(&entry), 0, 1);
+    MapScene scene;
+    if (!scene.build()) return 1;
+    tavlo::ViewState& state = scene.state;
+    tavlo::MapEntry& entry = scene.entry;
+    Image& picture = scene.picture;
+    const std::int64_t D = scene.degreesPerPixel;
+    const std::int64_t f = scene.factor;
+    const std::int64_t left = scene.left, top = scene.top;
 
     const tavlo::ScreenRect area{0, 0, viewW - 1, viewH - 1};
     const PlatformRect target{0, 0, viewW, viewH};
@@ -198,11 +136,7 @@ int main(int argc, char** argv) {
             r.again, r.againRatio, r.reference);
         worst = std::max({worst, r.freshRatio, r.againRatio});
     }
-    tavlo::releaseScaledPicture(entry);
-    geometryListDelete(state.maps);
-    geometryListDelete(state.lais);
-    tavlo::releaseDrawingResources(state);
-    bitmapDelete(picture.bitmap);
+    scene.release();
     std::printf("render ratio (worst, view against Qt draw): %.2f\n", worst);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "persisted_text.h"
 #include "position.h"
 #include "provider.h"
+#include "track_keeping.h"
 
 namespace database {
 namespace {
@@ -27,6 +28,7 @@ void releaseLists(DatabaseState* state) {
 }
 
 void releaseState(DatabaseState* state) {
+    releaseTrackKeeping(state->tracks);
     if (state->ownLock) deleteMutex(state->lock);
     releaseLists(state);
     delete state;
@@ -43,6 +45,7 @@ int start(Performer* component) {
     state->laiRecords = listGenerate(0, nullptr);
     state->mapQueries = listGenerate(0, nullptr);
     state->laiQueries = listGenerate(0, nullptr);
+    state->tracks = makeTrackKeeping();
     const ComponentRecord* owner = componentRecordOf(component);
     if (owner != nullptr && owner->sharingPerformer != nullptr &&
         owner->sharingPerformer->instance != nullptr) {
@@ -52,7 +55,7 @@ int start(Performer* component) {
         state->ownLock = true;
     }
     LaiPayload* lai = state->mapRecords && state->laiRecords && state->mapQueries &&
-                              state->laiQueries && state->lock
+                              state->laiQueries && state->lock && state->tracks
                           ? makeLaiPayload()
                           : nullptr;
     Record* record = lai != nullptr ? makeRecord(*state, recordKindLai, lai) : nullptr;
@@ -110,7 +113,17 @@ int stop(Performer* component) {
     return kalmoOk;
 }
 
+int putConfig(Performer* component, const char* key, KalmoWord value) {
+    DatabaseState* state = stateOfComponent(component);
+    if (state != nullptr && putTrackConfig(*state->tracks, key, value)) return kalmoOk;
+    return componentPutConfig(component, key, value);
+}
+
 KalmoWord getConfig(Performer* component, const char* key) {
+    if (DatabaseState* state = stateOfComponent(component)) {
+        KalmoWord value = 0;
+        if (getTrackConfig(*state->tracks, key, &value)) return value;
+    }
     if (key != nullptr && std::strcmp(key, orvik::config::databaseUnavailableMaps) == 0) {
         DatabaseState* state = stateOfComponent(component);
         if (state == nullptr) return 0;
@@ -161,7 +174,19 @@ int saveHandler(Performer* participant, char** text) {
         *text = static_cast<char*>(std::calloc(1, 1));
         return *text != nullptr ? kalmoOk : kalmoFailed;
     }
-    return saveText(*state, text);
+    const int saved = saveText(*state, text);
+    const std::string tracks = trackSettingsText(*state->tracks);
+    if (saved != kalmoOk || tracks.empty()) return saved;
+    const std::size_t length = std::strlen(*text);
+    char* longer = static_cast<char*>(std::realloc(*text, length + tracks.size() + 1));
+    if (longer == nullptr) {
+        std::free(*text);
+        *text = nullptr;
+        return kalmoFailed;
+    }
+    std::memcpy(longer + length, tracks.c_str(), tracks.size() + 1);
+    *text = longer;
+    return kalmoOk;
 }
 
 int restoreHandler(Performer* participant, const char* text) {
@@ -169,6 +194,7 @@ int restoreHandler(Performer* participant, const char* text) {
     DatabaseState* state = stateOfComponent(component);
     if (state == nullptr) return kalmoOk;
     try {
+        restoreTrackSettings(*state->tracks, text);
         return restoreText(*state, readApplicationValues(component), text);
     } catch (...) {
         return kalmoFailed;
@@ -193,7 +219,7 @@ int bindSharing(Performer& performer) {
     return kalmoOk;
 }
 
-constexpr orvik::ControlEntries controlEntries{start, stop, nullptr, getConfig};
+constexpr orvik::ControlEntries controlEntries{start, stop, putConfig, getConfig};
 // The Database is the sink of positions only.
 constexpr orvik::PassingHandlers passingHandlers{
     nullptr, nullptr, nullptr, nullptr, nullptr, pipeHandler, orvik::ignoreBroadcast};

@@ -29,6 +29,7 @@ struct Record {
 };
 
 struct Query;
+struct TrackKeeping;
 
 struct Item {
     KalmoWord handle; // the item handle users hold
@@ -90,6 +91,7 @@ struct DatabaseState {
     // The profile's picture budget line as read, saved back first; empty when it had none.
     std::string budgetLine;
     std::int64_t pictureBudget = 0; // its bytes, behind "databasePictureBudget"; 0 without
+    TrackKeeping* tracks = nullptr; // its own lock; see track_keeping.h
 
     // The lock over all of the above and over the lookups below. See database_lock.h.
     KalmoMutex* lock = nullptr;

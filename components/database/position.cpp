@@ -6,6 +6,7 @@
 #include "database_lock.h"
 #include "database_operations.h"
 #include "position.h"
+#include "track_keeping.h"
 #include "positioning/receiver_record.h"
 
 namespace database {
@@ -43,6 +44,7 @@ int pipeHandler(Performer* sink, KalmoWord, const void* data, int length) {
     if (received.kind != nimbra::receiverPositionRecord || received.flags == 0) return kalmoOk;
     DatabaseState* state = stateOf(sink);
     if (state == nullptr) return kalmoUnavailable;
+    recordReceived(*state->tracks, received);
     StateLock hold(*state);
     if (listIsEmpty(state->laiRecords)) return kalmoUnavailable;
     auto* record =

@@ -9,6 +9,7 @@
 #include "platform/draw.h"
 #include "platform/window.h"
 #include "avatar_state.h"
+#include "trail_drawing.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -220,6 +221,7 @@ void composeView(ViewState& state, const ScreenRect& area) {
     const PlatformRect rect = exclusive(area);
     dcFillColour(state.draw.surface, &rect, white);
     drawMaps(state, area);
+    drawTrail(state, area);
     drawAvatars(state);
     drawDecoration(state, area);
     if (state.stylus.selecting) drawSelection(state);

@@ -75,11 +75,15 @@ TEST_F(ShellStart, ANewProfileStartsInTheIntroductionAndOkLeadsToTheMap) {
         reinterpret_cast<const MenuDescription*>(running().configOf(componentToolBar, "dovraMenu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_STREQ(menu->title, "Mode");
-    ASSERT_EQ(menu->count, 5);
+    ASSERT_EQ(menu->count, 8);
     EXPECT_STREQ(menu->labels[1], "Receiver\u2026");
     EXPECT_EQ(menu->commands[1], commandReceiver);
-    EXPECT_STREQ(menu->labels[4], "Exit");
-    EXPECT_EQ(menu->commands[4], commandExit);
+    EXPECT_STREQ(menu->labels[2], "Get Track / Waypoints\u2026");
+    EXPECT_EQ(menu->commands[2], commandGetTrack);
+    EXPECT_STREQ(menu->labels[3], "Export Track / Waypoints\u2026");
+    EXPECT_STREQ(menu->labels[4], "Waypoints\u2026");
+    EXPECT_STREQ(menu->labels[7], "Exit");
+    EXPECT_EQ(menu->commands[7], commandExit);
 }
 
 TEST_F(Shell, AnswersItsThreeKeysWholeAndCaseSensitively) {

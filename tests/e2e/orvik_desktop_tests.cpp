@@ -27,7 +27,10 @@ constexpr int screenWidth = 640;
 constexpr int screenHeight = 480;
 const int okButton[] = {598, 12};
 const int modeMenu[] = {20, screenHeight - 13};
-const int getMapItem[] = {50, screenHeight - 125};
+// The Mode menu opens upwards from the tool bar, 22 pixels an item: Exit at the bottom, Get Map
+// at the top.
+constexpr int modeMenuItems = 8;
+const int getMapItem[] = {50, screenHeight - 38 - 22 * (modeMenuItems - 1)};
 const int fileNameField[] = {300, 358};
 
 const std::string shotFolder = std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots";

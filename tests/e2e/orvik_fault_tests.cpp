@@ -37,7 +37,10 @@ using e2e::waitUntilRunning;
 constexpr int screenWidth = 640;
 constexpr int screenHeight = 480;
 const int modeMenu[] = {20, screenHeight - 13};
-const int getMapItem[] = {50, screenHeight - 125};
+// The Mode menu opens upwards from the tool bar, 22 pixels an item: Exit at the bottom, Get Map
+// at the top.
+constexpr int modeMenuItems = 8;
+const int getMapItem[] = {50, screenHeight - 38 - 22 * (modeMenuItems - 1)};
 const int fileNameField[] = {300, 358};
 
 const std::vector<std::string> programs = {"orvik",       "Nimbra.so", "Felmar.so",

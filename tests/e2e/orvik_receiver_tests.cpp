@@ -326,7 +326,9 @@ TEST_F(Receiver, TheDialogSwitchesToAReceiverAt38400WithAuto) {
     ASSERT_TRUE(screenShows([&](const Picture& p) { return avatarLive(p); }, "at-4800"));
 
     const int modeMenu[] = {20, screenHeight - 13};
-    const int receiverItem[] = {50, screenHeight - 103};
+    // The Mode menu opens upwards, 22 pixels an item, Exit at the bottom; Receiver is its second
+    // item of eight.
+    const int receiverItem[] = {50, screenHeight - 38 - 22 * 6};
     ASSERT_TRUE(
         display->chooseFromMenu(modeMenu[0], modeMenu[1], receiverItem[0], receiverItem[1]));
     ASSERT_TRUE(display->waitForWindow("^Receiver$"));

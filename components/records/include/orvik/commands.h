@@ -10,10 +10,15 @@ enum MenuCommand : int {
     commandIntroduction = 2003,  // tool bar: "Introduction"
     commandHelp = 2004,          // tool bar: "Help"
     commandReceiver = 2005,      // tool bar, "Mode" menu: "Receiver…"
+    commandGetTrack = 2006,      // tool bar, "Mode" menu: "Get Track / Waypoints…"
+    commandExportTrack = 2007,   // tool bar, "Mode" menu: "Export Track / Waypoints…"
+    commandWaypoints = 2008,     // tool bar, "Mode" menu: "Waypoints…"
     commandJumpTo = 2100,        // list view: "Jump To"
     commandListCalibrate = 2101, // list view: "Calibrate"
     commandMapCalibrate = 2201,  // map view in the map mode: "Calibrate"
     commandEditSample = 2213,    // map view while calibrating: "Edit Sample"
+    commandRecordTrack = 2301,   // map view in the map mode: "Record Track" (a switch)
+    commandMarkPosition = 2302,  // map view in the map mode and Ctrl+M: "Mark Position"
 };
 
 } // namespace orvik

@@ -40,6 +40,7 @@ inline constexpr ConfigKey tavloAllowedActions{"tavloAllowedActions"}; // Allowe
 inline constexpr ConfigKey tavloSelectionWithoutMap{"tavloSelectionWithoutMap"};
 inline constexpr ConfigKey tavloMenu{"tavloMenu"};                         // MenuDescription*
 inline constexpr ConfigKey tavloDisableMenuItems{"tavloDisableMenuItems"}; // MapMenuEntryBit set
+inline constexpr ConfigKey tavloTrailBoard{"tavloTrailBoard"}; // tracks::TrailBoard*, drawn over
 
 // The tool bar's.
 inline constexpr ConfigKey dovraMenu{"dovraMenu"};     // MenuDescription*
@@ -73,6 +74,31 @@ inline constexpr ConfigKey quillanDisableDelete{"quillanDisableDelete"};
 // null when every picture loaded. The Database keeps those maps' entries and saves them back
 // unchanged. The text is the Database's and stays valid until its next restore or its stop.
 inline constexpr ConfigKey databaseUnavailableMaps{"databaseUnavailableMaps"};
+// The tracks (put by the application): the board the map view draws them from
+// (tracks::TrailBoard*), the recording's folder (narrow text, read when put), the recording
+// switch (int, also read), a GPX file to open for showing or to close (narrow text path); read:
+// the problems met since they were last put to 0 (text, one per line; null when none) and the
+// present recording's file (text; null before its first fix).
+inline constexpr ConfigKey databaseTrailBoard{"databaseTrailBoard"};
+inline constexpr ConfigKey databaseTrackFolder{"databaseTrackFolder"};
+inline constexpr ConfigKey databaseRecordTrack{"databaseRecordTrack"};
+inline constexpr ConfigKey databaseOpenTrackFile{"databaseOpenTrackFile"};
+inline constexpr ConfigKey databaseCloseTrackFile{"databaseCloseTrackFile"};
+inline constexpr ConfigKey databaseTrackProblems{"databaseTrackProblems"};
+inline constexpr ConfigKey databaseTrackFile{"databaseTrackFile"};
+// Read: the opened GPX files, one path a line (text; null when none).
+inline constexpr ConfigKey databaseOpenedTrackFiles{"databaseOpenedTrackFiles"};
+// Put: the last fix (0), or a place (const orvik::WaypointPlace*), becomes a new waypoint of
+// the folder's waypoints.gpx.
+inline constexpr ConfigKey databaseMarkPosition{"databaseMarkPosition"};
+// Put (a narrow text path): the recording's day file and the waypoints saved there as one GPX.
+inline constexpr ConfigKey databaseExportTracks{"databaseExportTracks"};
+// Put: the waypoint of the index (from 0, in the order of waypoints.gpx) renamed
+// (const orvik::WaypointRename*), or deleted (the index itself).
+inline constexpr ConfigKey databaseRenameWaypoint{"databaseRenameWaypoint"};
+inline constexpr ConfigKey databaseDeleteWaypoint{"databaseDeleteWaypoint"};
+// Put (any value): the recording is written whole and ended; the next fix begins another.
+inline constexpr ConfigKey databaseFinishRecording{"databaseFinishRecording"};
 // The Database's: the map view's memory for decoded pictures, from the line
 // "databasePictureBudget=<megabytes>" at the head of the Database's section of the profile.
 // A const std::int64_t* (bytes), or null when the profile sets none and the view keeps its

@@ -29,6 +29,18 @@ inline int usableItemCount(const MenuDescription* menu) {
     return menu->count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(menu->count);
 }
 
+// "databaseMarkPosition": a place to mark instead of the last fix, in degrees (+ north, + east).
+struct WaypointPlace {
+    double latitude;
+    double longitude;
+};
+
+// "databaseRenameWaypoint": which waypoint, and its new name (narrow text).
+struct WaypointRename {
+    KalmoWord index;
+    const char* name;
+};
+
 // "quillanDataSpec": one list column per title and query text. Owned by the configuring party.
 struct DataSpecification {
     KalmoWord count;

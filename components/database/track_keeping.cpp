@@ -1,0 +1,318 @@
+// Recording fixes, opened GPX files and their persisted lines.
+#include "track_keeping.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <sys/stat.h>
+#include <vector>
+
+#include "gpx_reader.h"
+#include "gpx_writer.h"
+#include "orvik/config_keys.h"
+#include "orvik/records.h"
+#include "receiver_points.h"
+#include "trail_board.h"
+#include "track_recorder.h"
+
+namespace database {
+
+namespace config = orvik::config;
+
+struct TrackKeeping {
+    std::mutex lock;
+    tracks::TrailBoard* board = nullptr;
+    std::string folder;
+    std::unique_ptr<tracks::TrackRecorder> recorder;
+    tracks::ReceiverPoints points;
+    bool recording = true;
+    std::vector<std::string> openedFiles;
+    std::string problems;    // for the application to show, newest last
+    std::string currentFile; // the text behind "databaseTrackFile"
+    std::string openedText;  // the text behind "databaseOpenedTrackFiles"
+    bool hasFix = false;
+    tracks::GpxPoint lastFix; // where the avatar is
+};
+
+namespace {
+
+constexpr std::int64_t dayMs = 86400000;
+const char recordOffLine[] = "recordTrack=0";
+const char openedFilePrefix[] = "gpxFile=";
+
+bool is(const char* key, const char* name) { return key != nullptr && std::strcmp(key, name) == 0; }
+
+// The recorded tracks of the last day: files of today and yesterday, their points since then.
+tracks::TrailLayer lastDay(const std::string& folder, std::int64_t nowMs) {
+    tracks::GpxDocument recent;
+    const std::int64_t since = nowMs - dayMs;
+    const std::string days[] = {tracks::dayFileName(since).substr(0, 10),
+                                tracks::dayFileName(nowMs).substr(0, 10)};
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) return {};
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(directory)) {
+        const std::string name = entry->d_name;
+        for (const std::string& day : days) {
+            if (name.starts_with(day) && name.ends_with(".gpx")) names.push_back(name);
+        }
+    }
+    closedir(directory);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        tracks::GpxDocument document;
+        std::string error;
+        if (!tracks::readGpxFile((folder + "/" + name).c_str(), &document, &error)) continue;
+        for (tracks::GpxTrack& track : document.tracks) {
+            for (tracks::GpxSegment& segment : track.segments) {
+                std::erase_if(segment.points, [since](const tracks::GpxPoint& point) {
+                    return point.hasTime && point.timeMs < since;
+                });
+            }
+            recent.tracks.push_back(std::move(track));
+        }
+    }
+    return tracks::layerOf(recent, std::string());
+}
+
+void showWaypoints(TrackKeeping& keeping);
+
+void startRecorder(TrackKeeping& keeping, const char* folder) {
+    keeping.recorder.reset();
+    keeping.folder = folder != nullptr ? folder : "";
+    if (keeping.folder.empty()) return;
+    keeping.recorder = std::make_unique<tracks::TrackRecorder>(
+        keeping.folder, tracks::RecorderTimings{}, keeping.board);
+    keeping.problems += keeping.recorder->recoverJournals();
+    if (keeping.board != nullptr)
+        keeping.board->setHistory(lastDay(keeping.folder, tracks::systemNowMs()));
+    keeping.recorder->startClock();
+    showWaypoints(keeping);
+}
+
+// A file of the profile that does not read now stays in it, for when it is back.
+bool openFile(TrackKeeping& keeping, const std::string& path, bool keepUnread) {
+    tracks::GpxDocument document;
+    std::string error;
+    const bool read = tracks::readGpxFile(path.c_str(), &document, &error);
+    if (!read) keeping.problems += path + ": " + error + "\n";
+    if (read && keeping.board != nullptr) keeping.board->putLayer(tracks::layerOf(document, path));
+    if (!read && !keepUnread) return false;
+    if (std::find(keeping.openedFiles.begin(), keeping.openedFiles.end(), path) ==
+        keeping.openedFiles.end()) {
+        keeping.openedFiles.push_back(path);
+    }
+    return read;
+}
+
+std::string waypointsPath(const TrackKeeping& keeping) { return keeping.folder + "/waypoints.gpx"; }
+
+// The avatar's position as a new waypoint of the folder's waypoints file, named after its number.
+void markPosition(TrackKeeping& keeping, const orvik::WaypointPlace* place) {
+    if ((place == nullptr && !keeping.hasFix) || keeping.folder.empty()) {
+        keeping.problems += "There is no position to mark yet.\n";
+        return;
+    }
+    const std::string path = waypointsPath(keeping);
+    tracks::GpxDocument document;
+    std::string error;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && !tracks::readGpxFile(path.c_str(), &document, &error)) {
+        keeping.problems += path + ": " + error + "\n";
+        return;
+    }
+    tracks::GpxPoint mark;
+    if (place != nullptr) {
+        mark.latitude = place->latitude;
+        mark.longitude = place->longitude;
+    } else {
+        mark = keeping.lastFix;
+    }
+    mark.name = "Waypoint " + std::to_string(document.waypoints.size() + 1);
+    document.waypoints.push_back(mark);
+    mkdir(keeping.folder.c_str(), 0755);
+    if (tracks::saveGpxFile(path.c_str(), document) != 0) {
+        keeping.problems += path + ": " + std::strerror(errno) + "\n";
+        return;
+    }
+    if (keeping.board != nullptr) keeping.board->putLayer(tracks::layerOf(document, path));
+}
+
+// Renames (name) or deletes (null) the waypoint of the index in the waypoints file.
+void changeWaypoint(TrackKeeping& keeping, KalmoWord index, const char* name) {
+    const std::string path = waypointsPath(keeping);
+    tracks::GpxDocument document;
+    std::string error;
+    if (keeping.folder.empty() || !tracks::readGpxFile(path.c_str(), &document, &error)) {
+        keeping.problems += path + ": " + error + "\n";
+        return;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= document.waypoints.size()) return;
+    if (name != nullptr) document.waypoints[static_cast<std::size_t>(index)].name = name;
+    else document.waypoints.erase(document.waypoints.begin() + index);
+    if (tracks::saveGpxFile(path.c_str(), document) != 0) {
+        keeping.problems += path + ": " + std::strerror(errno) + "\n";
+        return;
+    }
+    if (keeping.board != nullptr) keeping.board->putLayer(tracks::layerOf(document, path));
+}
+
+void showWaypoints(TrackKeeping& keeping) {
+    tracks::GpxDocument document;
+    std::string error;
+    if (keeping.board != nullptr &&
+        tracks::readGpxFile(waypointsPath(keeping).c_str(), &document, &error)) {
+        keeping.board->putLayer(tracks::layerOf(document, waypointsPath(keeping)));
+    }
+}
+
+// The recording's day file as it is now, with the waypoints, into one file of the user's.
+void exportTracks(TrackKeeping& keeping, const std::string& target) {
+    tracks::GpxDocument document;
+    std::string error;
+    const std::string recorded = keeping.recorder ? keeping.recorder->currentFile() : "";
+    if (!recorded.empty()) {
+        keeping.recorder->saveNow();
+        if (!tracks::readGpxFile(recorded.c_str(), &document, &error)) {
+            keeping.problems += recorded + ": " + error + "\n";
+            return;
+        }
+    }
+    tracks::GpxDocument marks;
+    struct stat info {};
+    const std::string waypoints = waypointsPath(keeping);
+    if (!keeping.folder.empty() && stat(waypoints.c_str(), &info) == 0 &&
+        !tracks::readGpxFile(waypoints.c_str(), &marks, &error)) {
+        keeping.problems += waypoints + ": " + error + "\n";
+        return;
+    }
+    document.waypoints.insert(document.waypoints.end(), marks.waypoints.begin(),
+                              marks.waypoints.end());
+    if (tracks::pointCount(document) == 0 && document.tracks.empty()) {
+        keeping.problems += "There is no track or waypoint to export yet.\n";
+        return;
+    }
+    if (tracks::saveGpxFile(target.c_str(), document) != 0)
+        keeping.problems += target + ": " + std::strerror(errno) + "\n";
+}
+
+void setRecording(TrackKeeping& keeping, bool on) {
+    keeping.recording = on;
+    if (!on && keeping.recorder) keeping.recorder->finish();
+}
+
+} // namespace
+
+TrackKeeping* makeTrackKeeping() { return new (std::nothrow) TrackKeeping; }
+
+void releaseTrackKeeping(TrackKeeping* keeping) { delete keeping; }
+
+bool putTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord value) {
+    std::lock_guard<std::mutex> hold(keeping.lock);
+    if (is(key, config::databaseTrailBoard)) {
+        keeping.board = reinterpret_cast<tracks::TrailBoard*>(value);
+    } else if (is(key, config::databaseTrackFolder)) {
+        startRecorder(keeping, reinterpret_cast<const char*>(value));
+    } else if (is(key, config::databaseRecordTrack)) {
+        setRecording(keeping, value != 0);
+    } else if (is(key, config::databaseOpenTrackFile)) {
+        if (value != 0) openFile(keeping, reinterpret_cast<const char*>(value), false);
+    } else if (is(key, config::databaseCloseTrackFile)) {
+        const std::string path = value != 0 ? reinterpret_cast<const char*>(value) : "";
+        std::erase(keeping.openedFiles, path);
+        if (keeping.board != nullptr) keeping.board->removeLayer(path);
+    } else if (is(key, config::databaseTrackProblems)) {
+        keeping.problems.clear();
+    } else if (is(key, config::databaseMarkPosition)) {
+        markPosition(keeping, reinterpret_cast<const orvik::WaypointPlace*>(value));
+    } else if (is(key, config::databaseRenameWaypoint)) {
+        const auto* rename = reinterpret_cast<const orvik::WaypointRename*>(value);
+        if (rename != nullptr && rename->name != nullptr)
+            changeWaypoint(keeping, rename->index, rename->name);
+    } else if (is(key, config::databaseDeleteWaypoint)) {
+        changeWaypoint(keeping, value, nullptr);
+    } else if (is(key, config::databaseFinishRecording)) {
+        if (keeping.recorder) keeping.recorder->finish();
+    } else if (is(key, config::databaseExportTracks)) {
+        if (value != 0) exportTracks(keeping, reinterpret_cast<const char*>(value));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool getTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord* value) {
+    std::lock_guard<std::mutex> hold(keeping.lock);
+    if (is(key, config::databaseRecordTrack)) {
+        *value = keeping.recording ? 1 : 0;
+    } else if (is(key, config::databaseTrackProblems)) {
+        // What the recorder met on its own thread comes with the next question.
+        const std::string recorded = keeping.recorder ? keeping.recorder->takeProblem() : "";
+        if (!recorded.empty()) keeping.problems += "Recording the track: " + recorded + "\n";
+        *value =
+            keeping.problems.empty() ? 0 : reinterpret_cast<KalmoWord>(keeping.problems.c_str());
+    } else if (is(key, config::databaseOpenedTrackFiles)) {
+        keeping.openedText.clear();
+        for (const std::string& path : keeping.openedFiles) keeping.openedText += path + "\n";
+        *value = keeping.openedText.empty()
+                     ? 0
+                     : reinterpret_cast<KalmoWord>(keeping.openedText.c_str());
+    } else if (is(key, config::databaseTrackFile)) {
+        keeping.currentFile = keeping.recorder ? keeping.recorder->currentFile() : std::string();
+        *value = keeping.currentFile.empty()
+                     ? 0
+                     : reinterpret_cast<KalmoWord>(keeping.currentFile.c_str());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void recordReceived(TrackKeeping& keeping, const nimbra::ReceiverRecord& record) {
+    std::lock_guard<std::mutex> hold(keeping.lock);
+    tracks::GpxPoint point;
+    const auto outcome = keeping.points.pointOf(record, tracks::systemNowMs(), &point);
+    if (outcome == tracks::ReceiverPoints::fix) {
+        keeping.hasFix = true;
+        keeping.lastFix = point;
+    }
+    if (!keeping.recording || !keeping.recorder) return;
+    if (outcome == tracks::ReceiverPoints::fix)
+        keeping.recorder->append(point, tracks::steadyNowMs());
+    else if (outcome == tracks::ReceiverPoints::lostFix) keeping.recorder->breakSegment();
+}
+
+std::string trackSettingsText(TrackKeeping& keeping) {
+    std::lock_guard<std::mutex> hold(keeping.lock);
+    std::string text;
+    if (!keeping.recording) text += std::string(recordOffLine) + "\n";
+    for (const std::string& path : keeping.openedFiles) {
+        // A path that would split its line is not kept: it would tear the section.
+        if (path.find_first_of("\r\n") == std::string::npos) text += openedFilePrefix + path + "\n";
+    }
+    return text.empty() ? text : "\n" + text;
+}
+
+void restoreTrackSettings(TrackKeeping& keeping, const char* sectionText) {
+    if (sectionText == nullptr) return;
+    const std::string_view section(sectionText);
+    std::size_t at = section.starts_with("\n") ? 0 : section.find("\n\n");
+    if (at == std::string_view::npos) return;
+    at = section.find_first_not_of('\n', at);
+    std::lock_guard<std::mutex> hold(keeping.lock);
+    while (at != std::string_view::npos && at < section.size()) {
+        std::size_t end = section.find('\n', at);
+        if (end == std::string_view::npos) end = section.size();
+        const std::string_view line = section.substr(at, end - at);
+        if (line == recordOffLine) setRecording(keeping, false);
+        else if (line.starts_with(openedFilePrefix))
+            openFile(keeping, std::string(line.substr(std::strlen(openedFilePrefix))), true);
+        at = end + 1;
+    }
+}
+
+} // namespace database

@@ -1,0 +1,178 @@
+// The recorder: the day's file by the first point's UTC date, new segments after a silence or a
+// lost fix, earlier tracks of the day kept, and a journal left behind folded at the next start.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "gpx_reader.h"
+#include "gpx_schema.h"
+#include "gpx_writer.h"
+#include "removed_at_exit.h"
+#include "track_journal.h"
+#include "track_recorder.h"
+
+namespace {
+
+using namespace tracks;
+
+constexpr std::int64_t second = 1000;
+constexpr std::int64_t start = 1798064652000; // 2026-12-23T22:24:12Z
+
+GpxPoint fixAt(std::int64_t timeMs, double latitude) {
+    GpxPoint point;
+    point.latitude = latitude;
+    point.longitude = 8.5;
+    point.hasTime = true;
+    point.timeMs = timeMs;
+    return point;
+}
+
+GpxDocument readBack(const std::string& path) {
+    GpxDocument document;
+    std::string error;
+    EXPECT_TRUE(readGpxFile(path.c_str(), &document, &error)) << path << ": " << error;
+    std::string report;
+    EXPECT_TRUE(tracks_test::validatesAgainstSchema(path, &report)) << report;
+    return document;
+}
+
+std::vector<std::size_t> segmentSizes(const GpxTrack& track) {
+    std::vector<std::size_t> sizes;
+    for (const GpxSegment& segment : track.segments) sizes.push_back(segment.points.size());
+    return sizes;
+}
+
+TEST(TrackRecorder, SegmentsBreakAfterFiveMinutesOrALostFix) {
+    const std::string folder = orvik_test::folderRemovedAtExit("recorder") + "/orvik-tracks";
+    TrackRecorder recorder(folder);
+    std::int64_t t = start;
+    recorder.append(fixAt(t, 1), 0);
+    recorder.append(fixAt(t += 5 * 60 * second, 2), 1); // exactly five minutes: same segment
+    recorder.append(fixAt(t, 2), 1);                    // the same fix again is left out
+    recorder.append(fixAt(t += 5 * 60 * second + 1, 3), 2);
+    recorder.breakSegment();
+    recorder.append(fixAt(t += second, 4), 3);
+    EXPECT_EQ(recorder.currentFile(), folder + "/2026-12-23.gpx");
+    recorder.finish();
+
+    const GpxDocument document = readBack(folder + "/2026-12-23.gpx");
+    ASSERT_EQ(document.tracks.size(), 1u);
+    EXPECT_EQ(segmentSizes(document.tracks[0]), (std::vector<std::size_t>{2, 1, 1}));
+    EXPECT_EQ(document.tracks[0].name, "Track of 2026-12-23T22:24 UTC");
+    struct stat info {};
+    EXPECT_NE(stat(journalPathFor(folder + "/2026-12-23.gpx").c_str(), &info), 0)
+        << "a finished recording leaves no journal";
+}
+
+TEST(TrackRecorder, FileIsNamedByTheFirstPointsDayAndKeepsTheDaysEarlierTracks) {
+    const std::string folder = orvik_test::folderRemovedAtExit("recorder");
+    for (int run = 0; run < 2; ++run) {
+        TrackRecorder recorder(folder);
+        // Both recordings begin on the 23rd and run past midnight UTC.
+        const std::int64_t first = start + run * 60 * second;
+        recorder.append(fixAt(first, 1), 0);
+        recorder.append(fixAt(first + 2 * 3600 * second, 2), 1);
+    }
+    const GpxDocument document = readBack(folder + "/2026-12-23.gpx");
+    ASSERT_EQ(document.tracks.size(), 2u);
+    EXPECT_EQ(segmentSizes(document.tracks[0]), (std::vector<std::size_t>{1, 1}));
+    EXPECT_EQ(segmentSizes(document.tracks[1]), (std::vector<std::size_t>{1, 1}));
+    struct stat info {};
+    EXPECT_NE(stat((folder + "/2026-12-24.gpx").c_str(), &info), 0);
+}
+
+TEST(TrackRecorder, AnUnreadableDaysFileIsLeftAloneAndTheRecordingGoesBesideIt) {
+    const std::string folder = orvik_test::folderRemovedAtExit("recorder");
+    const std::string damaged = folder + "/2026-12-23.gpx";
+    std::FILE* file = std::fopen(damaged.c_str(), "w");
+    std::fputs("<gpx><trk><trkseg><trkpt lat=", file);
+    std::fclose(file);
+    {
+        TrackRecorder recorder(folder);
+        recorder.append(fixAt(start, 1), 0);
+        EXPECT_EQ(recorder.currentFile(), folder + "/2026-12-23-2.gpx");
+    }
+    EXPECT_EQ(tracks_test::readWhole(damaged), "<gpx><trk><trkseg><trkpt lat=");
+    EXPECT_EQ(pointCount(readBack(folder + "/2026-12-23-2.gpx")), 1u);
+}
+
+TEST(TrackRecorder, JournalIsFlushedOnTimeAndFileRewrittenEachMinute) {
+    const std::string folder = orvik_test::folderRemovedAtExit("recorder");
+    const std::string path = folder + "/2026-12-23.gpx";
+    auto recorder = std::make_unique<TrackRecorder>(folder);
+    std::int64_t now = 0;
+    for (int i = 0; i < 10; ++i) recorder->append(fixAt(start + i * 100, 1 + i * 1e-5), now += 100);
+    EXPECT_EQ(tracks_test::readWhole(journalPathFor(path)), "")
+        << "within the first two seconds nothing is due";
+    recorder->append(fixAt(start + 2000, 2), now += 2000);
+    recorder->tick(now);
+    GpxDocument journalled;
+    ASSERT_TRUE(foldJournal(tracks_test::readWhole(journalPathFor(path)), &journalled));
+    EXPECT_EQ(pointCount(journalled), 11u);
+    struct stat info {};
+    EXPECT_NE(stat(path.c_str(), &info), 0) << "the file waits for its minute";
+    recorder->tick(now += 60 * second);
+    EXPECT_EQ(pointCount(readBack(path)), 11u);
+    recorder->append(fixAt(start + 64 * second, 3), now += 2000);
+    recorder->tick(now); // in the journal only
+    // What a killed program leaves: the journal and the file as they are now.
+    const std::string journal = tracks_test::readWhole(journalPathFor(path));
+    const std::string file = tracks_test::readWhole(path);
+    recorder.reset();
+    tracks_test::writeWhole(journalPathFor(path), journal);
+    tracks_test::writeWhole(path, file);
+
+    // The next start folds what the journal has into the file.
+    TrackRecorder next(folder);
+    EXPECT_EQ(next.recoverJournals(), "");
+    EXPECT_NE(stat(journalPathFor(path).c_str(), &info), 0);
+    EXPECT_EQ(pointCount(readBack(path)), 12u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TrackRecorder, AFolderThatCannotBeMadeIsAProblemToldOnce) {
+    const std::string scratch = orvik_test::folderRemovedAtExit("recorder");
+    tracks_test::writeWhole(scratch + "/not-a-folder", "a file where the folder would be");
+    tracks::TrackRecorder recorder(scratch + "/not-a-folder/orvik-tracks");
+    recorder.append(fixAt(start, 1), 0);
+    EXPECT_EQ(recorder.currentFile(), "");
+    const std::string problem = recorder.takeProblem();
+    EXPECT_NE(problem.find("not-a-folder/orvik-tracks/2026-12-23.gpx.journal"), std::string::npos)
+        << problem;
+    EXPECT_EQ(recorder.takeProblem(), "");
+}
+
+} // namespace
+
+namespace {
+
+// A journal is read up to its first line that is cut or damaged: what follows it is left out,
+// and what is kept always writes as GPX the reader takes back.
+TEST(TrackJournal, FoldingStopsAtTheFirstDamagedLine) {
+    const std::string good = "P 1714540200000 46.400000000 8.200000000 1500.500 - - - - \n";
+    const struct {
+        const char* what;
+        std::string line;
+    } damaged[] = {
+        {"cut short", "P 1714540260250 46.41"},
+        {"latitude past the pole", "P 1714540260250 406.4 8.2 - - - - - \n"},
+        {"a year past 9999", "P 171454017145402000 46.4 8.2 - - - - - \n"},
+        {"not a number", "P 1714540260250 46.4 inf - - - - - \n"},
+        {"a field too many", "P 1714540260250 46.4 8.2 - - - - - - \n"},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.what);
+        GpxDocument document;
+        ASSERT_TRUE(foldJournal("T 0\n" + good + d.line + good, &document));
+        EXPECT_EQ(pointCount(document), 1u);
+        GpxDocument again;
+        std::string error;
+        const std::string text = gpxText(document);
+        EXPECT_TRUE(readGpx(text.data(), text.size(), &again, &error)) << error;
+    }
+}
+
+} // namespace

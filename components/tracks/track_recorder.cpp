@@ -1,0 +1,260 @@
+// The recorder: points into the journal and the day's GPX file, and onto the trail board.
+#include "track_recorder.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "gpx_reader.h"
+#include "gpx_writer.h"
+#include "track_journal.h"
+
+namespace tracks {
+namespace {
+
+void makeFolders(const std::string& path) {
+    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+        mkdir(path.substr(0, at).c_str(), 0755);
+    mkdir(path.c_str(), 0755);
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+bool samePlaceAndTime(const GpxPoint& a, const GpxPoint& b) {
+    return a.timeMs == b.timeMs && a.latitude == b.latitude && a.longitude == b.longitude;
+}
+
+} // namespace
+
+std::int64_t steadyNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string dayFileName(std::int64_t timeMs) { return utcTimeText(timeMs).substr(0, 10) + ".gpx"; }
+
+TrackRecorder::TrackRecorder(std::string folder, RecorderTimings timings, TrailBoard* board)
+    : folder_(std::move(folder)), timings_(timings), board_(board) {}
+
+TrackRecorder::~TrackRecorder() {
+    stopClock();
+    finish();
+}
+
+std::string TrackRecorder::recoverJournals() {
+    std::string problems;
+    DIR* directory = opendir(folder_.c_str());
+    if (directory == nullptr) return problems;
+    std::vector<std::string> journals;
+    while (const dirent* entry = readdir(directory)) {
+        std::string gpxPath;
+        const std::string path = folder_ + "/" + entry->d_name;
+        if (gpxPathOfJournal(path, &gpxPath)) journals.push_back(path);
+    }
+    closedir(directory);
+    for (const std::string& journal : journals) {
+        std::string error;
+        if (!foldJournalFile(journal, &error)) problems += error + "\n";
+    }
+    return problems;
+}
+
+void TrackRecorder::beginRecording(const GpxPoint& first) {
+    makeFolders(folder_);
+    const std::string day = dayFileName(first.timeMs);
+    // A day's file that does not read is someone else's to repair: the recording goes beside
+    // it rather than over it.
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        const std::string name =
+            attempt == 1 ? day : day.substr(0, 10) + "-" + std::to_string(attempt) + ".gpx";
+        const std::string path = folder_ + "/" + name;
+        if (exists(journalPathFor(path))) continue;
+        GpxDocument earlier;
+        std::string error;
+        if (exists(path) && !readGpxFile(path.c_str(), &earlier, &error)) continue;
+        const int journal = open(journalPathFor(path).c_str(),
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        if (journal < 0) {
+            problem_ = journalPathFor(path) + ": " + std::strerror(errno);
+            return;
+        }
+        path_ = path;
+        journal_ = journal;
+        pending_ = journalStartLine(earlier.tracks.size());
+        // The file's text is kept as it grows: a rewrite then formats nothing twice.
+        head_ = gpxHead();
+        appendDocumentBody(head_, earlier);
+        appendTrackStart(head_, recordedTrackName(first));
+        head_ += segmentStart;
+        body_.clear();
+        havePoint_ = false;
+        segmentEmpty_ = true;
+        newSegment_ = false;
+        return;
+    }
+}
+
+void TrackRecorder::append(const GpxPoint& point, std::int64_t nowMs) {
+    std::unique_lock<std::mutex> hold(lock_);
+    bool newLine = false;
+    if (path_.empty()) {
+        beginRecording(point);
+        if (path_.empty()) return;
+        lastFlushMs_ = lastRewriteMs_ = nowMs;
+        newLine = true;
+    }
+    if (havePoint_) {
+        if (samePlaceAndTime(last_, point)) return;
+        if (!segmentEmpty_ &&
+            (newSegment_ || point.timeMs - last_.timeMs > timings_.segmentGapMs)) {
+            body_ += segmentEnd;
+            body_ += segmentStart;
+            pending_ += journalSegmentLine();
+            newLine = true;
+        }
+    }
+    newSegment_ = false;
+    havePoint_ = true;
+    segmentEmpty_ = false;
+    last_ = point;
+    appendTrackPoint(body_, point);
+    pending_ += journalPointLine(point);
+    dirty_ = true;
+    if (board_ != nullptr) board_->appendRecorded(point, newLine);
+}
+
+void TrackRecorder::breakSegment() {
+    std::lock_guard<std::mutex> hold(lock_);
+    newSegment_ = true;
+}
+
+void TrackRecorder::flushLocked() {
+    if (journal_ < 0 || pending_.empty()) return;
+    if (!writeAll(journal_, pending_) || fdatasync(journal_) != 0) {
+        problem_ = journalPathFor(path_) + ": " + std::strerror(errno);
+    }
+    pending_.clear();
+}
+
+// The GPX file is replaced outside the recorder's lock, so that points keep coming while it
+// is written; the journal has every point the new file holds before the file is replaced.
+void TrackRecorder::rewrite(std::unique_lock<std::mutex>& hold) {
+    flushLocked();
+    if (!dirty_ || path_.empty()) return;
+    std::string text;
+    text.reserve(head_.size() + body_.size() + 64);
+    text += head_;
+    text += body_;
+    text += segmentEnd;
+    text += trackEnd;
+    text += gpxTail;
+    const std::string path = path_;
+    dirty_ = false;
+    std::unique_lock<std::mutex> writing(writing_);
+    hold.unlock();
+    const bool saved = saveGpxText(path.c_str(), text) == 0;
+    const int cause = errno;
+    writing.unlock();
+    hold.lock();
+    if (!saved) {
+        problem_ = path + ": " + std::strerror(cause);
+        dirty_ = true;
+    }
+}
+
+void TrackRecorder::tick(std::int64_t nowMs) {
+    std::unique_lock<std::mutex> hold(lock_);
+    writeDue(nowMs, hold);
+}
+
+void TrackRecorder::writeDue(std::int64_t nowMs, std::unique_lock<std::mutex>& hold) {
+    if (nowMs - lastFlushMs_ >= timings_.flushMs) {
+        flushLocked();
+        lastFlushMs_ = nowMs;
+    }
+    if (nowMs - lastRewriteMs_ >= timings_.rewriteMs) {
+        lastRewriteMs_ = nowMs;
+        rewrite(hold);
+    }
+}
+
+void TrackRecorder::saveNow() {
+    std::unique_lock<std::mutex> hold(lock_);
+    rewrite(hold);
+}
+
+void TrackRecorder::finish() {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (path_.empty()) return;
+    rewrite(hold);
+    if (!dirty_) {
+        close(journal_);
+        unlink(journalPathFor(path_).c_str());
+    } else {
+        // The file could not be written: the journal stays for the next start to fold.
+        close(journal_);
+    }
+    journal_ = -1;
+    path_.clear();
+    head_.clear();
+    body_.clear();
+    pending_.clear();
+}
+
+void TrackRecorder::startClock() {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (clock_.joinable()) return;
+    clockStop_ = false;
+    clock_ = std::thread([this] {
+        std::unique_lock<std::mutex> wait(lock_);
+        while (!clockStop_) {
+            clockWake_.wait_for(wait, std::chrono::seconds(1));
+            if (clockStop_) break;
+            wait.unlock();
+            tick(steadyNowMs());
+            wait.lock();
+        }
+    });
+}
+
+void TrackRecorder::stopClock() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        clockStop_ = true;
+    }
+    clockWake_.notify_all();
+    if (clock_.joinable()) clock_.join();
+}
+
+std::string TrackRecorder::currentFile() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return path_;
+}
+
+std::string TrackRecorder::takeProblem() {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::string problem;
+    problem.swap(problem_);
+    return problem;
+}
+
+} // namespace tracks

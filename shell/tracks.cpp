@@ -1,0 +1,119 @@
+// The shell's part in the tracks: the board the Database fills and the map view draws, the
+// recording folder, the "Record Track" switch, opening GPX files and marking the position.
+#include <string>
+
+#include "orvik/text.h"
+#include "shell.h"
+#include "shell_records.h"
+#include "trail_board.h"
+
+namespace orvik {
+namespace {
+
+const char tracksFolderName[] = "orvik-tracks";
+
+tracks::TrailBoard& board() {
+    static tracks::TrailBoard theBoard;
+    return theBoard;
+}
+
+KalmoWord word(const void* value) { return reinterpret_cast<KalmoWord>(value); }
+
+bool recording() { return getConfig(componentDatabase, config::databaseRecordTrack) != 0; }
+
+} // namespace
+
+std::string tracksFolder() {
+    const std::string documents = documentsFolder();
+    return documents.empty() ? documents : documents + "/" + tracksFolderName;
+}
+
+void startTracks() {
+    putConfig(componentDatabase, config::databaseTrailBoard, word(&board()));
+    putConfig(componentMapView, config::tavloTrailBoard, word(&board()));
+    const std::string folder = tracksFolder();
+    if (!folder.empty())
+        putConfig(componentDatabase, config::databaseTrackFolder, word(folder.c_str()));
+}
+
+std::string waypointsFile() {
+    const std::string folder = tracksFolder();
+    return folder.empty() ? folder : folder + "/waypoints.gpx";
+}
+
+void reportTrackProblems() {
+    const auto* problems =
+        reinterpret_cast<const char*>(getConfig(componentDatabase, config::databaseTrackProblems));
+    if (problems == nullptr || *problems == '\0') return;
+    std::string message = problems;
+    putConfig(componentDatabase, config::databaseTrackProblems, 0);
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    showError(message.c_str());
+}
+
+void finishTracks() { putConfig(componentDatabase, config::databaseFinishRecording, 0); }
+
+const MenuDescription& mapViewMenuForRecording() {
+    return recording() ? mapModeMapViewMenu : mapModeMapViewMenuNotRecording;
+}
+
+void toggleRecordTrack() {
+    putConfig(componentDatabase, config::databaseRecordTrack, recording() ? 0 : 1);
+    putConfig(componentMapView, config::tavloMenu, word(&mapViewMenuForRecording()));
+}
+
+void openTrackFile() {
+    char16_t path[1024] = {};
+    const std::u16string title = text::toUtf16("Get Track / Waypoints");
+    static const char16_t filter[] = u"GPX files (*.gpx)\0*.gpx\0All files\0*\0";
+    PlatformOpenFile request{shell().window,       filter, 1, path, 1024, nullptr, title.c_str(),
+                             openFileFileMustExist};
+    if (fileDialogOpen(&request) != 1) return;
+    const std::string chosen = text::toUtf8(path);
+    putConfig(componentDatabase, config::databaseOpenTrackFile, word(chosen.c_str()));
+    reportTrackProblems();
+    redrawWindow();
+}
+
+void exportTracks() {
+    char16_t path[1024] = u"orvik-tracks.gpx";
+    const std::u16string title = text::toUtf16("Export Track / Waypoints");
+    static const char16_t filter[] = u"GPX files (*.gpx)\0*.gpx\0";
+    PlatformOpenFile request{shell().window,
+                             filter,
+                             1,
+                             path,
+                             1024,
+                             nullptr,
+                             title.c_str(),
+                             openFileForSaving | openFilePathMustExist};
+    if (fileDialogOpen(&request) != 1) return;
+    const std::string chosen = text::toUtf8(path);
+    putConfig(componentDatabase, config::databaseExportTracks, word(chosen.c_str()));
+    reportTrackProblems();
+}
+
+void markPosition() {
+    putConfig(componentDatabase, config::databaseMarkPosition, 0);
+    reportTrackProblems();
+    redrawWindow();
+}
+
+// The view's point in degrees: its origin and scale as the map view answers them.
+void markPressedPoint(std::int64_t x, std::int64_t y) {
+    const auto scale = static_cast<std::int64_t>(getConfig(componentMapView, config::tavloScale));
+    const auto* origin = reinterpret_cast<const GeometryObject*>(
+        getConfig(componentMapView, config::tavloViewPosition));
+    const std::int64_t zoom = scale * shell().degreesPerPixel;
+    if (zoom <= 0 || origin == nullptr) return markPosition();
+    const double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
+    // The middle of the pressed pixel.
+    const double worldX = (static_cast<double>(x + geometryGetScalar(origin, 0)) + 0.5) * zoom;
+    const double worldY = (static_cast<double>(y + geometryGetScalar(origin, 1)) + 0.5) * zoom;
+    const WaypointPlace place{-worldY / unitsPerDegree, worldX / unitsPerDegree};
+    putConfig(componentDatabase, config::databaseMarkPosition, word(&place));
+    reportTrackProblems();
+    redrawWindow();
+}
+
+} // namespace orvik
