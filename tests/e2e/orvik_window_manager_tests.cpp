@@ -213,9 +213,9 @@ bool farApart(const Picture& p, int cx, int cy) {
     return isMapColour(a) && isMapColour(b) && (std::abs(a.r - b.r) > 20 || a.b != b.b);
 }
 
-// The map's menu by a right click at the view's centre, and its last entry, "Calibrate": the
-// menu opens with its corner at the pointer, its left margin white down to its bottom border.
-// Then the screen once the title area's OK is up.
+// The map's menu by a right click at the view's centre, and its "Calibrate": the first entry
+// after the view's own eight, the menu's corner at the pointer and its rows as tall as the
+// menu is tall over its entries. Then the screen once the title area's OK is up.
 Picture enterCalibration(Display& display, int cx, int cy, int stripX, int stripY) {
     display.stillScreen(); // a click while the view still draws may be lost
     const Rgb white{255, 255, 255};
@@ -230,9 +230,12 @@ Picture enterCalibration(Display& display, int cx, int cy, int stripX, int strip
             },
             3000);
     });
+    // The left margin is white down to the bottom border.
     int bottom = cy + 30;
     while (bottom < menu.height && rgbAt(menu, cx + 3, bottom) == white) ++bottom;
-    const int itemX = cx + 55, itemY = bottom - 11;
+    constexpr int ownEntries = 8, extraEntries = 3; // the shell's Calibrate, Record Track, Mark
+    const int row = (bottom - cy) / (ownEntries + extraEntries);
+    const int itemX = cx + 55, itemY = cy + row * ownEntries + row / 2;
     display.clickUntilChanged(itemX, itemY, stripX - 4, stripY - 4, stripX + 4, stripY + 4);
     return display.stillScreen();
 }
