@@ -43,13 +43,14 @@ void enterMap(KalmoWord) {
     applyFullScreen();
     putConfig(componentMapView, config::tavloDecoration, decorationAll);
     putConfig(componentMapView, config::tavloAllowedActions, allowAllActions);
+    // The maps' own scale before their entries arrive: a full view on arrival measures by it.
+    putConfig(componentMapView, config::tavloDisplayCalibration, 0);
+    putConfig(componentMapView, config::tavloUseDefaultScale, 0);
+    putConfig(componentMapView, config::tavloSelectionWithoutMap, 0);
     putConfig(componentMapView, config::tavloMapSpec, word("database:/map"));
     putConfig(componentMapView, config::tavloLAISpec, word("database:/lai"));
     putConfig(componentMapView, config::tavloMenu, word(&mapViewMenuForRecording()));
     putConfig(componentMapView, config::tavloDisableMenuItems, 0);
-    putConfig(componentMapView, config::tavloDisplayCalibration, 0);
-    putConfig(componentMapView, config::tavloUseDefaultScale, 0);
-    putConfig(componentMapView, config::tavloSelectionWithoutMap, 0);
     putConfig(componentToolBar, config::dovraMenu, word(&mapModeToolBarMenu));
     putConfig(componentToolBar, config::dovraStatus, 0);
     putConfig(componentToolBar, config::dovraEnableInput, 0);
@@ -197,6 +198,19 @@ bool keepFoundCalibration() {
                             2) != 2;
 }
 
+// What the user is told of a map that did not load: the cause where the picture said it.
+std::string loadFailureText(const LoadMapRequest& request) {
+    switch (static_cast<int>(request.pictureFailure)) {
+    case imageFailureNotAPicture: return "Failed to load map: not a picture Orvik can read.";
+    case imageFailureDamaged: return "Failed to load map: the file is damaged or cut short.";
+    case imageFailureTooLarge:
+        return "Failed to load map: too large: " + std::to_string(request.pictureWidth) + " x " +
+               std::to_string(request.pictureHeight) + " (the limit is 10000 px a side).";
+    case imageFailureNoMemory: return "Failed to load map: not enough memory.";
+    default: return "Failed to load map (memory too low?)";
+    }
+}
+
 void loadChosenMap(const char16_t* path) {
     if (path == nullptr) {
         switchMode(Mode::map, 0, 0);
@@ -205,8 +219,8 @@ void loadChosenMap(const char16_t* path) {
     char* url = strdup(fileUrl(path).c_str());
     KalmoSyncSignal* signal = url != nullptr ? createSyncSignal(0, 0) : nullptr;
     int result = kalmoFailed;
+    LoadMapRequest request{"map", url, signal, kalmoFailed, 0, 0, 0};
     if (signal != nullptr) {
-        LoadMapRequest request{"map", url, signal, kalmoFailed};
         systemSetBusyCursor(1);
         sendEvent(eventLoadMap, word(&request));
         receiveSyncSignal(-1, signal);
@@ -228,7 +242,7 @@ void loadChosenMap(const char16_t* path) {
         showError(result == kalmoNotHandled
                       ? "Can't add this map: its file name holds a line break or carriage "
                         "return, which the profile cannot keep. Rename the file and try again."
-                      : "Failed to load map (memory too low?)");
+                      : loadFailureText(request).c_str());
         switchMode(Mode::map, 0, 0);
     }
     std::free(url);
@@ -340,6 +354,25 @@ void switchMode(Mode mode, KalmoWord leaveArgument, KalmoWord enterArgument) {
 void enterInitialMode() {
     shell().mode = Mode::start;
     handlersOf(Mode::start).enter(0);
+}
+
+void desktopCommand(int command) {
+    ShellState& s = shell();
+    switch (command) {
+    case commandGetMapKey:
+        if (s.mode == Mode::map) switchMode(Mode::getMap, 0, 0);
+        break;
+    case commandZoomInKey:
+    case commandZoomOutKey:
+        // Coarse steps, the tool bar's ++ and --; in is the smaller denominator.
+        sendEvent(command == commandZoomInKey ? eventScaleStepDown : eventScaleStepUp, 0);
+        break;
+    case commandLeaveKey:
+        // Leaving without OK stores nothing: the map keeps the calibration it had.
+        if (s.mode == Mode::calibration) switchMode(Mode::map, 0, 0);
+        break;
+    default: break;
+    }
 }
 
 int handleEvent(const Event* event) {

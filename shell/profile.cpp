@@ -77,9 +77,15 @@ int writeProfile(int* cause) {
         const size_t slash = folder.rfind('/');
         if (slash != std::string::npos && slash > 0) makeFolders(folder.substr(0, slash));
     }
+    // Without anything of its own to keep, the window's section is left out of this save.
+    const bool placement = placementToBeSaved();
+    if (!placement && s.placementPerformer != nullptr)
+        unregisterPerformer(s.persistenceInstance, 2, s.placementPerformer);
     errno = 0;
     const int saved =
         tables().initiator.save(s.persistencePerformer, s.profileDevice, s.profileUrl);
+    if (!placement && s.placementPerformer != nullptr)
+        registerPerformer(s.persistenceInstance, 2, s.placementPerformer);
     if (saved != kalmoOk) *cause = errno;
     return saved;
 }

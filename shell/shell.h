@@ -43,6 +43,23 @@ PlatformWord windowProcedure(PlatformWindow* window, unsigned message, PlatformW
 // Key and stylus messages as events: false when the message makes none.
 bool translateKey(unsigned message, PlatformWord first, PlatformWord second, KalmoWord* code,
                   KalmoWord* payload);
+// Wheel, right and middle button messages (and moves while one of those is held) as pointer
+// gestures; false when the message is none of those, for the stylus to take.
+bool onDesktopPointer(unsigned message, PlatformWord first, PlatformWord second);
+// A left press in the band left of the Maps list, and the drag and release that follow, set
+// the list's width; false for every other message.
+bool onMapsListEdge(unsigned message, PlatformWord second);
+// The desktop's key commands (accelerators and Esc) in the present mode.
+void desktopCommand(int command);
+// The profile section of the window's placement (window_placement.cpp).
+PersistenceParticipantTable& placementParticipant();
+// The window's rectangle as the first start makes it, to tell a changed one by.
+void notePlacementAtStart();
+// A profile that had the section keeps it; one without it gains it only once the user
+// sized or maximised the window or sized the list, so that it is otherwise written as before.
+bool placementToBeSaved();
+// The Maps list at the window's right edge, at its kept width.
+void placeMapsList();
 // The window's present rectangle into windowRectangle, right and bottom inclusive.
 void storeWindowRectangle(ShellState& s);
 void fullScreenOn();

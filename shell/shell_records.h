@@ -15,13 +15,20 @@ struct CalibrationArgument {
     KalmoWord mapOrUrl; // the item handle, or the map's URL text
 };
 
-// The main window's own command identifiers: the title area's OK button and the quit
-// accelerator. The menus' identifiers are shared with the plug-ins (orvik/commands.h).
+// The main window's own command identifiers: the title area's OK button and the keyboard's
+// accelerators. The menus' identifiers are shared with the plug-ins (orvik/commands.h).
 enum WindowCommand : int {
     commandTitleOk = 1,
     commandQuit = 100,
     commandMarkPositionKey = 101, // Ctrl+M
+    commandGetMapKey = 102,
+    commandZoomInKey = 103,
+    commandZoomOutKey = 104,
+    commandLeaveKey = 105,
 };
+
+// A notch of the wheel in the wheel message's units.
+inline constexpr int wheelNotch = 120;
 
 // The constant data the modes hand out.
 extern const MenuDescription mapModeMapViewMenu; // while recording

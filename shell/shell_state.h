@@ -8,6 +8,7 @@
 
 #include "kalmo.h"
 #include "orvik/application_tables.h"
+#include "placement_text.h"
 #include "platform/platform.h"
 
 namespace orvik {
@@ -45,6 +46,11 @@ enum ComponentIndex : int {
     componentCount,
 };
 
+// The Maps list's width: room for ordinary map names (the narrowest is placement_text.h's).
+inline constexpr int defaultMapsListWidth = 200;
+inline constexpr int mapsListHeight = 80;
+inline constexpr int mapsListGrip = 6; // the band left of the list that drags its edge
+
 struct ShellState {
     int showCommand = 1;
 
@@ -74,6 +80,18 @@ struct ShellState {
     bool fullScreenApplied = false; // the window really is full screen now
     bool quit = false;
     bool mouseCaptured = false;
+    // A right or middle button held (its down message, 0 none), where it went down, and
+    // whether it pans yet; the wheel's turn not yet a whole notch.
+    unsigned pointerButton = 0;
+    int pointerDownX = 0, pointerDownY = 0;
+    bool pointerPanning = false;
+    int wheelRest = 0;
+    int mapsListWidth = defaultMapsListWidth; // display pixels; the user drags its left edge
+    bool resizingMapsList = false;
+    Performer* placementPerformer = nullptr;
+    InteractionInstance* persistenceInstance = nullptr;
+    PlatformRect firstPlacement{};
+    bool placementKept = false; // the restored profile had the window's section
     Mode mode = Mode::start;
 
     PlatformWindow* htmlView = nullptr;

@@ -121,6 +121,10 @@ int startFramework() {
     s.persistencePerformer = generatePersistencePerformer(
         persistence, "AppMainPersistencePerformer", 0, &t.initiator, nullptr, &t.participant);
     if (!registerIn(persistence, s.persistencePerformer, {0})) return kalmoFailed;
+    s.placementPerformer = generatePersistencePerformer(persistence, "orvikWindow", 0, nullptr,
+                                                        nullptr, &placementParticipant());
+    if (!registerIn(persistence, s.placementPerformer, {2})) return kalmoFailed;
+    s.persistenceInstance = persistence;
     return kalmoOk;
 }
 

@@ -11,8 +11,17 @@ namespace {
 
 const char16_t windowClassName[] = u"Orvik BE";
 
-const PlatformAccelerator accelerators[] = {{acceleratorControl, 'Q', commandQuit},
-                                            {acceleratorControl, 'M', commandMarkPositionKey}};
+const PlatformAccelerator accelerators[] = {
+    {acceleratorControl, 'Q', commandQuit},
+    {acceleratorControl, 'M', commandMarkPositionKey},
+    {acceleratorControl, 'O', commandGetMapKey},
+    {acceleratorControl, keyPlusEquals, commandZoomInKey},
+    {acceleratorControl | acceleratorShift, keyPlusEquals, commandZoomInKey},
+    {acceleratorControl, keyAdd, commandZoomInKey},
+    {acceleratorControl, keyMinus, commandZoomOutKey},
+    {acceleratorControl, keySubtract, commandZoomOutKey},
+    {0, keyEscape, commandLeaveKey},
+};
 
 // The lock makes "is one running? if not, publish mine" one step across processes, so two
 // programs started together end with exactly one running.
@@ -77,11 +86,13 @@ int startMainWindow() {
     windowShow(s.window, s.showCommand);
     windowUpdate(s.window);
 
-    s.accelerators = acceleratorsCreate(accelerators, 2);
+    s.accelerators = acceleratorsCreate(
+        accelerators, static_cast<int>(sizeof accelerators / sizeof accelerators[0]));
     windowAssignAppButtons(s.window);
 
     s.fullScreen = false;
     storeWindowRectangle(s);
+    notePlacementAtStart();
     if (!findProgramDirectory(s)) return kalmoFailed;
     s.degreesPerPixel = computeDegreesPerPixel(s.window);
     s.mouseCaptured = false;

@@ -21,6 +21,7 @@ PlatformWord onSize() {
     geometrySetScalar(size, 0, client.right - client.left);
     geometrySetScalar(size, 1, client.bottom - client.top);
     putConfig(componentMapView, config::viewerSize, reinterpret_cast<KalmoWord>(size));
+    placeMapsList();
     return 0;
 }
 
@@ -140,12 +141,23 @@ PlatformWord windowProcedure(PlatformWindow* window, unsigned message, PlatformW
             messageSend(window, messageClose, 0, 0);
         } else if (id == commandMarkPositionKey && shell().mode == Mode::map) {
             markPosition();
+        } else {
+            desktopCommand(id);
         }
         return 1;
     }
+    case messageMouseWheel:
+    case messageRightButtonDown:
+    case messageRightButtonUp:
+    case messageMiddleButtonDown:
+    case messageMiddleButtonUp: onDesktopPointer(message, first, second); return 0;
     case messageMouseMove:
+        if (onDesktopPointer(message, first, second) || onMapsListEdge(message, second)) return 0;
+        return onStylus(message, first, second);
     case messageLeftButtonDown:
     case messageLeftButtonUp:
+        if (onMapsListEdge(message, second)) return 0;
+        return onStylus(message, first, second);
     case messageLeftButtonDoubleClick: return onStylus(message, first, second);
     default: return windowDefaultProcedure(window, message, first, second);
     }

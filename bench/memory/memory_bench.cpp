@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
 
         const double before = statusBytes("VmRSS");
         const std::string url = "file:" + picture;
-        LoadMapRequest request{"map", url.c_str(), createSyncSignal(0, 0), -99};
+        LoadMapRequest request{"map", url.c_str(), createSyncSignal(0, 0), -99, 0, 0, 0};
         standIn.distribute(eventLoadMap, reinterpret_cast<KalmoWord>(&request));
         receiveSyncSignal(-1, request.signal);
         deleteSyncSignal(request.signal);

@@ -162,7 +162,12 @@ int eventHandler(Performer* receiver, const Event* event) {
             StateLock hold(*state);
             state->calibrationProblems.clear();
         }
-        result = addMap(*state, values, request->kind, request->source, nullptr, true, nullptr);
+        ImageFailure failure{};
+        result = addMap(*state, values, request->kind, request->source, nullptr, true, nullptr,
+                        nullptr, PictureLoading::decoded, &failure);
+        request->pictureFailure = failure.cause;
+        request->pictureWidth = failure.width;
+        request->pictureHeight = failure.height;
     }
     request->result = result;
     setSyncSignal(request->signal);

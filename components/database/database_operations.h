@@ -59,16 +59,16 @@ ApplicationValues readApplicationValues(Performer* component);
 // then calculated when there are samples. kalmoOk, kalmoNotHandled (not a map of a "file:"
 // URL, or a source that cannot be one line of the profile), kalmoNotFound (no picture there)
 // or kalmoFailed; the new record through *added. When the picture itself did not load
-// (kalmoNotFound), the file tried goes to *unloadedPicture. With PictureLoading::headerOnly
-// the picture is only checked (it is there, names a known format and a size within the
-// limit: 10000 pixels a side, or for a JPEG up to eight times that when its 1/8 decode fits
-// the picture budget) and its record holds no bitmap: the map view decodes it when it shows
-// the map.
+// (kalmoNotFound), the file tried goes to *unloadedPicture and the reason to *failure. With
+// PictureLoading::headerOnly the picture is only checked (it is there, names a known format
+// and a size within the limit: 10000 pixels a side, or for a JPEG up to eight times that when
+// its 1/8 decode fits the picture budget) and its record holds no bitmap: the map view decodes
+// it when it shows the map.
 enum class PictureLoading { decoded, headerOnly };
 int addMap(DatabaseState& state, const ApplicationValues& values, const char* kind,
            const char* source, List* samples, bool defaultCalibration, Record** added,
-           std::string* unloadedPicture = nullptr,
-           PictureLoading loading = PictureLoading::decoded);
+           std::string* unloadedPicture = nullptr, PictureLoading loading = PictureLoading::decoded,
+           ImageFailure* failure = nullptr);
 
 // The default calibration of a w x h picture: map (0, 0) at world (0, 0) and map
 // (w - 1, h - 1) at world ((w - 1) * 100000 * D, (h - 1) * 100000 * D). kalmoOk or

@@ -124,7 +124,7 @@ int appendDefaultSamples(MapPayload* map, std::int64_t degreesPerPixel) {
 
 int addMap(DatabaseState& state, const ApplicationValues& values, const char* kind,
            const char* source, List* samples, bool defaultCalibration, Record** added,
-           std::string* unloadedPicture, PictureLoading loading) {
+           std::string* unloadedPicture, PictureLoading loading, ImageFailure* failure) {
     if (kind == nullptr || std::strcmp(kind, "map") != 0 || source == nullptr)
         return kalmoNotHandled;
     // The source is saved as one line of the profile.
@@ -142,16 +142,17 @@ int addMap(DatabaseState& state, const ApplicationValues& values, const char* ki
     } catch (...) {
         return kalmoFailed;
     }
-    Image* picture =
-        loading == PictureLoading::headerOnly
-            ? inspectImage(file.c_str(), maximumBitmapSide, maximumJpegSide)
-            : produceImage(reinterpret_cast<PlatformWindow*>(values.window), file.c_str());
+    Image* picture = loading == PictureLoading::headerOnly
+                         ? inspectImage(file.c_str(), maximumBitmapSide, maximumJpegSide)
+                         : produceImageReporting(reinterpret_cast<PlatformWindow*>(values.window),
+                                                 file.c_str(), failure);
     if (picture != nullptr && picture->bitmap == nullptr &&
         !reducedFitsBudget(picture, values.pictureBudget)) {
         // Larger than a bitmap, and even its smallest decode would not fit the memory for
         // pictures: the same as a picture that did not load.
         releaseImage(picture);
         picture = nullptr;
+        if (failure != nullptr) *failure = ImageFailure{imageFailureNoMemory, 0, 0};
     }
     if (picture == nullptr) {
         if (unloadedPicture != nullptr) *unloadedPicture = file;

@@ -148,6 +148,15 @@ void removeItem(QuillanState& state, KalmoWord query, KalmoWord item) {
     }
 }
 
+void fitColumns(QuillanState& state) {
+    const int n = vectorSize(state.columns);
+    if (n <= 0) return;
+    PlatformRect client{};
+    windowGetClientRect(state.list, &client);
+    const long long width = static_cast<long long>(100 / n) * (client.right - client.left) / 100;
+    for (int c = 0; c < n; ++c) listViewSetColumnWidth(state.list, c, static_cast<int>(width));
+}
+
 int openSpecification(QuillanState& state) {
     const auto* spec = reinterpret_cast<const orvik::DataSpecification*>(
         componentGetConfig(state.component, 0, config::quillanDataSpec));

@@ -81,6 +81,13 @@ int putConfig(Performer* component, const char* key, KalmoWord value) {
         clearList(*state);
     } else if (sameKey(key, config::viewerHide)) {
         applyHide(*state);
+    } else if (sameKey(key, config::viewerPosition) || sameKey(key, config::viewerSize)) {
+        // The shell keeps the list at the window's right edge as the window is sized.
+        orvik::ViewerPlacement placed;
+        if (orvik::readViewerPlacement(component, placed)) {
+            windowMove(state->list, placed.x, placed.y, placed.width, placed.height);
+            fitColumns(*state);
+        }
     }
     return 0;
 }

@@ -40,6 +40,8 @@ QuillanState* stateOf(Performer* component);
 
 // Opens the specification's queries and shows their items. kalmoOk; kalmoNotFound when a query
 // could not be opened (the columns before it stay); kalmoFailed when memory ran out.
+// Shares the list's width among its columns as the opening did.
+void fitColumns(QuillanState& state);
 int openSpecification(QuillanState& state);
 // Removes every column and row, closing the queries.
 void clearList(QuillanState& state);

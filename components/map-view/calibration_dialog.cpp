@@ -352,7 +352,12 @@ void storeCalibration(ViewState& state) {
     KalmoWord item = 0;
     {
         ViewLock lock(state);
-        if (MapEntry* front = mapUnderPoint(state, 0, 0, true)) item = front->item;
+        if (MapEntry* front = mapUnderPoint(state, 0, 0, true)) {
+            item = front->item;
+            const MapPayload* payload = front->payload;
+            if (payload != nullptr && payload->source != nullptr)
+                state.calibratedSource = payload->source;
+        }
     }
     componentDataTransportBySharingModify(state.component, item,
                                           reinterpret_cast<KalmoWord>("calibration"), 0, 0);

@@ -82,8 +82,11 @@ void drawRulers(ViewState& state, int a, int b, int a1, int b1) {
 
 void drawLabel(ViewState& state, int a, int b) {
     PlatformDc* dc = state.draw.surface;
-    std::u16string text = coordinateLabel(state.frame.originX * state.frame.zoom,
-                                          state.frame.originY * state.frame.zoom);
+    std::int64_t wx = 0, wy = 0;
+    wrappedWorldOfDisplay(state.frame, 0, 0, &wx, &wy);
+    const bool fine =
+        scaleDenominator(state.frame.zoom, state.degreesPerPixel) < finestWholeMinuteScale;
+    std::u16string text = coordinateLabel(wx, wy, fine);
     // The platform breaks lines at the line feed; a carriage return would show as a glyph.
     std::u16string shown;
     for (char16_t c : text)
@@ -128,8 +131,9 @@ void drawDecoration(ViewState& state, const ScreenRect& area) {
 }
 
 void drawCalibrationSamples(ViewState& state, const MapEntry& entry, const WorldRect& rect,
-                            std::int64_t resolutionX, std::int64_t resolutionY) {
-    if (entry.samples == nullptr || state.frame.zoom <= 0) return;
+                            std::int64_t resolutionX, std::int64_t resolutionY,
+                            const ViewFrame& frame) {
+    if (entry.samples == nullptr || frame.zoom <= 0) return;
     PlatformDc* dc = state.draw.surface;
     int number = 0;
     for (ListIndex at = listCreateIndex(entry.samples, 1); at != nullptr; listIndexInc(&at)) {
@@ -138,8 +142,8 @@ void drawCalibrationSamples(ViewState& state, const MapEntry& entry, const World
         if (sample == nullptr) continue;
         const std::int64_t wx = sample->mapPoint.scalars.wide[0] * resolutionX + rect.x0;
         const std::int64_t wy = sample->mapPoint.scalars.wide[1] * resolutionY + rect.y0;
-        const int x = static_cast<std::int32_t>(wx / state.frame.zoom - state.frame.originX);
-        const int y = static_cast<std::int32_t>(wy / state.frame.zoom - state.frame.originY);
+        const int x = static_cast<std::int32_t>(wx / frame.zoom - frame.originX);
+        const int y = static_cast<std::int32_t>(wy / frame.zoom - frame.originY);
 
         PlatformPen* previous = dcSelectPen(dc, state.draw.linePen);
         line(dc, x, y, x + 20, y);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kalmo/geodesy.h"
+#include "kalmo/geometry.h"
 #include "orvik/text.h"
 
 namespace tavlo {
@@ -27,27 +28,55 @@ std::string distanceText(double metres) {
     return text;
 }
 
-std::u16string coordinateLabel(std::int64_t worldX, std::int64_t worldY) {
-    std::int32_t sx = 0, dx = 0, mx = 0, secondsX = 0, fx = 0;
-    std::int32_t sy = 0, dy = 0, my = 0, secondsY = 0, fy = 0;
-    geometryDecimalToTimeFormat(worldX, 0, &sx, &dx, &mx, &secondsX, &fx);
-    geometryDecimalToTimeFormat(worldY, 0, &sy, &dy, &my, &secondsY, &fy);
-    const char lonLetter = sx > 0 ? 'E' : (sx < 0 ? 'W' : ' ');
-    const char latLetter = sy > 0 ? 'S' : (sy < 0 ? 'N' : ' ');
+namespace {
+
+// Hemisphere sign, whole degrees and thousandths of a minute of an angle, all truncated.
+struct LabelAngle {
+    int sign = 0;
+    std::int64_t degrees = 0;
+    std::int64_t milliMinutes = 0;
+};
+
+LabelAngle labelAngle(std::int64_t value) {
+    LabelAngle a;
+    a.sign = value < 0 ? -1 : (value > 0 ? 1 : 0);
+    // Unsigned: the most negative value has no positive twin.
+    const std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                              : static_cast<std::uint64_t>(value);
+    const std::uint64_t perDegree = geometryWorldUnitsPerDegree;
+    a.degrees = static_cast<std::int64_t>(magnitude / perDegree);
+    a.milliMinutes = static_cast<std::int64_t>(
+        static_cast<unsigned __int128>(magnitude % perDegree) * 60000 / perDegree);
+    return a;
+}
+
+std::string minutesText(std::int64_t milliMinutes, bool decimals) {
+    char text[24];
+    if (decimals)
+        std::snprintf(text, sizeof text, "%.2lld.%.3lld'",
+                      static_cast<long long>(milliMinutes / 1000),
+                      static_cast<long long>(milliMinutes % 1000));
+    else std::snprintf(text, sizeof text, "%.2lld'", static_cast<long long>(milliMinutes / 1000));
+    return text;
+}
+
+} // namespace
+
+std::u16string coordinateLabel(std::int64_t worldX, std::int64_t worldY, bool minuteDecimals) {
+    const LabelAngle x = labelAngle(worldX);
+    const LabelAngle y = labelAngle(worldY);
+    const char lonLetter = x.sign > 0 ? 'E' : (x.sign < 0 ? 'W' : ' ');
+    const char latLetter = y.sign > 0 ? 'S' : (y.sign < 0 ? 'N' : ' ');
     char lon[32];
-    char lonMinutes[16];
     char lat[32];
-    char latMinutes[16];
-    std::snprintf(lon, sizeof lon, "%c%.3d", lonLetter, dx);
-    std::snprintf(lonMinutes, sizeof lonMinutes, "%.2d'\r\n ", mx);
-    std::snprintf(lat, sizeof lat, "%c%.2d", latLetter, dy);
-    std::snprintf(latMinutes, sizeof latMinutes, "%.2d'", my);
+    std::snprintf(lon, sizeof lon, "%c%.3lld", lonLetter, static_cast<long long>(x.degrees));
+    std::snprintf(lat, sizeof lat, "%c%.2lld", latLetter, static_cast<long long>(y.degrees));
     std::u16string out = orvik::text::toUtf16(lon);
     out.push_back(u'\u00B0');
-    out += orvik::text::toUtf16(lonMinutes);
+    out += orvik::text::toUtf16(minutesText(x.milliMinutes, minuteDecimals) + "\r\n ");
     out += orvik::text::toUtf16(lat);
     out.push_back(u'\u00B0');
-    out += orvik::text::toUtf16(latMinutes);
+    out += orvik::text::toUtf16(minutesText(y.milliMinutes, minuteDecimals));
     return out;
 }
 

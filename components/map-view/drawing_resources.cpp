@@ -64,8 +64,12 @@ PlatformIcon* loadAvatar() {
     return icon != nullptr ? icon : drawnAvatar();
 }
 
+// 9 points on a 96 dpi display: a 9-pixel cell made glyphs 7 pixels high, too small to read
+// on a desktop screen.
+constexpr int labelEmPixels = 12;
+
 PlatformFont* labelFont(int escapement) {
-    const PlatformFontSpec spec{9, 9, escapement, 500, 0, nullptr};
+    const PlatformFontSpec spec{-labelEmPixels, 0, escapement, 500, 0, nullptr};
     return fontCreate(&spec);
 }
 

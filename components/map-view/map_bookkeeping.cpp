@@ -155,6 +155,7 @@ void addMap(ViewState& state, KalmoWord item, MapPayload* payload) {
         return;
     }
     requestRedraw(state);
+    showCalibratedMap(state);
 }
 
 void removeMap(ViewState& state, KalmoWord item) {

@@ -38,13 +38,25 @@ bool setZoomKeepingCentre(ViewFrame& frame, std::int64_t zoom, const ScaleLimits
                           const ScreenRect& view) {
     std::int64_t cx = 0, cy = 0;
     viewCentre(view, &cx, &cy);
+    return setZoomKeepingPoint(frame, zoom, limits, cx, cy);
+}
+
+bool setZoomKeepingPoint(ViewFrame& frame, std::int64_t zoom, const ScaleLimits& limits,
+                         std::int64_t cx, std::int64_t cy, bool pixelCentre) {
     const std::int64_t old = frame.zoom;
     if (!setZoom(frame, zoom, limits)) return false;
     const std::int64_t now = frame.zoom;
     const __int128 px = static_cast<__int128>(frame.originX) + cx;
     const __int128 py = static_cast<__int128>(frame.originY) + cy;
-    const __int128 dx = (static_cast<__int128>(old) * px) / now - px;
-    const __int128 dy = (static_cast<__int128>(old) * py) / now - py;
+    const auto floorDiv = [](__int128 a, __int128 b) {
+        const __int128 q = a / b;
+        return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+    };
+    const __int128 half = pixelCentre ? old / 2 : 0;
+    const __int128 dx = pixelCentre ? floorDiv(static_cast<__int128>(old) * px + half, now) - px
+                                    : (static_cast<__int128>(old) * px) / now - px;
+    const __int128 dy = pixelCentre ? floorDiv(static_cast<__int128>(old) * py + half, now) - py
+                                    : (static_cast<__int128>(old) * py) / now - py;
     if (!fits(dx) || !fits(dy)) {
         frame.zoom = old;
         return false;
@@ -88,6 +100,27 @@ void moveBy(ViewFrame& frame, std::int64_t dx, std::int64_t dy) {
         static_cast<std::int64_t>(x > int64Max ? int64Max : (x < int64Min ? int64Min : x));
     frame.originY =
         static_cast<std::int64_t>(y > int64Max ? int64Max : (y < int64Min ? int64Min : y));
+}
+
+void clampOrigin(ViewFrame& frame) { moveBy(frame, 0, 0); }
+
+std::int64_t wrapPeriod(const ViewFrame& frame) {
+    if (frame.zoom <= 0) return 0;
+    return 2 * (geometryWorldLongitudeLimit / frame.zoom);
+}
+
+void wrappedWorldOfDisplay(const ViewFrame& frame, std::int64_t x, std::int64_t y,
+                           std::int64_t* worldX, std::int64_t* worldY) {
+    constexpr __int128 turn = 2 * static_cast<__int128>(geometryWorldLongitudeLimit);
+    __int128 wx = (static_cast<__int128>(x) + frame.originX) * frame.zoom;
+    __int128 wy = (static_cast<__int128>(y) + frame.originY) * frame.zoom;
+    wx %= turn;
+    if (wx >= geometryWorldLongitudeLimit) wx -= turn;
+    else if (wx < -static_cast<__int128>(geometryWorldLongitudeLimit)) wx += turn;
+    if (wy > geometryWorldLatitudeLimit) wy = geometryWorldLatitudeLimit;
+    else if (wy < -geometryWorldLatitudeLimit) wy = -geometryWorldLatitudeLimit;
+    *worldX = static_cast<std::int64_t>(wx);
+    *worldY = static_cast<std::int64_t>(wy);
 }
 
 bool zoomToRectangle(ViewFrame& frame, const WorldRect& rect, const ScaleLimits& limits,

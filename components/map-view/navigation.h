@@ -47,11 +47,30 @@ bool setZoom(ViewFrame& frame, std::int64_t zoom, const ScaleLimits& limits);
 bool setZoomKeepingCentre(ViewFrame& frame, std::int64_t zoom, const ScaleLimits& limits,
                           const ScreenRect& view);
 
+// The world point under display pixel (x, y) stays there: its left and top edge, or with
+// pixelCentre its centre, so that steps in a row (a turning wheel) drift by less than a pixel.
+// False when the zoom was refused; the frame is then as it was.
+bool setZoomKeepingPoint(ViewFrame& frame, std::int64_t zoom, const ScaleLimits& limits,
+                         std::int64_t x, std::int64_t y, bool pixelCentre = false);
+
 // The denominator one step up (+1) or down (-1) in the given base (10 or 100).
 std::int64_t scaleStep(std::int64_t denominator, int direction, int base);
 
 // Adds (dx, dy) to the origin; longitude wraps around, latitude stops at the pole.
 void moveBy(ViewFrame& frame, std::int64_t dx, std::int64_t dy);
+
+// The origin brought within the range moveBy keeps: longitude wrapped once, latitude stopped
+// at the pole, so that the next move continues smoothly from it.
+void clampOrigin(ViewFrame& frame);
+
+// Display pixels per turn of the earth at the frame's zoom (the amount moveBy wraps by); 0 for
+// a zoom that is not positive or so coarse that the world is narrower than a pixel.
+std::int64_t wrapPeriod(const ViewFrame& frame);
+
+// The world point under display pixel (x, y) with its longitude brought into -180..180 degrees
+// and its latitude stopped at the poles.
+void wrappedWorldOfDisplay(const ViewFrame& frame, std::int64_t x, std::int64_t y,
+                           std::int64_t* worldX, std::int64_t* worldY);
 
 // Zooms so that the rectangle fills the view and centres it. False when the zoom was refused
 // (the frame is unchanged).

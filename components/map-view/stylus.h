@@ -24,6 +24,9 @@ struct StylusState {
     int cornerAX = 0, cornerAY = 0, cornerBX = 0, cornerBY = 0;
     bool held = false;
     std::uint32_t pressTick = 0; // milliseconds of a monotonic clock at pen-down
+    // A desktop pointer's pan: where the pointer was at its last step.
+    bool panning = false;
+    int panX = 0, panY = 0;
 };
 
 struct StylusInput {

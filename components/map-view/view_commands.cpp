@@ -18,6 +18,7 @@ namespace {
 
 using orvik::ItemCommandRecord;
 using orvik::MenuDescription;
+using orvik::PointerGestureRecord;
 using orvik::StylusRecord;
 
 constexpr int commandFullView = 100, commandShowAll = 101, commandFullScreen = 102,
@@ -55,6 +56,51 @@ void scaleStepEvent(ViewState& state, int direction, int base) {
     }
     if (changed) requestRedraw(state);
     announceScale(state);
+}
+
+// One fine step (two leading digits, the tool bar's + and -) a notch, the world point under the
+// pointer kept; steps past a scale limit stop at the last one allowed. The steps are summed first,
+// so that one truncation is all the point may drift.
+void wheelZoom(ViewState& state, int x, int y, std::int64_t notches) {
+    bool changed = false;
+    {
+        ViewLock lock(state);
+        const ScaleLimits limits = scaleLimits(state);
+        const int direction = notches > 0 ? -1 : 1;
+        const std::int64_t now = scaleDenominator(state.frame.zoom, state.degreesPerPixel);
+        std::int64_t target = now;
+        for (std::int64_t n = notches > 0 ? notches : -notches; n > 0; --n) {
+            const std::int64_t next = scaleStep(target, direction, 100);
+            if (next < limits.scaleMin || next > limits.scaleMax) break;
+            target = next;
+        }
+        changed = target != now && setZoomKeepingPoint(state.frame, target * state.degreesPerPixel,
+                                                       limits, x, y, true);
+        if (changed) state.following = false;
+    }
+    if (!changed) return;
+    requestRedraw(state);
+    announceScale(state);
+}
+
+void panStep(ViewState& state, int gesture, int x, int y) {
+    {
+        ViewLock lock(state);
+        StylusState& s = state.stylus;
+        if (gesture == orvik::gesturePanBegin) {
+            s.panning = true;
+        } else if (!s.panning) {
+            return;
+        } else {
+            state.following = false;
+            moveBy(state.frame, static_cast<std::int64_t>(s.panX) - x,
+                   static_cast<std::int64_t>(s.panY) - y);
+        }
+        s.panX = x;
+        s.panY = y;
+        if (gesture == orvik::gesturePanEnd) s.panning = false;
+    }
+    if (gesture != orvik::gesturePanBegin) requestRedraw(state);
 }
 
 void setVisibility(ViewState& state, int x, int y, bool foreground) {
@@ -209,6 +255,26 @@ void stylusEvent(ViewState& state, const StylusRecord* record) {
     if (out.openMenu) popupMenu(state, x, y);
 }
 
+void gestureEvent(ViewState& state, const PointerGestureRecord* record) {
+    if (record == nullptr || record->point.type == nullptr) return;
+    const int x = static_cast<int>(geometryGetScalar(&record->point, 0));
+    const int y = static_cast<int>(geometryGetScalar(&record->point, 1));
+    const int allowed = readInt(state, config::tavloAllowedActions);
+    switch (static_cast<int>(record->gesture)) {
+    case orvik::gestureWheel:
+        if ((allowed & allowZoomAndSelect) != 0) wheelZoom(state, x, y, record->amount);
+        break;
+    case orvik::gesturePanBegin:
+    case orvik::gesturePanMove:
+    case orvik::gesturePanEnd:
+        if ((allowed & allowScrolling) != 0)
+            panStep(state, static_cast<int>(record->gesture), x, y);
+        break;
+    case orvik::gestureMenu: popupMenu(state, x, y); break;
+    default: break;
+    }
+}
+
 void scrollEvent(ViewState& state, KalmoWord payload, int dx, int dy) {
     if ((readInt(state, config::tavloAllowedActions) & allowScrolling) == 0) return;
     if (payload == 0) startAutoScroll(state, dx, dy);
@@ -243,6 +309,13 @@ int onEvent(Performer* performer, const Event* event) {
                 event->code == eventScaleStepUp100 || event->code == eventScaleStepDown100;
             scaleStepEvent(*state, up ? 1 : -1, hundred ? 100 : 10);
         }
+        break;
+    case eventPointerGesture:
+        gestureEvent(*state, reinterpret_cast<const PointerGestureRecord*>(event->payload));
+        break;
+    case eventShowAllMaps:
+        if ((readInt(*state, config::tavloDisableMenuItems) & orvik::menuEntryShowAll) == 0)
+            runCommand(*state, commandShowAll, 0, 0);
         break;
     case eventScaleAnnounced:
         if (zoomAllowed) {

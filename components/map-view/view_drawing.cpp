@@ -98,11 +98,11 @@ bool ensureScaledPicture(ViewState& state, MapEntry& entry, const PicturePlaceme
     return true;
 }
 
-void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area) {
+// f is the view's frame, or the frame that shows one of the map's copies a turn east or west.
+void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area, const ViewFrame& f) {
     WorldRect m;
     std::int64_t fx = 0, fy = 0;
     if (!mapGeometry(state, entry, &m, &fx, &fy)) return;
-    const ViewFrame& f = state.frame;
     const WorldRect a{clampWide((static_cast<__int128>(area.x0) + f.originX) * f.zoom),
                       clampWide((static_cast<__int128>(area.y0) + f.originY) * f.zoom),
                       clampWide((static_cast<__int128>(area.x1) + f.originX) * f.zoom),
@@ -122,9 +122,11 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area) {
 
     const MapPixels pixels = mapPixels(entry);
     if (pixels.state != MapPixels::ready) {
+        // The placeholder is drawn where the view's own frame puts the map.
+        if (&f != &state.frame) return;
         drawPicturePlaceholder(state, entry, m, pixels.state == MapPixels::damaged);
         if (readInt(state, config::tavloDisplayCalibration) != 0)
-            drawCalibrationSamples(state, entry, m, fx, fy);
+            drawCalibrationSamples(state, entry, m, fx, fy, f);
         return;
     }
     // A reduced picture's pixel covers denominator picture pixels a side.
@@ -152,7 +154,7 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area) {
     }
     if (!drawn) mapNotAvailable(state, d);
     if (readInt(state, config::tavloDisplayCalibration) != 0)
-        drawCalibrationSamples(state, entry, m, fx, fy);
+        drawCalibrationSamples(state, entry, m, fx, fy, f);
 }
 
 void drawMaps(ViewState& state, const ScreenRect& area) {
@@ -161,15 +163,32 @@ void drawMaps(ViewState& state, const ScreenRect& area) {
     planPictures(state);
     GeometryListIterator* it = geometryListCreateIterator(state.maps, nullptr, 1);
     if (it == nullptr) return;
+    // The world repeats east and west: every turn whose copy meets the area is drawn, so a map
+    // stays in sight across the antimeridian.
+    const std::int64_t period = wrapPeriod(state.frame);
+    constexpr std::int64_t mostTurns = 16; // only a world far narrower than the view needs more
+    std::int64_t turns = period > 0 ? (area.width() + period - 1) / period + 1 : 0;
+    if (turns > mostTurns) turns = mostTurns;
+    const auto drawCopies = [&](MapEntry& entry) {
+        for (std::int64_t k = -turns; k <= turns; ++k) {
+            if (k == 0) {
+                drawMap(state, entry, area, state.frame);
+                continue;
+            }
+            ViewFrame copy = state.frame;
+            copy.originX = clampWide(static_cast<__int128>(copy.originX) - k * period);
+            drawMap(state, entry, area, copy);
+        }
+    };
     while (geometryListNextItem(it) != 0) {
         auto& entry = *reinterpret_cast<MapEntry*>(geometryListGetName(it));
-        if (&entry != state.frontMap) drawMap(state, entry, area);
+        if (&entry != state.frontMap) drawCopies(entry);
         // Drawn: the cache alone decides how long the picture stays.
         if (&entry != state.frontMap) entry.planned = PictureCache::Found{};
     }
     geometryListDeleteIterator(it);
     if (state.frontMap != nullptr) {
-        drawMap(state, *state.frontMap, area);
+        drawCopies(*state.frontMap);
         state.frontMap->planned = PictureCache::Found{};
     }
 }

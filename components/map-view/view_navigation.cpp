@@ -84,7 +84,9 @@ bool setZoomKeepingCentreLocked(ViewState& state, std::int64_t zoom) {
 
 void zoomToWorldLocked(ViewState& state, const WorldRect& rect) {
     state.following = false;
-    zoomToRectangle(state.frame, rect, scaleLimits(state), state.view);
+    // Brought within the range the arrow keys keep, so the next move does not jump.
+    if (zoomToRectangle(state.frame, rect, scaleLimits(state), state.view))
+        clampOrigin(state.frame);
 }
 
 bool mapGeometry(ViewState& state, const MapEntry& entry, WorldRect* rect,
@@ -139,8 +141,9 @@ void showAllMapsLocked(ViewState& state) {
 
 MapEntry* mapUnderPoint(ViewState& state, int x, int y, bool ignorePoint) {
     if (ignorePoint) return firstMap(state, nullptr);
+    // A point on a map's copy east or west of the antimeridian names that map.
     std::int64_t wx = 0, wy = 0;
-    if (!worldOfDisplay(state.frame, x, y, &wx, &wy)) return nullptr;
+    wrappedWorldOfDisplay(state.frame, x, y, &wx, &wy);
     if (MapEntry* front = frontMapAt(state, wx, wy)) return front;
     GeometryPointRecord point{};
     geometryInitObject(&point.header, geometryKindPoint, geometryTypeWorld);
@@ -185,6 +188,35 @@ void showMapByItem(ViewState& state, KalmoWord item) {
         if (fullViewRectangle(state, *entry, &rect)) zoomToWorldLocked(state, rect);
     }
     requestRedraw(state);
+}
+
+void showCalibratedMap(ViewState& state) {
+    bool shown = false;
+    {
+        ViewLock lock(state);
+        // Only the user's own view, once calibration's is gone, takes it.
+        if (state.calibratedSource.empty() || vectorSize(state.saved) > 0) return;
+        GeometryListIterator* it =
+            state.maps != nullptr ? geometryListCreateIterator(state.maps, nullptr, 0) : nullptr;
+        MapEntry* found = nullptr;
+        while (it != nullptr && found == nullptr && geometryListNextItem(it) != 0) {
+            auto* entry = reinterpret_cast<MapEntry*>(geometryListGetName(it));
+            const MapPayload* payload = entry->payload;
+            if (payload != nullptr && payload->source != nullptr &&
+                state.calibratedSource == payload->source)
+                found = entry;
+        }
+        if (it != nullptr) geometryListDeleteIterator(it);
+        if (found == nullptr) return;
+        geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(found), 0, 1);
+        WorldRect rect;
+        if (fullViewRectangle(state, *found, &rect)) zoomToWorldLocked(state, rect);
+        state.calibratedSource.clear();
+        shown = true;
+    }
+    if (!shown) return;
+    requestRedraw(state);
+    announceScale(state);
 }
 
 void startAutoScroll(ViewState& state, int dx, int dy) {

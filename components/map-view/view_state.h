@@ -97,6 +97,9 @@ struct ViewState {
     // Switched on when following starts, off when the user puts a map in front or behind.
     bool bestMap = false;
     MapEntry* frontMap = nullptr; // this frame's choice, one of the entries of maps, or null
+    // The source of the map whose calibration was just stored: the view beneath shows it in
+    // full once its entry arrives there.
+    std::string calibratedSource;
 
     ScreenRect view;           // the configured view rectangle
     GeometryRecord viewArea{}; // the same as drawing and event area (screen type)
@@ -190,7 +193,8 @@ bool mapGeometry(ViewState& state, const MapEntry& entry, WorldRect* rect,
                  std::int64_t* resolutionX, std::int64_t* resolutionY);
 void drawDecoration(ViewState& state, const ScreenRect& area);
 void drawCalibrationSamples(ViewState& state, const MapEntry& entry, const WorldRect& rect,
-                            std::int64_t resolutionX, std::int64_t resolutionY);
+                            std::int64_t resolutionX, std::int64_t resolutionY,
+                            const ViewFrame& frame);
 
 // ---- navigation and commands (view_commands.cpp, view_navigation.cpp) ----
 int onEvent(Performer* performer, const Event* event);
@@ -211,6 +215,8 @@ void showAllMapsLocked(ViewState& state);
 MapEntry* mapUnderPoint(ViewState& state, int x, int y, bool ignorePoint);
 void setFollow(ViewState& state, int mode); // 0 off, 1 on, 2 toggle
 void showMapByItem(ViewState& state, KalmoWord item);
+// Full View of the map whose calibration was stored, once the user's own view has its entry.
+void showCalibratedMap(ViewState& state);
 
 // ---- calibration (calibration_dialog.cpp) ----
 int openCalibrationDialog(ViewState& state, KalmoWord item, int x, int y);

@@ -60,7 +60,8 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid()) return {};
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
+        // The whole text as a tooltip: a narrow column elides it.
+        if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
             return askText(list_, index.row(), index.column());
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(
@@ -226,6 +227,14 @@ PLATFORM_API int listViewInsertColumn(PlatformWindow* list, int index, const cha
     d->model->insertColumnAt(at, Column{toQString(title), alignment, std::max(0, width)});
     d->view->setColumnWidth(at, std::max(0, width));
     return at;
+}
+
+PLATFORM_API int listViewSetColumnWidth(PlatformWindow* list, int index, int width) {
+    ListData* d = listOf(list);
+    if (d == nullptr || index < 0 || index >= static_cast<int>(d->model->columns.size())) return 0;
+    d->model->columns[static_cast<std::size_t>(index)].width = std::max(0, width);
+    d->view->setColumnWidth(index, std::max(0, width));
+    return 1;
 }
 
 PLATFORM_API int listViewDeleteColumn(PlatformWindow* list, int index) {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QVariant>
+#include <QWheelEvent>
 
 #include "internal.h"
 
@@ -40,8 +41,10 @@ unsigned virtualKey(const QKeyEvent* e) {
     case Qt::Key_Shift: return keyShift;
     case Qt::Key_Control: return keyControl;
     case Qt::Key_Alt: return keyMenu;
-    case Qt::Key_Plus: return keypad ? keyAdd : 0xBBu;
-    case Qt::Key_Minus: return keypad ? keySubtract : 0xBDu;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return keypad ? keyAdd : keyPlusEquals;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return keypad ? keySubtract : keyMinus;
     case Qt::Key_Asterisk: return keypad ? keyMultiply : 0u;
     case Qt::Key_Slash: return keypad ? keyDivide : 0xBFu;
     case Qt::Key_Period: return keypad ? keyDecimal : 0xBEu;
@@ -77,30 +80,68 @@ void translateKey(PlatformWindow* w, QKeyEvent* e, bool press) {
               static_cast<PlatformWord>(1u | keyFlagPreviousDown | keyFlagReleased));
 }
 
-void translatePointer(PlatformWindow* w, QMouseEvent* e, QEvent::Type type) {
-    if (type != QEvent::MouseMove && e->button() != Qt::LeftButton) return;
-    PlatformWindow* target = w;
-    QPoint local = e->position().toPoint();
+unsigned keyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    unsigned keys = 0;
+    if (buttons & Qt::LeftButton) keys |= keyStateLeftButton;
+    if (buttons & Qt::RightButton) keys |= keyStateRightButton;
+    if (buttons & Qt::MiddleButton) keys |= keyStateMiddleButton;
+    if (modifiers & Qt::ShiftModifier) keys |= keyStateShift;
+    if (modifiers & Qt::ControlModifier) keys |= keyStateControl;
+    return keys;
+}
+
+// The window that gets the pointer's messages (the capturing one, if any) and the position
+// in its client area.
+PlatformWindow* pointerTarget(PlatformWindow* w, QPoint* local) {
     PlatformWindow* capture = state().capture;
     if (capture != w && isLive(capture) && capture->client != nullptr) {
-        target = capture;
-        local = capture->client->mapFromGlobal(w->client->mapToGlobal(local));
+        *local = capture->client->mapFromGlobal(w->client->mapToGlobal(*local));
+        return capture;
     }
-    unsigned keys = 0;
-    if (e->buttons() & Qt::LeftButton) keys |= keyStateLeftButton;
-    if (e->modifiers() & Qt::ShiftModifier) keys |= keyStateShift;
-    if (e->modifiers() & Qt::ControlModifier) keys |= keyStateControl;
+    return w;
+}
+
+// The message of a press or release of a button other than the left, or 0.
+unsigned otherButtonMessage(Qt::MouseButton button, bool press) {
+    if (button == Qt::RightButton) return press ? messageRightButtonDown : messageRightButtonUp;
+    if (button == Qt::MiddleButton) return press ? messageMiddleButtonDown : messageMiddleButtonUp;
+    return 0;
+}
+
+void translatePointer(PlatformWindow* w, QMouseEvent* e, QEvent::Type type) {
+    QPoint local = e->position().toPoint();
+    PlatformWindow* target = pointerTarget(w, &local);
+    const unsigned keys = keyState(e->buttons(), e->modifiers());
     unsigned message = messageMouseMove;
-    switch (type) {
-    case QEvent::MouseButtonPress: message = messageLeftButtonDown; break;
-    case QEvent::MouseButtonRelease: message = messageLeftButtonUp; break;
-    case QEvent::MouseButtonDblClick:
-        message = (target->classStyle & classStyleDoubleClicks) ? messageLeftButtonDoubleClick
-                                                                : messageLeftButtonDown;
-        break;
-    default: break;
+    if (type != QEvent::MouseMove && e->button() != Qt::LeftButton) {
+        message = otherButtonMessage(e->button(), type != QEvent::MouseButtonRelease);
+        if (message == 0) return;
+    } else {
+        switch (type) {
+        case QEvent::MouseButtonPress: message = messageLeftButtonDown; break;
+        case QEvent::MouseButtonRelease: message = messageLeftButtonUp; break;
+        case QEvent::MouseButtonDblClick:
+            message = (target->classStyle & classStyleDoubleClicks) ? messageLeftButtonDoubleClick
+                                                                    : messageLeftButtonDown;
+            break;
+        default: break;
+        }
     }
     postInput(target, message, static_cast<PlatformWord>(keys),
+              platformPackPoint(local.x(), local.y()));
+}
+
+void translateWheel(PlatformWindow* w, QWheelEvent* e) {
+    int turn = e->angleDelta().y();
+    if (turn == 0) return;
+    if (turn > 32767) turn = 32767;
+    if (turn < -32768) turn = -32768;
+    QPoint local = e->position().toPoint();
+    PlatformWindow* target = pointerTarget(w, &local);
+    const unsigned keys = keyState(e->buttons(), e->modifiers());
+    const std::uint32_t first =
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(turn)) << 16) | (keys & 0xFFFFu);
+    postInput(target, messageMouseWheel, static_cast<PlatformWord>(first),
               platformPackPoint(local.x(), local.y()));
 }
 
@@ -136,6 +177,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override { pointer(e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { pointer(e); }
     void mouseMoveEvent(QMouseEvent* e) override { pointer(e); }
+    void wheelEvent(QWheelEvent* e) override {
+        if (PlatformWindow* w = owner()) translateWheel(w, e);
+        e->accept();
+    }
     void focusInEvent(QFocusEvent*) override {
         PlatformWindow* w = owner();
         if (w == nullptr) return;

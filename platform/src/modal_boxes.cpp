@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "internal.h"
+#include "platform/system.h"
 
 using namespace platform;
 
@@ -146,8 +147,16 @@ PLATFORM_API int fileDialogOpen(PlatformOpenFile* request) {
     }
     const QString initial = toQString(request->initialDirectory);
     const QString given = QString::fromUtf16(request->file);
-    if (!initial.isEmpty()) dialog.setDirectory(initial);
-    else if (!given.isEmpty()) dialog.setDirectory(QFileInfo(given).absolutePath());
+    if (!initial.isEmpty()) {
+        dialog.setDirectory(initial);
+    } else if (!given.isEmpty()) {
+        dialog.setDirectory(QFileInfo(given).absolutePath());
+    } else {
+        // Asked for no folder: the user's documents, not the folder the program started in.
+        char16_t documents[1024] = {};
+        if (systemDocumentsFolder(documents, 1024) > 0 && QDir(toQString(documents)).exists())
+            dialog.setDirectory(toQString(documents));
+    }
     if (!given.isEmpty()) dialog.selectFile(QFileInfo(given).fileName());
     int accepted = 0;
     {

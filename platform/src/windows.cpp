@@ -1,4 +1,6 @@
 // Window classes, window lifetimes, geometry, painting and invalidation.
+#include <algorithm>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,6 +12,9 @@ namespace platform {
 namespace {
 
 constexpr int okStripHeight = 24;
+// A top-level window that asks for no size gets this much of a larger screen.
+constexpr int defaultWidth = 1024;
+constexpr int defaultHeight = 768;
 
 void unbind(QWidget* widget) {
     if (widget == nullptr) return;
@@ -202,11 +207,13 @@ PLATFORM_API PlatformWindow* windowCreate(const char16_t* className, const char1
         QWidget* owner = parent != nullptr ? parent->frame : nullptr;
         w->frame = makeFrameWidget(owner, w);
         w->client = makeClientWidget(w->frame, w);
+        // A desktop window of its own size, centred on the screen where it is larger; on a
+        // small screen it takes the whole of it.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        geometry =
-            QRect(x == windowDefault ? screen.left() : x, y == windowDefault ? screen.top() : y,
-                  width == windowDefault ? screen.width() : width,
-                  height == windowDefault ? screen.height() : height);
+        const int w = width == windowDefault ? std::min(defaultWidth, screen.width()) : width;
+        const int h = height == windowDefault ? std::min(defaultHeight, screen.height()) : height;
+        geometry = QRect(x == windowDefault ? screen.left() + (screen.width() - w) / 2 : x,
+                         y == windowDefault ? screen.top() + (screen.height() - h) / 2 : y, w, h);
     }
     w->frame->setWindowTitle(toQString(title));
     w->frame->setGeometry(geometry);
@@ -324,6 +331,28 @@ PLATFORM_API int windowGetRect(PlatformWindow* window, PlatformRect* rect) {
     // rectangle read and put back stays where it was.
     const QPoint origin = f->isWindow() ? f->geometry().topLeft() : f->mapToGlobal(QPoint(0, 0));
     *rect = fromQRect(QRect(origin, f->size()));
+    return 1;
+}
+
+PLATFORM_API int windowGetPlacement(PlatformWindow* window, PlatformRect* normal, int* maximised) {
+    if (!isLive(window) || normal == nullptr || maximised == nullptr || window->frame == nullptr ||
+        !window->frame->isWindow())
+        return 0;
+    QWidget* f = window->frame;
+    const bool isMaximised = f->isMaximized();
+    QRect r = window->fullScreen ? window->restoreGeometry : f->geometry();
+    if (isMaximised && f->normalGeometry().isValid()) r = f->normalGeometry();
+    *normal = fromQRect(r);
+    *maximised = isMaximised ? 1 : 0;
+    return 1;
+}
+
+PLATFORM_API int windowSetMaximised(PlatformWindow* window, int on) {
+    if (!onUiThread() || !isLive(window) || window->frame == nullptr || !window->frame->isWindow())
+        return 0;
+    if (on != 0) window->frame->showMaximized();
+    else window->frame->showNormal();
+    layoutFrame(window);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // Key messages as the events the components act on.
 #include <gtest/gtest.h>
 
+#include "placement_text.h"
 #include "shell.h"
 
 namespace {
@@ -64,7 +65,71 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"enter", messageKeyUp, keyReturn, releaseBits | 1, false, 0, 0},
         KeyCase{"highBitsOfTheKeyWordIgnored", messageKeyDown, 0x10000 | keyUp, 1, true,
                 eventScrollUp, 0},
-        KeyCase{"otherMessage", messageMouseMove, keyUp, 0, false, 0, 0}),
+        KeyCase{"otherMessage", messageMouseMove, keyUp, 0, false, 0, 0},
+        // The desktop's keys act on the press and its repeats; in is the smaller scale.
+        KeyCase{"plusDown", messageKeyDown, keyPlusEquals, 1, true, eventScaleStepDown100, 0},
+        KeyCase{"plusRepeated", messageKeyDown, keyPlusEquals, keyFlagPreviousDown | 1, true,
+                eventScaleStepDown100, 0},
+        KeyCase{"plusReleased", messageKeyUp, keyPlusEquals, releaseBits | 1, false, 0, 0},
+        KeyCase{"minusDown", messageKeyDown, keyMinus, 1, true, eventScaleStepUp100, 0},
+        KeyCase{"pageUpDown", messageKeyDown, keyPageUp, 1, true, eventScaleStepDown, 0},
+        KeyCase{"pageDownDown", messageKeyDown, keyPageDown, 1, true, eventScaleStepUp, 0},
+        KeyCase{"pageDownReleased", messageKeyUp, keyPageDown, releaseBits | 1, false, 0, 0},
+        KeyCase{"homeDown", messageKeyDown, keyHome, 1, true, eventShowAllMaps, 0},
+        KeyCase{"equalsCharacter", messageChar, '=', 1, false, 0, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.label); });
+
+} // namespace
+
+namespace {
+
+struct PlacementCase {
+    const char* label;
+    const char* text;
+    int item;
+    bool seen;
+    int value;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.label; }
+
+class PlacementText : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementText, ReadsWholeNumbersWithinTheirRange) {
+    const PlacementCase& c = GetParam();
+    const orvik::PlacementValues read = orvik::readPlacementText(c.text);
+    EXPECT_EQ(read.seen[c.item], c.seen);
+    if (c.seen) {
+        EXPECT_EQ(read.value[c.item], c.value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlacementText,
+    ::testing::Values(
+        PlacementCase{"width", "windowWidth=900\n", orvik::placementWidth, true, 900},
+        PlacementCase{"carriageReturn", "windowTop=-40\r\n", orvik::placementTop, true, -40},
+        PlacementCase{"tooNarrow", "windowWidth=199\n", orvik::placementWidth, false, 0},
+        PlacementCase{"trailingText", "windowHeight=600px\n", orvik::placementHeight, false, 0},
+        PlacementCase{"overflow", "windowLeft=99999999999\n", orvik::placementLeft, false, 0},
+        PlacementCase{"maximisedTwo", "windowMaximised=2\n", orvik::placementMaximised, false, 0},
+        PlacementCase{"listNarrowest", "mapsListWidth=80", orvik::placementListWidth, true, 80},
+        PlacementCase{"unknownLineSkipped", "other=1\nwindowLeft=5\n", orvik::placementLeft, true,
+                      5}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) {
+        return std::string(info.param.label);
+    });
+
+TEST(PlacementText, WrittenValuesReadBack) {
+    orvik::PlacementValues values;
+    const int given[] = {-3, 25, 1024, 700, 1, 240};
+    for (int i = 0; i < orvik::placementItemCount; ++i) values.value[i] = given[i];
+    const orvik::PlacementValues back =
+        orvik::readPlacementText(orvik::placementText(values).c_str());
+    for (int i = 0; i < orvik::placementItemCount; ++i) {
+        EXPECT_TRUE(back.seen[i]) << i;
+        EXPECT_EQ(back.value[i], given[i]) << i;
+    }
+}
 
 } // namespace

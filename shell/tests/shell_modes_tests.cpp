@@ -194,9 +194,46 @@ TEST_F(Shell, APictureWhoseNameHoldsAQuoteIsCalibratedByItsEscapedSource) {
     EXPECT_EQ(shell().mode, Mode::map);
 }
 
-TEST_F(Shell, APictureThatFailsToLoadIsReportedAndTheMapModeReturns) {
-    const std::string broken = running().documents + "/broken.jpg";
-    std::ofstream(broken) << "not a picture";
+// A 24-bit BMP header and rows for a picture of the size, every pixel grey.
+std::string bmpOfSize(int width, int height) {
+    const int row = (width * 3 + 3) / 4 * 4;
+    const std::uint32_t fileSize = 54 + static_cast<std::uint32_t>(row) * height;
+    std::string out(fileSize, '\x40');
+    const auto put32 = [&](size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, fileSize);
+    put32(6, 0);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    put32(26, 1 | (24u << 16));
+    put32(30, 0);
+    put32(34, static_cast<std::uint32_t>(row) * height);
+    put32(38, 2835);
+    put32(42, 2835);
+    put32(46, 0);
+    put32(50, 0);
+    return out;
+}
+
+struct LoadFailureCase {
+    const char* label;
+    const char* file;
+    std::string content;
+    const char16_t* message;
+};
+
+void PrintTo(const LoadFailureCase& c, std::ostream* out) { *out << c.label; }
+
+class ShellLoadFailure : public Shell, public ::testing::WithParamInterface<LoadFailureCase> {};
+
+TEST_P(ShellLoadFailure, IsReportedWithItsCauseAndTheMapModeReturns) {
+    const std::string broken = running().documents + "/" + GetParam().file;
+    std::ofstream(broken, std::ios::binary) << GetParam().content;
     DialogAnswer::path = toWide(broken);
     MessageBoxes::texts.clear();
     hookFileDialog(DialogAnswer::answer, nullptr);
@@ -206,7 +243,7 @@ TEST_F(Shell, APictureThatFailsToLoadIsReportedAndTheMapModeReturns) {
     hookMessageBox(nullptr, nullptr);
     EXPECT_EQ(shell().mode, Mode::map);
     ASSERT_EQ(MessageBoxes::texts.size(), 1u);
-    EXPECT_EQ(MessageBoxes::texts[0], u"Failed to load map (memory too low?)");
+    EXPECT_EQ(MessageBoxes::texts[0], GetParam().message);
 }
 
 // A chosen picture with a calibration beside it: the answer to "Keep" or "Calibrate".
@@ -270,6 +307,25 @@ TEST_F(ShellCalibrationFile, ARefusedFileIsNamedWithItsLineAndTheMapIsCalibrated
               std::u16string::npos);
     EXPECT_EQ(shell().mode, Mode::calibration);
 }
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ShellLoadFailure,
+    ::testing::Values(
+        LoadFailureCase{"text", "broken.jpg", "not a picture",
+                        u"Failed to load map: not a picture Orvik can read."},
+        // A JPEG start and a frame header, then nothing: the end-of-image marker never comes.
+        LoadFailureCase{"cutJpeg", "cut.jpg",
+                        std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01"
+                                    "\x00\x01\x00\x00",
+                                    20),
+                        u"Failed to load map: the file is damaged or cut short."},
+        LoadFailureCase{"cutBmp", "cut.bmp", bmpOfSize(64, 64).substr(0, 3000),
+                        u"Failed to load map: the file is damaged or cut short."},
+        LoadFailureCase{"wide", "wide.bmp", bmpOfSize(10001, 1),
+                        u"Failed to load map: too large: 10001 x 1 (the limit is 10000 px a "
+                        u"side)."}),
+    [](const ::testing::TestParamInfo<LoadFailureCase>& info) {
+        return std::string(info.param.label);
+    });
 
 TEST_F(Shell, CalibrateFromTheListFiltersByIdAndJumpsToTheMap) {
     const ItemCommandRecord command{7, commandListCalibrate, {}, 0, 0};

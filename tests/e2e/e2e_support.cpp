@@ -117,7 +117,7 @@ Home::~Home() {
     if (!root_.empty()) fs::remove_all(root_, ignored);
 }
 
-Display::Display(int width, int height) {
+Display::Display(int width, int height, Manager manager) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     // Runs in parallel may reach for the same number: a server that dies at once makes way.
     for (int number = 140 + static_cast<int>(getpid() % 400), attempt = 0; attempt < 20;
@@ -149,6 +149,7 @@ Display::Display(int width, int height) {
         });
         if (answered && server_ > 0) {
             name_ = display;
+            if (manager == Manager::openbox) startManager();
             return;
         }
         if (server_ > 0) {
@@ -159,7 +160,62 @@ Display::Display(int width, int height) {
     }
 }
 
+// The manager is up once it has announced itself on the root window.
+bool Display::startManager() {
+    manager_ = fork();
+    if (manager_ == 0) {
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        setenv("DISPLAY", name_.c_str(), 1);
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (manager_ < 0) return false;
+    const bool up = waitUntil([&] {
+        if (waitpid(manager_, nullptr, WNOHANG) == manager_) {
+            manager_ = -1;
+            return true;
+        }
+        return capture("DISPLAY=" + name_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+                   .find("window id") != std::string::npos;
+    });
+    return up && manager_ > 0;
+}
+
+bool Display::windowGeometry(const std::string& title, int* x, int* y, int* width, int* height) {
+    const std::string id = xdotool("search --onlyvisible --name " + quoted(title));
+    const std::string first = id.substr(0, id.find('\n'));
+    if (first.empty()) return false;
+    // "Position: X,Y (screen: 0)" and "Geometry: WxH"
+    const std::string text = xdotool("getwindowgeometry " + first);
+    return std::sscanf(text.c_str() + text.find("Position:"), "Position: %d,%d", x, y) == 2 &&
+           std::sscanf(text.c_str() + text.find("Geometry:"), "Geometry: %dx%d", width, height) ==
+               2;
+}
+
+void Display::wheel(int x, int y, int notches) {
+    movePointer(x, y);
+    const int button = notches > 0 ? 4 : 5;
+    for (int n = notches > 0 ? notches : -notches; n > 0; --n)
+        xdotool("click " + std::to_string(button));
+}
+
+bool Display::drag(int button, int x0, int y0, int x1, int y1) {
+    if (!movePointer(x0, y0)) return false;
+    xdotool("mousedown " + std::to_string(button));
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+        movePointer(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    xdotool("mouseup " + std::to_string(button));
+    return true;
+}
+
 Display::~Display() {
+    if (manager_ > 0) {
+        kill(manager_, SIGTERM);
+        waitpid(manager_, nullptr, 0);
+    }
     if (server_ > 0) {
         kill(server_, SIGTERM);
         waitpid(server_, nullptr, 0);
@@ -282,9 +338,11 @@ Picture Display::screenshot(const std::string& savedAs) {
 }
 
 Process::Process(const std::string& program, const std::vector<std::string>& arguments,
-                 const Home& home, const Display* display) {
+                 const Home& home, const Display* display,
+                 const std::vector<std::pair<std::string, std::string>>& environment) {
     pid_ = fork();
     if (pid_ != 0) return;
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     setenv("HOME", home.root().c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", home.documents().c_str(), 1);
     setenv("XDG_CONFIG_HOME", home.config().c_str(), 1);

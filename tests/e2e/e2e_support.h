@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -57,11 +58,23 @@ private:
 };
 
 // A virtual display of its own; the display name is empty when Xvfb could not be started.
+// With a window manager, openbox runs on it and frames the windows as on a desktop.
 class Display {
 public:
-    Display(int width = 640, int height = 480);
+    enum class Manager { none, openbox };
+    Display(int width = 640, int height = 480, Manager manager = Manager::none);
     ~Display();
     const std::string& name() const { return name_; }
+    // False when a window manager was asked for and did not come up.
+    bool managed() const { return manager_ > 0; }
+    // The geometry xdotool reports for the top-level window titled so (its client area, the
+    // frame left out); false when there is none.
+    bool windowGeometry(const std::string& title, int* x, int* y, int* width, int* height);
+    // Moves the pointer there and turns the wheel by whole notches (positive away from the
+    // user, zooming in).
+    void wheel(int x, int y, int notches);
+    // Presses the button at the first point, moves to the second in steps and releases there.
+    bool drag(int button, int x0, int y0, int x1, int y1);
     // Waits (bounded, to keep a broken run from hanging) until a window titled so exists.
     bool waitForWindow(const std::string& title);
     // Waits the same way until no visible window is titled so.
@@ -84,8 +97,10 @@ public:
     std::string xdotool(const std::string& arguments);
 
 private:
+    bool startManager();
     std::string name_;
     pid_t server_ = -1;
+    pid_t manager_ = -1;
 };
 
 // One orvik (or other program) process.
@@ -93,7 +108,8 @@ class Process {
 public:
     // QT_QPA_PLATFORM=offscreen when display is null.
     Process(const std::string& program, const std::vector<std::string>& arguments, const Home& home,
-            const Display* display);
+            const Display* display,
+            const std::vector<std::pair<std::string, std::string>>& environment = {});
     ~Process();
     pid_t pid() const { return pid_; }
     // Waits until the process ended, within a bound that only keeps a broken run from hanging;

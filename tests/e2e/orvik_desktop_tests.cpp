@@ -98,8 +98,10 @@ int darkPixels(const Picture& p, int x0, int y0, int x1, int y1) {
     return count;
 }
 
-// The first row of the list of maps, below its "Maps" title.
-int listRowInk(const Picture& p) { return darkPixels(p, 582, 24, 636, 44); }
+// The first row of the list of maps, below its "Maps" title: the list is 200 pixels wide at
+// the window's right edge.
+constexpr int listLeft = screenWidth - 200;
+int listRowInk(const Picture& p) { return darkPixels(p, listLeft + 2, 24, screenWidth - 4, 44); }
 
 TEST_F(Desktop, FirstStartThroughGetMapAndCalibrationToASavedAndRestoredView) {
     const std::string picture =
@@ -246,7 +248,7 @@ TEST_F(Desktop, InstallStartsOrvikFromTheLaunchersFolder) {
 }
 
 // The list's "Maps" title, hidden in full screen.
-int listTitleInk(const Picture& p) { return darkPixels(p, 582, 2, 636, 20); }
+int listTitleInk(const Picture& p) { return darkPixels(p, listLeft + 2, 2, screenWidth - 4, 20); }
 
 // Help stays open while the mode changes; at exit its viewer must go before the window system
 // does, or the program crashes after it saved the profile.

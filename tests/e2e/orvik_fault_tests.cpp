@@ -49,7 +49,8 @@ const std::vector<std::string> programs = {"orvik",       "Nimbra.so", "Felmar.s
 
 const std::string restoreFailed =
     "Can't restore settings. Profile (orvik.txt) corrupt, map(s) not present or memory too low.";
-const std::string loadFailed = "Failed to load map (memory too low?)";
+const char* const notAPictureMessage = "Failed to load map: not a picture Orvik can read.";
+const char* const damagedMessage = "Failed to load map: the file is damaged or cut short.";
 
 std::string orvik() { return e2e::programDirectory() + "/orvik"; }
 
@@ -372,6 +373,7 @@ struct BadPicture {
     const char* label;
     const char* fileName;
     std::string (*make)(const Home&);
+    const char* message; // each cause its own
 };
 
 void PrintTo(const BadPicture& c, std::ostream* out) { *out << c.label; }
@@ -385,7 +387,7 @@ TEST_P(FaultBadPicture, GetsTheLoadMessageAndAddsNoMap) {
     e2e::writeFile(home.profile(), original);
     const std::string picture = home.documents() + "/" + c.fileName;
     e2e::writeFile(picture, c.make(home));
-    const e2e::Picture expected = referenceBox(loadFailed);
+    const e2e::Picture expected = referenceBox(c.message);
     ASSERT_FALSE(expected.empty()) << "the platform showed no box of its own";
 
     Process program(orvik(), {}, home, display.get());
@@ -411,14 +413,15 @@ std::string emptyFile(const Home&) { return std::string(); }
 std::string tooWide(const Home& home) { return jpeg(home, 10001, 10); }
 std::string textFile(const Home&) { return "These are not the pixels you are looking for.\n"; }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FaultBadPicture,
-                         ::testing::Values(BadPicture{"truncatedJpeg", "cut.jpg", truncatedJpeg},
-                                           BadPicture{"zeroBytes", "empty.jpg", emptyFile},
-                                           BadPicture{"tenThousandAndOneWide", "wide.jpg", tooWide},
-                                           BadPicture{"textNamedJpg", "notes.jpg", textFile}),
-                         [](const ::testing::TestParamInfo<BadPicture>& info) {
-                             return std::string(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FaultBadPicture,
+    ::testing::Values(BadPicture{"truncatedJpeg", "cut.jpg", truncatedJpeg, damagedMessage},
+                      BadPicture{"zeroBytes", "empty.jpg", emptyFile, notAPictureMessage},
+                      BadPicture{"tenThousandAndOneWide", "wide.jpg", tooWide,
+                                 "Failed to load map: too large: 10001 x 10 "
+                                 "(the limit is 10000 px a side)."},
+                      BadPicture{"textNamedJpg", "notes.jpg", textFile, notAPictureMessage}),
+    [](const ::testing::TestParamInfo<BadPicture>& info) { return std::string(info.param.label); });
 
 // The same way in with whole pictures, up to the widest allowed, adds them: the refusals
 // above are the pictures' own doing.

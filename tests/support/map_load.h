@@ -23,7 +23,7 @@ inline constexpr KalmoWord unansweredLoad = 12345;
 inline MapLoad requestMapLoad(orvik_standin::StandIn& standIn, const std::string& url,
                               std::int32_t wait) {
     KalmoSyncSignal* signal = createSyncSignal(0, 0);
-    LoadMapRequest request{"map", url.c_str(), signal, unansweredLoad};
+    LoadMapRequest request{"map", url.c_str(), signal, unansweredLoad, 0, 0, 0};
     standIn.distribute(eventLoadMap, reinterpret_cast<KalmoWord>(&request));
     const bool answered = receiveSyncSignal(wait, signal) == 0;
     deleteSyncSignal(signal);

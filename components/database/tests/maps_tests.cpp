@@ -145,7 +145,7 @@ TEST_F(DatabaseTest, AKindOtherThanMapOrAPictureThatDoesNotDecodeIsRefused) {
     TestUser& user = addUser();
     picture("a.bmp", 2, 2);
     KalmoSyncSignal* signal = createSyncSignal(0, 0);
-    LoadMapRequest request{"track", fileUrl("a.bmp").c_str(), signal, 1};
+    LoadMapRequest request{"track", fileUrl("a.bmp").c_str(), signal, 1, 0, 0, 0};
     standIn->distribute(eventLoadMap, reinterpret_cast<KalmoWord>(&request));
     EXPECT_EQ(request.result, -8);
     EXPECT_EQ(receiveSyncSignal(0, signal), 0);
@@ -158,7 +158,7 @@ TEST_F(DatabaseTest, AKindOtherThanMapOrAPictureThatDoesNotDecodeIsRefused) {
     EXPECT_EQ(loadMap("file:" + broken), -2);
     EXPECT_EQ(user.open("database:/map").count, 0);
     // Events of other codes are not the Database's business.
-    LoadMapRequest untouched{"map", fileUrl("a.bmp").c_str(), nullptr, 5};
+    LoadMapRequest untouched{"map", fileUrl("a.bmp").c_str(), nullptr, 5, 0, 0, 0};
     standIn->distribute(eventJumpToMap, reinterpret_cast<KalmoWord>(&untouched));
     EXPECT_EQ(untouched.result, 5);
 }

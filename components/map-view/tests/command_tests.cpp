@@ -10,6 +10,10 @@
 namespace tavlo_test {
 namespace {
 
+int chooseCommandForTest(void* user, PlatformMenu*, unsigned, int, int) {
+    return *static_cast<int*>(user);
+}
+
 class MapViewCommands : public ViewFixture {
 protected:
     // The world point under the view's centre pixel.
@@ -25,6 +29,7 @@ struct StepEventCase {
     KalmoWord code;
     int from;
     int to;
+    KalmoWord payload = 0;
 };
 
 class MapViewScaleEvents : public MapViewCommands,
@@ -37,7 +42,7 @@ TEST_P(MapViewScaleEvents, stepKeepsTheCentreAndIsAnnounced) {
     std::int64_t wx = 0, wy = 0;
     centreWorld(&wx, &wy);
     standIn.clearRecords();
-    send(c.code, 0);
+    send(c.code, c.payload);
     EXPECT_EQ(scale(), c.to);
     ASSERT_EQ(announced(), std::vector<KalmoWord>{c.to});
     std::int64_t nx = 0, ny = 0;
@@ -54,7 +59,87 @@ INSTANTIATE_TEST_SUITE_P(Table, MapViewScaleEvents,
                                            StepEventCase{eventScaleStepUp100, 25000, 26000},
                                            StepEventCase{eventScaleStepDown100, 9000, 8900},
                                            StepEventCase{eventScaleStepDown, 1000, 1000},
-                                           StepEventCase{eventScaleStepUp, 800000000, 800000000}));
+                                           StepEventCase{eventScaleStepUp, 800000000, 800000000},
+                                           StepEventCase{eventScaleStepDown100, 1000, 1000}));
+
+class MapViewPointer : public MapViewCommands {
+protected:
+    void gesture(int kind, int x, int y, KalmoWord amount = 0) {
+        orvik::PointerGestureRecord record{};
+        geometryInitObject(&record.point, geometryKindPoint, geometryTypeScreen);
+        record.x = x;
+        record.y = y;
+        record.gesture = kind;
+        record.amount = amount;
+        send(eventPointerGesture, reinterpret_cast<KalmoWord>(&record));
+    }
+    void worldAt(int x, int y, std::int64_t* wx, std::int64_t* wy) {
+        tavlo::ViewLock lock(*state());
+        tavlo::worldOfDisplay(state()->frame, x, y, wx, wy);
+    }
+};
+
+struct WheelCase {
+    int from;
+    KalmoWord notches;
+    int to;
+};
+
+class MapViewWheel : public MapViewPointer, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(MapViewWheel, stepsFinelyAboutThePointer) {
+    const WheelCase& c = GetParam();
+    send(eventScaleAnnounced, c.from);
+    std::int64_t wx = 0, wy = 0;
+    worldAt(37, 201, &wx, &wy);
+    gesture(orvik::gestureWheel, 37, 201, c.notches);
+    EXPECT_EQ(scale(), c.to);
+    std::int64_t nx = 0, ny = 0;
+    worldAt(37, 201, &nx, &ny);
+    const std::int64_t zoom = static_cast<std::int64_t>(c.to) * D;
+    EXPECT_LE(std::llabs(nx - wx), zoom) << "within a pixel";
+    EXPECT_LE(std::llabs(ny - wy), zoom) << "within a pixel";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MapViewWheel,
+                         ::testing::Values(WheelCase{25000, 1, 24000}, WheelCase{25000, 3, 22000},
+                                           WheelCase{25000, -1, 26000}, WheelCase{10000, 2, 8900},
+                                           WheelCase{1100, 5, 1000}, // stops at the limit
+                                           WheelCase{800000000, -1, 800000000}));
+
+TEST_F(MapViewPointer, wheelNeedsTheZoomPermission) {
+    send(eventScaleAnnounced, 25000);
+    put("tavloAllowedActions", orvik::allowScrolling);
+    gesture(orvik::gestureWheel, 10, 10, 1);
+    EXPECT_EQ(scale(), 25000);
+}
+
+TEST_F(MapViewPointer, panFollowsThePointer) {
+    std::int64_t wx = 0, wy = 0;
+    worldAt(100, 100, &wx, &wy);
+    const std::int64_t x0 = originX(), y0 = originY();
+    gesture(orvik::gesturePanBegin, 100, 100);
+    gesture(orvik::gesturePanMove, 120, 95);
+    gesture(orvik::gesturePanMove, 170, 80);
+    gesture(orvik::gesturePanEnd, 171, 81);
+    EXPECT_EQ(originX(), x0 - 71);
+    EXPECT_EQ(originY(), y0 + 19);
+    std::int64_t nx = 0, ny = 0;
+    worldAt(171, 81, &nx, &ny);
+    EXPECT_EQ(nx, wx) << "the grabbed point stays under the pointer";
+    EXPECT_EQ(ny, wy);
+    gesture(orvik::gesturePanMove, 10, 10);
+    EXPECT_EQ(originX(), x0 - 71) << "no move after the pan ended";
+}
+
+TEST_F(MapViewPointer, menuGestureOpensThePopupAtThePoint) {
+    int chosen = 102; // "Full Screen"
+    hookMenu(&chooseCommandForTest, &chosen);
+    standIn.clearRecords();
+    gesture(orvik::gestureMenu, 200, 150);
+    hookMenu(nullptr, nullptr);
+    EXPECT_EQ(standIn.eventsWithCode(eventFullScreenToggle).size(), 1u);
+}
 
 TEST_F(MapViewCommands, refusedStepKeepsZoomAndOriginAndStillAnnounces) {
     put("tavloScaleMax", 500000);

@@ -48,4 +48,28 @@ INSTANTIATE_TEST_SUITE_P(
                                 u"W179\u00B059'\r\n S05\u00B000'"},
                       LabelCase{0, 0, u" 000\u00B000'\r\n  00\u00B000'"}));
 
+struct FineLabelCase {
+    std::int64_t x, y;
+    const char16_t* text;
+};
+
+constexpr std::int64_t milliMinute = degree / 60000;
+
+class MapViewFineCoordinateLabel : public ::testing::TestWithParam<FineLabelCase> {};
+
+TEST_P(MapViewFineCoordinateLabel, showsThousandthsOfAMinute) {
+    EXPECT_EQ(tavlo::coordinateLabel(GetParam().x, GetParam().y, true), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MapViewFineCoordinateLabel,
+    ::testing::Values(
+        // Half a thousandth of a minute more than shown: truncated, not rounded.
+        FineLabelCase{8 * degree + milliMinute * 30123 + milliMinute / 2,
+                      47 * degree + milliMinute * 15000 + milliMinute / 2,
+                      u"E008\u00B030.123'\r\n S47\u00B015.000'"},
+        FineLabelCase{-(179 * degree + milliMinute * 59999 + milliMinute / 2), -(90 * degree),
+                      u"W179\u00B059.999'\r\n N90\u00B000.000'"},
+        FineLabelCase{0, 0, u" 000\u00B000.000'\r\n  00\u00B000.000'"}));
+
 } // namespace

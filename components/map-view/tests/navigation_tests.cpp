@@ -55,6 +55,19 @@ TEST(MapViewZoom, keepsTheWorldPointUnderTheCentre) {
     EXPECT_LT(std::llabs(worldUnderCentreY(f) - wy), f.zoom);
 }
 
+TEST(MapViewZoom, keepsTheWorldPointUnderAGivenPixel) {
+    const ScaleLimits limits{D, 1000, 800000000};
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{13, 577}, std::pair{799, 1}}) {
+        ViewFrame f{123456, -65432, 200000 * D};
+        std::int64_t wx = 0, wy = 0, after = 0, afterY = 0;
+        ASSERT_TRUE(worldOfDisplay(f, x, y, &wx, &wy));
+        ASSERT_TRUE(setZoomKeepingPoint(f, 90000 * D, limits, x, y));
+        ASSERT_TRUE(worldOfDisplay(f, x, y, &after, &afterY));
+        EXPECT_LE(std::llabs(after - wx), f.zoom) << x << "," << y;
+        EXPECT_LE(std::llabs(afterY - wy), f.zoom) << x << "," << y;
+    }
+}
+
 struct RefusedCase {
     std::int64_t scale;
     std::int64_t min;
@@ -113,6 +126,40 @@ TEST(MapViewMove, wrapsLongitudeAndStopsLatitude) {
     moveBy(f, 10, -20);
     EXPECT_EQ(f.originX, 17);
     EXPECT_EQ(f.originY, -11);
+}
+
+struct WrappedCase {
+    std::int64_t originX, originY; // pixels at a zoom of one degree per pixel
+    double longitude, latitude;    // world degrees (south positive) under pixel (0, 0)
+};
+
+class MapViewWrappedWorld : public ::testing::TestWithParam<WrappedCase> {};
+
+TEST_P(MapViewWrappedWorld, bringsLongitudeIntoOneTurnAndStopsLatitude) {
+    const WrappedCase& c = GetParam();
+    const ViewFrame f{c.originX, c.originY, geometryWorldUnitsPerDegree};
+    std::int64_t wx = 0, wy = 0;
+    wrappedWorldOfDisplay(f, 0, 0, &wx, &wy);
+    EXPECT_EQ(wx, static_cast<std::int64_t>(c.longitude * geometryWorldUnitsPerDegree));
+    EXPECT_EQ(wy, static_cast<std::int64_t>(c.latitude * geometryWorldUnitsPerDegree));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MapViewWrappedWorld,
+    ::testing::Values(WrappedCase{-227, 0, 133, 0}, WrappedCase{227, 0, -133, 0},
+                      WrappedCase{180, 0, -180, 0}, WrappedCase{-180, 0, -180, 0},
+                      WrappedCase{179, -108, 179, -90}, WrappedCase{900, 108, -180, 90},
+                      WrappedCase{-725, 45, -5, 45}));
+
+TEST(MapViewWrap, periodIsTheMoveWrap) {
+    ViewFrame f{0, 0, 100000 * D};
+    const std::int64_t period = wrapPeriod(f);
+    ASSERT_GT(period, 0);
+    f.originX = geometryWorldLongitudeLimit / f.zoom - 1;
+    const std::int64_t before = f.originX;
+    moveBy(f, 2, 0);
+    EXPECT_EQ(f.originX, before + 2 - period);
+    EXPECT_EQ(wrapPeriod(ViewFrame{0, 0, 0}), 0);
 }
 
 TEST(MapViewZoomToRectangle, centresTheRectangleInTheView) {

@@ -1,4 +1,6 @@
 // Calibrated maps on the view: where they land, the largest scale, two maps, the avatar.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "view_fixture.h"
@@ -180,6 +182,99 @@ TEST_F(MapViewTwoMaps, mapOutsideTheDrawnAreaIsNeitherDrawnNorScaled) {
     drawAll();
     EXPECT_EQ(front->stretches, stretches);
     EXPECT_EQ(pixel(viewWidth / 2, viewHeight / 2), white);
+}
+
+// A red world map, its picture corners at the antimeridian and the poles.
+class MapViewWorldMap : public ViewFixture {
+protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        ASSERT_EQ(loadPicture(writeSolidBmp("world.bmp", 64, 32, Rgb{255, 0, 0})), 0);
+        ASSERT_TRUE(settle());
+        const std::vector<tavlo::MapEntry*> all = maps();
+        ASSERT_EQ(all.size(), 1u);
+        world = all[0];
+        put("tavloLAISpec", 0); // no avatar over the map
+        calibrate(world, 0, 0, lonUnits(-180), latUnits(90), 64, 32, lonUnits(180), latUnits(-90));
+        longPressChoosing(101, viewWidth / 2, viewHeight / 2); // Show All Maps
+        drawAll();
+    }
+    // The rows the map covers after Show All, every column red.
+    void expectMapAcrossTheView(const char* when) {
+        int redRows = 0;
+        for (int y = 0; y < viewHeight; y += 7) {
+            if (pixel(viewWidth / 2, y) != 0xFF0000u) continue;
+            ++redRows;
+            for (int x = 0; x < viewWidth; x += 3)
+                ASSERT_EQ(pixel(x, y), 0xFF0000u) << when << ": " << x << "," << y;
+        }
+        EXPECT_GT(redRows, viewHeight / 7 / 2) << when;
+    }
+    tavlo::MapEntry* world = nullptr;
+};
+
+TEST_F(MapViewWorldMap, showAllLeavesTheOriginWhereMovesKeepIt) {
+    const std::int64_t x = originX(), y = originY();
+    {
+        tavlo::ViewLock lock(*state());
+        tavlo::moveBy(state()->frame, 0, 0);
+    }
+    EXPECT_EQ(originX(), x);
+    EXPECT_EQ(originY(), y) << "a move after Show All would jump";
+}
+
+TEST_F(MapViewWorldMap, copiesEastAndWestKeepTheMapInSight) {
+    expectMapAcrossTheView("after Show All");
+    std::int64_t period = 0;
+    {
+        tavlo::ViewLock lock(*state());
+        period = tavlo::wrapPeriod(state()->frame);
+    }
+    ASSERT_GT(period, 0);
+    // Moves left across the antimeridian, and right across it, in steps the arrow keys make.
+    for (int step = 0; step < 40; ++step) {
+        {
+            tavlo::ViewLock lock(*state());
+            tavlo::moveBy(state()->frame, -10, 0);
+        }
+        drawAll();
+        expectMapAcrossTheView("moving west");
+    }
+    for (const std::int64_t shift : {period / 2, period / 3, period - 1}) {
+        {
+            tavlo::ViewLock lock(*state());
+            tavlo::moveBy(state()->frame, shift, 0);
+        }
+        drawAll();
+        expectMapAcrossTheView("moving east");
+    }
+}
+
+TEST_F(MapViewWorldMap, pointOnACopyNamesItsMap) {
+    std::int64_t period = 0;
+    {
+        tavlo::ViewLock lock(*state());
+        period = tavlo::wrapPeriod(state()->frame);
+        // The view's left edge sits on the antimeridian: its left half shows the copy.
+        state()->frame.originX = -period / 2 - viewWidth / 2;
+    }
+    drawAll();
+    ASSERT_EQ(pixel(viewWidth / 4, viewHeight / 2), 0xFF0000u);
+    tavlo::ViewLock lock(*state());
+    EXPECT_EQ(tavlo::mapUnderPoint(*state(), viewWidth / 4, viewHeight / 2, false), world);
+}
+
+TEST_F(ViewFixture, decorationTextsAreAtLeastNinePoints) {
+    // 9 points are 12 pixels at the 96 dpi these surfaces have; a line of text is taller.
+    PlatformDc* dc = state()->draw.surface;
+    for (PlatformFont* font : {state()->draw.labelFont, state()->draw.downwardFont}) {
+        ASSERT_NE(font, nullptr);
+        PlatformFont* previous = dcSelectFont(dc, font);
+        PlatformSize size{};
+        dcMeasureText(dc, u"N47\u00B015'", -1, &size);
+        dcSelectFont(dc, previous);
+        EXPECT_GE(std::min(size.width, size.height), 12);
+    }
 }
 
 TEST_F(ViewFixture, avatarIsCentredOnItsPosition) {

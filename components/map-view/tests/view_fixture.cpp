@@ -144,7 +144,7 @@ void ViewFixture::TearDown() {
 
 int ViewFixture::loadPicture(const std::string& path) {
     const std::string url = "file:" + path;
-    LoadMapRequest request{"map", url.c_str(), createSyncSignal(1, 0), -1};
+    LoadMapRequest request{"map", url.c_str(), createSyncSignal(1, 0), -1, 0, 0, 0};
     send(eventLoadMap, reinterpret_cast<KalmoWord>(&request));
     receiveSyncSignal(-1, request.signal);
     deleteSyncSignal(request.signal);

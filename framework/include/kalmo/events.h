@@ -40,7 +40,9 @@ enum EventCode : int {
     eventHelpRequest = 24,
     eventScaleStepUp100 = 25, // base 100
     eventScaleStepDown100 = 26,
-    eventExitRequest = 27, // the map mode exits on it; for senders outside this system
+    eventExitRequest = 27,    // the map mode exits on it; for senders outside this system
+    eventPointerGesture = 28, // payload: the address of a pointer gesture record
+    eventShowAllMaps = 30,
 };
 
 // An event: owned by the sender and valid only during the distribution. Some codes carry

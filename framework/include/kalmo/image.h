@@ -24,6 +24,26 @@ struct Image {
 // pixels).
 KALMO_API Image* produceImage(PlatformWindow* window, const char* path);
 
+// Why produceImageReporting gave no image.
+enum ImageFailureCause : int {
+    imageFailureNone = 0,
+    imageFailureNotAPicture = 1, // no format the decoder reads
+    imageFailureDamaged = 2,     // a known format, broken or cut short
+    imageFailureTooLarge = 3,    // wider or higher than 10000 pixels: width, height say how
+    imageFailureNoMemory = 4,
+    imageFailureUnreadable = 5, // the file could not be opened, or no decoder module
+};
+
+struct ImageFailure {
+    int cause; // ImageFailureCause
+    int width; // the picture's size where the decoder learnt it, else 0
+    int height;
+};
+
+// produceImage, and on failure the cause in *failure (when not null).
+KALMO_API Image* produceImageReporting(PlatformWindow* window, const char* path,
+                                       ImageFailure* failure);
+
 // Reads only the header of the picture file at path: a new image with the picture's size and
 // pixel rectangle but no bitmap yet, for a caller that decodes it later. Null when the file
 // cannot be opened, names no known format, has a broken or cut header, or is wider or higher

@@ -76,6 +76,17 @@ bool finish(Image* image) {
     return geometryConvert(&image->pictureRectangle.header, &pixels.header) == 1;
 }
 
+int causeOf(int status) {
+    switch (status) {
+    case imageDecodeOk: return imageFailureNone;
+    case imageDecodeUndecodable: return imageFailureNotAPicture;
+    case imageDecodeDamaged: return imageFailureDamaged;
+    case imageDecodeTooLarge: return imageFailureTooLarge;
+    case imageDecodeFailed: return imageFailureNoMemory;
+    default: return imageFailureUnreadable;
+    }
+}
+
 // An open picture file and the request that reads it through the decoder module.
 class FileRequest {
 public:
@@ -114,11 +125,20 @@ private:
 } // namespace
 
 KALMO_API Image* produceImage(PlatformWindow* window, const char* path) {
+    return produceImageReporting(window, path, nullptr);
+}
+
+KALMO_API Image* produceImageReporting(PlatformWindow* window, const char* path,
+                                       ImageFailure* failure) {
+    ImageFailure ignored{};
+    ImageFailure& why = failure != nullptr ? *failure : ignored;
+    why = ImageFailure{imageFailureUnreadable, 0, 0};
     if (path == nullptr) {
         return nullptr;
     }
     auto* image = static_cast<Image*>(std::calloc(1, sizeof(Image)));
     if (image == nullptr) {
+        why.cause = imageFailureNoMemory;
         return nullptr;
     }
     initialise(image);
@@ -144,7 +164,9 @@ KALMO_API Image* produceImage(PlatformWindow* window, const char* path) {
     if (dc != nullptr) {
         decoder->releaseDc(window, dc);
     }
+    why = ImageFailure{causeOf(status), request.pictureWidth, request.pictureHeight};
     if (status != imageDecodeOk || image->bitmap == nullptr || !finish(image)) {
+        if (why.cause == imageFailureNone) why.cause = imageFailureDamaged;
         if (image->bitmap != nullptr) {
             decoder->deleteBitmap(image->bitmap);
         }
@@ -210,9 +232,10 @@ KALMO_API PlatformBitmap* produceReducedBitmap(const char* path, int denominator
         return bitmap;
     }
     if (bitmap != nullptr) decoder->deleteBitmap(bitmap);
-    result = decoded == imageDecodeFailed    ? imageReducedNoMemory
-             : decoded == imageDecodeInvalid ? imageReducedTooLarge
-                                             : imageReducedDamaged;
+    result = decoded == imageDecodeFailed ? imageReducedNoMemory
+             : decoded == imageDecodeInvalid || decoded == imageDecodeTooLarge
+                 ? imageReducedTooLarge
+                 : imageReducedDamaged;
     return nullptr;
 }
 

@@ -47,7 +47,17 @@ struct BitmapTarget {
     int maxWidth;
     int maxHeight;
     int scalePercent = 100;
+    // Receives the picture's size once a decoder knows it; may be null.
+    PlatformSize* pictureSize = nullptr;
 };
+
+// Notes the picture's size in the target and answers whether the bitmap made of it at the
+// target's scale (width x height given as made) is within the target's bounds.
+inline bool notePictureSize(const BitmapTarget& target, int width, int height, int madeWidth,
+                            int madeHeight) {
+    if (target.pictureSize != nullptr) *target.pictureSize = PlatformSize{width, height};
+    return madeWidth <= target.maxWidth && madeHeight <= target.maxHeight;
+}
 
 // A decoder gives an ImageDecodeStatus and, on success, a new bitmap of the picture's size
 // at the target's scale.

@@ -51,10 +51,14 @@ extern "C" __attribute__((visibility("default"))) int DecompressImageIndirect(
             return imageDecodeUndecodable;
         }
         PlatformBitmap* bitmap = nullptr;
-        const int status = decodeData(
-            data,
-            BitmapTarget{request->dc, request->maxWidth, request->maxHeight, request->scalePercent},
-            &bitmap);
+        PlatformSize size{};
+        const int status =
+            decodeData(data,
+                       BitmapTarget{request->dc, request->maxWidth, request->maxHeight,
+                                    request->scalePercent, &size},
+                       &bitmap);
+        request->pictureWidth = size.width;
+        request->pictureHeight = size.height;
         if (status != imageDecodeOk) {
             return status;
         }

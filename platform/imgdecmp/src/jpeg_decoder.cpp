@@ -28,7 +28,7 @@ struct Decompressor {
 
 int decodeJpeg(const PictureData& data, const BitmapTarget& target, PlatformBitmap** bitmap) {
     if (!jpegDataComplete(data.data(), data.size()) || data.size() > ULONG_MAX) {
-        return imageDecodeUndecodable;
+        return imageDecodeDamaged;
     }
     Decompressor decompressor;
     if (decompressor.handle == nullptr) {
@@ -40,15 +40,15 @@ int decodeJpeg(const PictureData& data, const BitmapTarget& target, PlatformBitm
     int colourSpace = 0;
     if (tjDecompressHeader3(decompressor.handle, data.data(), data.size(), &width, &height,
                             &subsampling, &colourSpace) != 0) {
-        return imageDecodeUndecodable;
+        return imageDecodeDamaged;
     }
     if (width <= 0 || height <= 0) {
-        return imageDecodeUndecodable;
+        return imageDecodeDamaged;
     }
     const int madeWidth = imageReducedSide(width, target.scalePercent);
     const int madeHeight = imageReducedSide(height, target.scalePercent);
-    if (madeWidth > target.maxWidth || madeHeight > target.maxHeight) {
-        return imageDecodeInvalid;
+    if (!notePictureSize(target, width, height, madeWidth, madeHeight)) {
+        return imageDecodeTooLarge;
     }
     // TurboJPEG does not turn ink separations into screen colours; Qt's reader does.
     if (colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK) {
@@ -71,7 +71,7 @@ int decodeJpeg(const PictureData& data, const BitmapTarget& target, PlatformBitm
     }
     if (!decoded) {
         bitmapDelete(made);
-        return imageDecodeUndecodable;
+        return imageDecodeDamaged;
     }
     *bitmap = made;
     return imageDecodeOk;

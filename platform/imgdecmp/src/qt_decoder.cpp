@@ -78,7 +78,7 @@ int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarg
     if (name == nullptr || data.empty() ||
         (format == PictureFormat::bmp && !bmpDataComplete(data.data(), data.size())) ||
         (format == PictureFormat::gif && !gifDataComplete(data.data(), data.size()))) {
-        return imageDecodeUndecodable;
+        return name == nullptr ? imageDecodeUndecodable : imageDecodeDamaged;
     }
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
                                                static_cast<qsizetype>(data.size()));
@@ -91,7 +91,8 @@ int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarg
     const QSize full = reader.size();
     const QSize announced = full.isValid() ? reduced(full, target) : full;
     if (announced.isValid() && !fits(announced, target)) {
-        return imageDecodeInvalid;
+        notePictureSize(target, full.width(), full.height(), announced.width(), announced.height());
+        return imageDecodeTooLarge;
     }
     // The largest picture a request may ask for, at the widest format a reader produces
     // (8 bytes per pixel), in megabytes; beyond that a reader's own header is lying. A
@@ -125,7 +126,7 @@ int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarg
                          bytesPerRow, QImage::Format_RGB32);
         if (!reader.read(&decoded) || decoded.isNull()) {
             bitmapDelete(made);
-            return imageDecodeUndecodable;
+            return imageDecodeDamaged;
         }
         if (decoded.constBits() == reinterpret_cast<const uchar*>(pixels) &&
             decoded.size() == announced) {
@@ -135,10 +136,12 @@ int decodeWithQt(const PictureData& data, PictureFormat format, const BitmapTarg
         bitmapDelete(made);
         made = nullptr;
     } else if (!reader.read(&decoded) || decoded.isNull()) {
-        return imageDecodeUndecodable;
+        return imageDecodeDamaged;
     }
     if (!fits(decoded.size(), target)) {
-        return imageDecodeInvalid;
+        notePictureSize(target, decoded.width(), decoded.height(), decoded.width(),
+                        decoded.height());
+        return imageDecodeTooLarge;
     }
     made = createDecodeBitmap(target.dc, decoded.width(), decoded.height());
     if (made == nullptr) {

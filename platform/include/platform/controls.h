@@ -111,6 +111,8 @@ PLATFORM_API int listViewInsertColumn(PlatformWindow* list, int index, const cha
                                       int alignment, int width);
 PLATFORM_API int listViewDeleteColumn(PlatformWindow* list, int index);
 PLATFORM_API int listViewGetColumnCount(PlatformWindow* list);
+// Sets a column's width in pixels; 1, or 0 for no such column.
+PLATFORM_API int listViewSetColumnWidth(PlatformWindow* list, int index, int width);
 PLATFORM_API int listViewGetColumn(PlatformWindow* list, int index, char16_t* title, int capacity,
                                    int* alignment, int* width);
 // Inserts a row whose texts come through notifyListGetDisplayInfo; its index or -1.

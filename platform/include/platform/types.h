@@ -89,14 +89,23 @@ enum PlatformMessageId : unsigned {
     messageLeftButtonDown = 0x0201,
     messageLeftButtonUp = 0x0202,
     messageLeftButtonDoubleClick = 0x0203,
+    messageRightButtonDown = 0x0204, // the same words as the left button's
+    messageRightButtonUp = 0x0205,
+    messageMiddleButtonDown = 0x0207,
+    messageMiddleButtonUp = 0x0208,
+    // first: key state low, the wheel's turn high 16 bits (signed, 120 a notch, positive away
+    // from the user; fine wheels send parts of a notch); second: packed client position
+    messageMouseWheel = 0x020A,
     messageUser = 0x0400,
 };
 
 // Key state bits in the first word of pointer messages.
 enum PlatformKeyState : unsigned {
     keyStateLeftButton = 0x0001,
+    keyStateRightButton = 0x0002,
     keyStateShift = 0x0004,
     keyStateControl = 0x0008,
+    keyStateMiddleButton = 0x0010,
 };
 
 // Bits of the second word of key messages: repeat count in bits 0-15.
@@ -135,6 +144,8 @@ enum PlatformVirtualKey : unsigned {
     keyF9 = 0x78,
     keyF10 = 0x79,
     keyF12 = 0x7B,
+    keyPlusEquals = 0xBB, // the main keyboard's =/+ key
+    keyMinus = 0xBD,      // the main keyboard's -/_ key
     keyAppButton1 = 0xC1,
     keyAppButton2 = 0xC2,
 };

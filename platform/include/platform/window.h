@@ -103,6 +103,11 @@ PLATFORM_API int windowIsVisible(PlatformWindow* window);
 // parent client coordinates for a child).
 PLATFORM_API int windowMove(PlatformWindow* window, int x, int y, int width, int height);
 PLATFORM_API int windowGetRect(PlatformWindow* window, PlatformRect* rect); // screen
+// A top-level window's rectangle when neither maximised nor full screen (as windowGetRect
+// reads it), and whether it is maximised now. 1/0.
+PLATFORM_API int windowGetPlacement(PlatformWindow* window, PlatformRect* normal, int* maximised);
+// Maximises a top-level window (1) or gives it back its normal rectangle (0). 1/0.
+PLATFORM_API int windowSetMaximised(PlatformWindow* window, int on);
 // The client area: (0, 0, width, height). The tool strip and the title-area OK strip of a
 // top-level window lie outside it.
 PLATFORM_API int windowGetClientRect(PlatformWindow* window, PlatformRect* rect);

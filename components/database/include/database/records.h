@@ -50,4 +50,9 @@ struct LoadMapRequest {
     const char* source; // a "file:" URL
     KalmoSyncSignal* signal;
     KalmoWord result;
+    // Why the picture did not load (ImageFailureCause, 0 when it did or the failure lay
+    // elsewhere) and its size where that was learnt; written before the signal.
+    KalmoWord pictureFailure;
+    KalmoWord pictureWidth;
+    KalmoWord pictureHeight;
 };

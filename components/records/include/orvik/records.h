@@ -66,6 +66,25 @@ struct StylusRecord {
     KalmoWord action; // StylusAction
 };
 
+// eventPointerGesture, made by the shell from a desktop pointer: the same point as a stylus
+// record, then what happened there. The wheel's amount is whole notches, positive turned away
+// from the user (zoom in); a pan moves the view so that the world point under its begin stays
+// under the pointer; the menu opens the view's popup menu at the point.
+enum PointerGesture : int {
+    gestureWheel = 0,
+    gesturePanBegin = 1,
+    gesturePanMove = 2,
+    gesturePanEnd = 3,
+    gestureMenu = 4,
+};
+struct PointerGestureRecord {
+    GeometryObject point;
+    std::int32_t x;
+    std::int32_t y;
+    KalmoWord gesture; // PointerGesture
+    KalmoWord amount;
+};
+
 // eventControlNotification, built by the shell for the component that owns a notifying child
 // control: the window message and its two parameters. The owner stores the answer in result
 // and then sets the signal, on which the shell waits; the shell owns record and signal.

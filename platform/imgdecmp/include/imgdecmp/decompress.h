@@ -41,13 +41,19 @@ struct ImageDecodeRequest {
     PlatformWord user;               // passed to both callbacks
     std::uint32_t transparentColour; // imageNoTransparentColour: the picture's own
     std::uint64_t dataSize;          // the data's length when the caller knows it, else 0
+    // Written by the decoder: the picture's size as far as it learnt it, also for one it
+    // refused as larger than maxWidth x maxHeight; 0 when unknown.
+    int pictureWidth;
+    int pictureHeight;
 };
 
 enum ImageDecodeStatus : int {
     imageDecodeOk = 0,
     imageDecodeFailed = -1,      // no memory for the bitmap
-    imageDecodeUndecodable = -2, // unknown format, broken or cut data
-    imageDecodeInvalid = -5,     // an incomplete request, or depth, scale or size out of reach
+    imageDecodeUndecodable = -2, // not a picture of a format the decoder reads
+    imageDecodeDamaged = -3,     // a known format whose data is broken or cut short
+    imageDecodeInvalid = -5,     // an incomplete request, or depth or scale out of reach
+    imageDecodeTooLarge = -6,    // wider or higher than the request's maxWidth x maxHeight
 };
 
 using ImageDecodeEntry = int (*)(ImageDecodeRequest* request);
