@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "orvik/text.h"
@@ -41,10 +42,9 @@ public:
         if (area_.y0 < 0) area_.y0 = 0;
         // Points this far out still place their segments' visible parts exactly.
         region_ = Region{area.x0 - margin, area.y0 - margin, area.x1 + margin, area.y1 + margin};
-        world_ = Region{(region_.x0 + frame_.originX) * frame_.zoom,
-                        (region_.y0 + frame_.originY) * frame_.zoom,
-                        (region_.x1 + 1 + frame_.originX) * frame_.zoom,
-                        (region_.y1 + 1 + frame_.originY) * frame_.zoom};
+        world_ = Region{worldOf(region_.x0, frame_.originX), worldOf(region_.y0, frame_.originY),
+                        worldOf(region_.x1 + 1, frame_.originX),
+                        worldOf(region_.y1 + 1, frame_.originY)};
     }
 
     bool usable() const {
@@ -73,6 +73,16 @@ public:
     }
 
 private:
+    // The world position of a surface pixel, held at the ends of the 64-bit range: a copy of the
+    // world a turn away, seen whole, lies beyond it.
+    std::int64_t worldOf(std::int64_t pixel, std::int64_t origin) const {
+        const __int128 world =
+            (static_cast<__int128>(pixel) + origin) * static_cast<__int128>(frame_.zoom);
+        constexpr __int128 highest = std::numeric_limits<std::int64_t>::max();
+        constexpr __int128 lowest = std::numeric_limits<std::int64_t>::min();
+        return static_cast<std::int64_t>(std::clamp(world, lowest, highest));
+    }
+
     void add(const tracks::WorldPoint& world, bool starts) {
         // A multiplication where the view divides: the same pixel but where a point lies on a
         // pixel's edge to within the double's precision.

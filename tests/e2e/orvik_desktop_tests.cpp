@@ -68,6 +68,12 @@ protected:
 
     void click(const int (&point)[2]) { display->click(point[0], point[1]); }
 
+    // OK on the introduction, clicked again until the page gives way: on a loaded machine a
+    // click can reach the window before it takes clicks.
+    bool leaveIntroduction() {
+        return display->clickUntilChanged(okButton[0], okButton[1], 20, 100, 320, 300);
+    }
+
     std::unique_ptr<Display> display;
     Home home;
 };
@@ -111,7 +117,7 @@ TEST_F(Desktop, FirstStartThroughGetMapAndCalibrationToASavedAndRestoredView) {
         ASSERT_TRUE(display->waitForWindow("Orvik BE"));
         ASSERT_TRUE(screenShows(showsIntroductionPicture, "introduction"));
 
-        click(okButton);
+        ASSERT_TRUE(leaveIntroduction());
         ASSERT_TRUE(screenShows(showsEmptyMapView, "map-mode"));
         EXPECT_EQ(listRowInk(display->screenshot()), 0)
             << "the list shows a map before any was loaded";
@@ -258,7 +264,7 @@ TEST_F(Desktop, HelpThenFullScreenTwiceThenCtrlQEndsWithStatusZero) {
     Process orvik(this->orvik(), {}, home, display.get());
     ASSERT_TRUE(display->waitForWindow("Orvik BE"));
     ASSERT_TRUE(screenShows(showsIntroductionPicture, "introduction"));
-    click(okButton);
+    ASSERT_TRUE(leaveIntroduction());
     ASSERT_TRUE(screenShows(showsEmptyMapView, "map-mode"));
     display->key("F1");
     ASSERT_TRUE(display->waitForWindow("^Help$"));

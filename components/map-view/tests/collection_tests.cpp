@@ -68,8 +68,6 @@ protected:
     std::vector<Placed> grid(int count, int columns, int width, int height, std::int64_t resolution,
                              std::int64_t spacing) {
         std::vector<Placed> maps;
-        // Clear of the avatar, which stands at world (0, 0).
-        const std::int64_t away = 1000 * resolution;
         for (int i = 0; i < count; ++i) {
             const Rgb colour = colourOf(i);
             maps.push_back(Placed{
