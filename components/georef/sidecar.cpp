@@ -126,7 +126,18 @@ Found findCalibration(const std::string& picturePath, double width, double heigh
         if (!readWorldFile(text, candidate, &model, problem)) return Found::problem;
         Calibration result = calibrationOfModel(model, width, height);
         // The position lines are where a wrong placement comes from.
-        if (!tiesWithinWorld(result, candidate, 5, problem)) return Found::problem;
+        if (!tiesWithinWorld(result, candidate, 5, problem)) {
+            // World pictures are often shipped with the picture's outer corner where the
+            // format wants the first pixel's centre: half a pixel past the antimeridian or the
+            // pole. Read so, such a file puts the picture exactly on the world.
+            Affine corner = model;
+            corner.c += 0.5 * model.a + 0.5 * model.b;
+            corner.f += 0.5 * model.d + 0.5 * model.e;
+            Calibration atCorner = calibrationOfModel(corner, width, height);
+            Problem unused;
+            if (!tiesWithinWorld(atCorner, candidate, 5, &unused)) return Found::problem;
+            result = std::move(atCorner);
+        }
         *calibration = std::move(result);
         calibration->file = candidate;
         return Found::calibration;

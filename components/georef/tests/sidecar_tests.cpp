@@ -72,11 +72,23 @@ TEST_F(Sidecar, refusedWorldFilesNameTheFileAndLine) {
     EXPECT_EQ(find("canada.png", 400, 400), georef::Found::problem);
     EXPECT_EQ(problem.file, folder + "/canada.wld");
     EXPECT_EQ(problem.line, 2); // "-0,01"
-    // Its corner given as the first pixel's centre puts the picture above the pole.
-    copy("land_shallow_topo_2048.wld", "topo.wld");
-    EXPECT_EQ(find("topo.png", 512, 256), georef::Found::problem);
-    EXPECT_EQ(problem.file, folder + "/topo.wld");
+    // Half a pixel is not enough to excuse a picture that reaches past the antimeridian.
+    std::ofstream(folder + "/far.wld") << "0.703125\n0\n0\n-0.703125\n-181\n90\n";
+    EXPECT_EQ(find("far.png", 512, 256), georef::Found::problem);
+    EXPECT_EQ(problem.file, folder + "/far.wld");
+    EXPECT_EQ(problem.line, 5);
     EXPECT_NE(problem.text().find("beyond 180° longitude"), std::string::npos) << problem.text();
+}
+
+TEST_F(Sidecar, aWorldPictureWhoseFileGivesItsOuterCornerLiesExactlyOnTheWorld) {
+    // Shipped with the outer corner (-180, 90) where the first pixel's centre belongs.
+    copy("land_shallow_topo_2048.wld", "topo.wld");
+    ASSERT_EQ(find("topo.png", 512, 256), georef::Found::calibration) << problem.text();
+    ASSERT_EQ(calibration.ties.size(), 2u);
+    EXPECT_DOUBLE_EQ(calibration.ties[0].longitude, -180);
+    EXPECT_DOUBLE_EQ(calibration.ties[0].latitude, 90);
+    EXPECT_DOUBLE_EQ(calibration.ties[1].longitude, 180);
+    EXPECT_DOUBLE_EQ(calibration.ties[1].latitude, -90);
 }
 
 TEST_F(Sidecar, mapFileNamingThePictureIsFoundAndAWorldFileComesFirst) {
