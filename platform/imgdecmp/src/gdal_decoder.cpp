@@ -155,38 +155,51 @@ bool gdalFormat(const unsigned char* data, std::size_t size) {
                          std::memcmp(data, "NOS/", 4) == 0);
 }
 
+// A picture in memory opened as a raster by the two drivers we take, GDAL's messages kept quiet
+// until its dataset and its memory file are gone.
+class OpenedRaster {
+public:
+    explicit OpenedRaster(const PictureData& data) : file_(data) {
+        if (!file_.open()) return;
+        const char* const drivers[] = {"GTiff", "BSB", nullptr};
+        holder_.dataset =
+            GDALOpenEx(file_.name(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr);
+    }
+    bool fileOpen() const { return file_.open(); }
+    // The dataset when it has at least one band, else null.
+    GDALDatasetH dataset() const {
+        return holder_.dataset != nullptr && GDALGetRasterCount(holder_.dataset) >= 1
+                   ? holder_.dataset
+                   : nullptr;
+    }
+
+private:
+    struct Quiet {
+        Quiet() {
+            registerDrivers();
+            CPLPushErrorHandler(quietly);
+        }
+        ~Quiet() { CPLPopErrorHandler(); }
+    } quiet_;
+    MemoryFile file_;
+    DatasetHolder holder_{nullptr};
+};
+
 bool gdalHeaderSize(const PictureData& data, int* width, int* height) {
-    registerDrivers();
-    CPLPushErrorHandler(quietly);
-    struct PopHandler {
-        ~PopHandler() { CPLPopErrorHandler(); }
-    } pop;
-    MemoryFile file(data);
-    if (!file.open()) return false;
-    const char* const drivers[] = {"GTiff", "BSB", nullptr};
-    DatasetHolder holder{
-        GDALOpenEx(file.name(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr)};
-    if (holder.dataset == nullptr || GDALGetRasterCount(holder.dataset) < 1) return false;
-    *width = GDALGetRasterXSize(holder.dataset);
-    *height = GDALGetRasterYSize(holder.dataset);
+    const OpenedRaster raster(data);
+    if (raster.dataset() == nullptr) return false;
+    *width = GDALGetRasterXSize(raster.dataset());
+    *height = GDALGetRasterYSize(raster.dataset());
     return *width > 0 && *height > 0;
 }
 
 int decodeWithGdal(const PictureData& data, const BitmapTarget& target, PlatformBitmap** bitmap) {
-    registerDrivers();
-    CPLPushErrorHandler(quietly);
-    struct PopHandler {
-        ~PopHandler() { CPLPopErrorHandler(); }
-    } pop;
-    MemoryFile file(data);
-    if (!file.open()) return imageDecodeFailed;
-    const char* const drivers[] = {"GTiff", "BSB", nullptr};
-    DatasetHolder holder{
-        GDALOpenEx(file.name(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr)};
-    if (holder.dataset == nullptr || GDALGetRasterCount(holder.dataset) < 1)
-        return imageDecodeUndecodable;
-    const int sourceWidth = GDALGetRasterXSize(holder.dataset);
-    const int sourceHeight = GDALGetRasterYSize(holder.dataset);
+    const OpenedRaster raster(data);
+    if (!raster.fileOpen()) return imageDecodeFailed;
+    GDALDatasetH dataset = raster.dataset();
+    if (dataset == nullptr) return imageDecodeUndecodable;
+    const int sourceWidth = GDALGetRasterXSize(dataset);
+    const int sourceHeight = GDALGetRasterYSize(dataset);
     if (sourceWidth <= 0 || sourceHeight <= 0) return imageDecodeUndecodable;
     const int width = imageReducedSide(sourceWidth, target.scalePercent);
     const int height = imageReducedSide(sourceHeight, target.scalePercent);
@@ -198,7 +211,7 @@ int decodeWithGdal(const PictureData& data, const BitmapTarget& target, Platform
     if (made == nullptr) return imageDecodeFailed;
     int bytesPerRow = 0;
     std::uint32_t* pixels = bitmapGetPixels(made, &bytesPerRow);
-    if (!readInto(holder.dataset, pixels, bytesPerRow, width, height, denominator)) {
+    if (!readInto(dataset, pixels, bytesPerRow, width, height, denominator)) {
         bitmapDelete(made);
         return imageDecodeUndecodable;
     }
