@@ -172,6 +172,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nmea-replay: cannot make a pseudo-terminal\n");
         return 1;
     }
+    // A new terminal is at 38400 until its reader sets a rate; a receiver at that rate would
+    // otherwise seem heard before anybody chose it. Set before the link
+    // appears, so that no reader finds the terminal at that rate.
+    if (strictRate) {
+        termios settings{};
+        if (tcgetattr(master, &settings) == 0) {
+            cfsetispeed(&settings, B1200);
+            cfsetospeed(&settings, B1200);
+            tcsetattr(master, TCSANOW, &settings);
+        }
+    }
     if (link) {
         // Handlers first, so that no signal can leave the link behind.
         ownLink = link;
@@ -187,16 +198,6 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "nmea-replay: cannot link %s: %s\n", link,
                              std::strerror(errno));
             return 1;
-        }
-    }
-    // A new terminal is at 38400 until its reader sets a rate; a receiver at that rate would
-    // otherwise seem heard before anybody chose it.
-    if (strictRate) {
-        termios settings{};
-        if (tcgetattr(master, &settings) == 0) {
-            cfsetispeed(&settings, B1200);
-            cfsetospeed(&settings, B1200);
-            tcsetattr(master, TCSANOW, &settings);
         }
     }
     std::printf("%s\n", slave);

@@ -37,6 +37,14 @@ public:
     FixedRateReceiver(speed_t rate, std::string sentence)
         : rate_(rate), sentence_(std::move(sentence)) {
         master_ = serialOpenPseudoTerminal(slave_, sizeof slave_);
+        // A new terminal is at 38400: a receiver at that rate would be heard, and its sentence
+        // left waiting, before the reader set any rate of its own.
+        termios settings{};
+        if (master_ >= 0 && tcgetattr(master_, &settings) == 0) {
+            cfsetispeed(&settings, B1200);
+            cfsetospeed(&settings, B1200);
+            tcsetattr(master_, TCSANOW, &settings);
+        }
         if (master_ >= 0) talker_ = std::thread([this] { talk(); });
     }
     ~FixedRateReceiver() {
