@@ -88,6 +88,7 @@ struct ShellState {
     int wheelRest = 0;
     int mapsListWidth = defaultMapsListWidth; // display pixels; the user drags its left edge
     bool resizingMapsList = false;
+    int mapsListGrab = 0; // the list's edge less the pointer's x while dragging it
     Performer* placementPerformer = nullptr;
     InteractionInstance* persistenceInstance = nullptr;
     PlatformRect firstPlacement{};

@@ -327,6 +327,36 @@ TEST_F(ManagedDesktop, TheMapsListStaysAtTheRightEdgeOnAnyWidth) {
     }
 }
 
+// A list made wide on a larger screen is shown at half the window; its edge is dragged where
+// it is shown, and the width dragged to is the one kept.
+TEST_F(ManagedDesktop, AWideListRestoredOnASmallerWindowIsDraggedAtItsShownEdge) {
+    start(1280, 800);
+    withWorldMap();
+    const std::string world = e2e::readFile(home.profile());
+    e2e::writeFile(home.profile(),
+                   "2\nbegin orvikWindow\nwindowLeft=100\nwindowTop=60\n"
+                   "windowWidth=800\nwindowHeight=600\nmapsListWidth=700\n\nend\n" +
+                       world.substr(world.find('\n') + 1));
+    run();
+    ASSERT_EQ(width, 800);
+    const int row = top + 50;
+    const int edge = left + width - width / 2; // where the list is shown
+    const Picture before = display->stillScreen();
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(isMapColour(rgbAt(before, edge - 10, row)));
+    ASSERT_FALSE(isMapColour(rgbAt(before, left + width - 300, row))) << "the list is not shown";
+    // Pressed in the band just left of the shown edge, released 150 pixels further right.
+    ASSERT_TRUE(display->drag(1, edge - 3, row, edge + 147, row));
+    const Picture after = changedAround(before, left + width - 300, row);
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(isMapColour(rgbAt(after, left + width - 300, row))) << "the edge did not move";
+    EXPECT_FALSE(isMapColour(rgbAt(after, left + width - 240, row))) << "the list went";
+    display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/wide-list-dragged.png");
+    ASSERT_EQ(e2e::quitWithCtrlQ(*display, *program), 0);
+    EXPECT_NE(e2e::readFile(home.profile()).find("mapsListWidth=250\n"), std::string::npos)
+        << e2e::readFile(home.profile());
+}
+
 // One picture pixel to a display pixel at 1:100000: the picture's resolution is what the
 // program takes for a display pixel at that scale on a 96 dpi display.
 TEST_F(ManagedDesktop, ACheckerboardAtOneToOneStaysOneAtScaleFactorTwo) {
