@@ -229,6 +229,8 @@ void loadChosenMap(const char16_t* path) {
         result = static_cast<int>(request.result);
     }
     if (result == kalmoOk && keepFoundCalibration()) {
+        // As after a calibration's OK: the map, not the place the view was at.
+        putConfig(componentMapView, config::tavloShowMap, word(url));
         switchMode(Mode::map, 0, 0);
     } else if (result == kalmoOk) {
         const CalibrationArgument argument{0, word(url)};

@@ -121,6 +121,33 @@ protected:
         return display->stillScreen();
     }
 
+    // Ctrl+O until the Open Map dialog is up, then the text typed into its name field and
+    // Return. False when the dialog never came.
+    bool openMap(const std::string& typed) {
+        const bool up = e2e::waitUntil([&] {
+            focus();
+            display->key("ctrl+o");
+            return e2e::waitUntil(
+                [&] {
+                    return !display->xdotool("search --onlyvisible --name '^Open Map$'").empty();
+                },
+                3000);
+        });
+        if (!up) return false;
+        display->xdotool("search --onlyvisible --name '^Open Map$' windowactivate --sync");
+        display->type(typed);
+        display->key("Return");
+        return true;
+    }
+
+    // A profile of the view's own section only: the map mode at once, no map.
+    void withNoMap() {
+        e2e::writeFile(home.profile(),
+                       "1\nbegin tavloPersistence\ntavloDecoration=7\ntavloScale=200000\n"
+                       "tavloScaleMin=1000\ntavloScaleMax=800000000\ntavloViewPosition=1/0(0,0)"
+                       "\n\nend\n");
+    }
+
     void TearDown() override {
         if (program != nullptr && program->running()) e2e::quitWithCtrlQ(*display, *program);
     }
@@ -280,6 +307,32 @@ TEST_F(ManagedDesktop, EscLeavesCalibrationAndOkShowsTheCalibratedMap) {
             5000);
     }));
     display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/after-calibration.png");
+}
+
+// A map that comes with a world file, kept as it came: the view shows it in full, as OK after
+// a calibration does, not the empty ocean it was over.
+TEST_F(ManagedDesktop, KeepOfAMapsOwnCalibrationShowsTheMap) {
+    start(1280, 800);
+    withNoMap();
+    const std::string picture = home.documents() + "/coded.bmp";
+    orvik_test::writeBmp(picture, mapWidth, mapHeight, 0x40, paintCoded);
+    // 10 by 5 degrees of the far east, nowhere near the view at 0, 0.
+    e2e::writeFile(home.documents() + "/coded.bpw",
+                   "0.009765625\n0\n0\n-0.009765625\n100.0048828125\n44.9951171875\n");
+    run();
+    const int cx = left + width / 2, cy = top + height / 2;
+    const Picture ocean = display->stillScreen();
+    ASSERT_FALSE(isMapColour(rgbAt(ocean, cx, cy)));
+    ASSERT_TRUE(openMap(picture));
+    ASSERT_TRUE(display->waitForWindow("^Orvik$")) << "no Keep or Calibrate";
+    // Keep is the box's default button.
+    display->xdotool("search --onlyvisible --name '^Orvik$' windowactivate --sync");
+    display->key("Return");
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        const Picture p = display->screenshot();
+        return !p.empty() && isMapColour(rgbAt(p, cx, cy)) && farApart(p, cx, cy);
+    })) << "the view did not show the kept map";
+    display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/after-keep.png");
 }
 
 TEST_F(ManagedDesktop, TheWindowComesBackAtItsSavedSize) {

@@ -28,6 +28,9 @@ inline constexpr ConfigKey tavloScale{"tavloScale"}; // not stored: the view's s
 inline constexpr ConfigKey tavloScaleMin{"tavloScaleMin"};
 inline constexpr ConfigKey tavloScaleMax{"tavloScaleMax"};
 inline constexpr ConfigKey tavloViewPosition{"tavloViewPosition"}; // not stored: the origin
+// Put, not stored: a map's source text; the view shows that map in full (Full View of Map)
+// once its entry is there, as after a calibration is stored. The text is copied at once.
+inline constexpr ConfigKey tavloShowMap{"tavloShowMap"};
 // Lines of the view's section of the profile after the five above, each only when it has
 // something to say: "tavloBestMap=1" while the switch "Best Map" is on, and one
 // "tavloMapOrder=foreground,<source>" or "tavloMapOrder=background,<source>" for each map the
