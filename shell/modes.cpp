@@ -216,6 +216,7 @@ void loadChosenMap(const char16_t* path) {
         switchMode(Mode::map, 0, 0);
         return;
     }
+    noteChosenMap(path);
     char* url = strdup(fileUrl(path).c_str());
     KalmoSyncSignal* signal = url != nullptr ? createSyncSignal(0, 0) : nullptr;
     int result = kalmoFailed;

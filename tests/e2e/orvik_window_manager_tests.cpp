@@ -335,6 +335,31 @@ TEST_F(ManagedDesktop, KeepOfAMapsOwnCalibrationShowsTheMap) {
     display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/after-keep.png");
 }
 
+// The folder of the last map chosen is where the Open Map dialog starts in the next run: a
+// bare name typed there is found in it.
+TEST_F(ManagedDesktop, TheOpenMapDialogStartsInTheLastFolderUsedInTheNextRun) {
+    start(1280, 800);
+    withNoMap();
+    const std::string folder = home.documents() + "/maps";
+    for (const char* name : {"first.bmp", "second.bmp"})
+        orvik_test::writeBmp(folder + "/" + name, 64, 32, 0x40, paintCoded);
+    const auto loadAndLeave = [&](const std::string& typed) {
+        ASSERT_TRUE(openMap(typed));
+        ASSERT_TRUE(display->waitForNoWindow("^Open Map$")) << typed << " was not found";
+        ASSERT_EQ(e2e::quitWithCtrlQ(*display, *program), 0);
+    };
+    run();
+    loadAndLeave(folder + "/first.bmp");
+    const std::string once = e2e::readFile(home.profile());
+    EXPECT_NE(once.find("begin orvikOpenMap\nmapFolder=" + folder + "\n"), std::string::npos)
+        << once;
+    run();
+    loadAndLeave("second.bmp");
+    EXPECT_NE(e2e::readFile(home.profile()).find("file:" + folder + "/second.bmp\n"),
+              std::string::npos)
+        << e2e::readFile(home.profile());
+}
+
 TEST_F(ManagedDesktop, TheWindowComesBackAtItsSavedSize) {
     start(1280, 800);
     run();

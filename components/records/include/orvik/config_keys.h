@@ -66,6 +66,10 @@ inline constexpr ConfigKey nimbraReceiverStatus{"nimbraReceiverStatus"};
 // Both on the user-interface thread.
 inline constexpr ConfigKey nimbraControl{"nimbraControl"};
 
+// The open-map dialog's: the folder (narrow text) its dialog starts in while no map was chosen
+// in this run; null for the documents folder. Put by the application, which keeps the text.
+inline constexpr ConfigKey stivaMapFolder{"stivaMapFolder"};
+
 // The list view's.
 inline constexpr ConfigKey quillanMenu{"quillanMenu"};         // MenuDescription*
 inline constexpr ConfigKey quillanDataSpec{"quillanDataSpec"}; // DataSpecification*
