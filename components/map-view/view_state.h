@@ -133,7 +133,6 @@ struct ViewState {
     std::int64_t profileBudget = 0; // the profile's budget last taken, 0 for none
     // The profile's name as last read on the user-interface thread, for relative map files.
     std::string profileName;
-    bool reportingDamage = false;
     // The profile's "tavloMapOrder" choices as read: foreground or not, and the map's source.
     std::vector<std::pair<bool, std::string>> savedOrder;
 };

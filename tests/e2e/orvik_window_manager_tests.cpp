@@ -360,6 +360,57 @@ TEST_F(ManagedDesktop, TheOpenMapDialogStartsInTheLastFolderUsedInTheNextRun) {
         << e2e::readFile(home.profile());
 }
 
+// A damaged picture is named in a box while the world map beneath is still being decoded: the
+// view goes on drawing under the box, the world included, and moving the box leaves no hole.
+TEST_F(ManagedDesktop, TheViewGoesOnDrawingUnderTheDamagedPictureBox) {
+    start(1280, 800);
+    // Large enough that its decode ends after the damaged picture is found and named.
+    constexpr int worldWidth = 2048, worldHeight = 1024;
+    const std::string world = home.documents() + "/large-world.bmp";
+    orvik_test::writeBmp(world, worldWidth, worldHeight, 0x40, paintCoded);
+    const std::string whole =
+        e2e::readFile(std::string(ORVIK_SOURCE_DIR) + "/data/demo/maps/baja-california.jpg");
+    ASSERT_GT(whole.size(), 1000u);
+    const std::string cut = home.documents() + "/cut.jpg";
+    e2e::writeFile(cut, whole.substr(0, whole.size() / 2));
+    const auto point = [](std::int64_t a, std::int64_t b) {
+        return "(" + std::to_string(a) + "," + std::to_string(b) + ")";
+    };
+    // The cut map a few pixels across, at the view's top left corner.
+    const std::int64_t small = degree / 100;
+    e2e::writeFile(home.profile(),
+                   "2\nbegin databasePersistence\nmap\nfile:" + world + "\n(\n1/0" + point(0, 0) +
+                       "\n1/1" + point(-180 * degree, -90 * degree) + "\n1/0" +
+                       point(worldWidth, worldHeight) + "\n1/1" + point(180 * degree, 90 * degree) +
+                       "\n)\nmap\nfile:" + cut + "\n(\n1/0" + point(0, 0) + "\n1/1" +
+                       point(-2 * small, -small) + "\n1/0" + point(100, 100) + "\n1/1" +
+                       point(-small, 0) +
+                       "\n)\n\nend\nbegin tavloPersistence\ntavloDecoration=7\n"
+                       "tavloScale=200000\ntavloScaleMin=1000\ntavloScaleMax=800000000\n"
+                       "tavloViewPosition=1/0(-512,-300)\n\nend\n");
+    run();
+    ASSERT_TRUE(display->waitForWindow("^Orvik$")) << "the damaged picture was not named";
+    // Beside the box, below the Maps list and above the tool bar.
+    const int x = left + width - 60, y = top + height - 80;
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        const Picture p = display->screenshot();
+        return !p.empty() && isMapColour(rgbAt(p, x, y));
+    })) << "the view was not drawn under the box";
+    // Where the box was (its left end, clear of the damaged map), once it moved away: drawn.
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    ASSERT_TRUE(display->windowGeometry("^Orvik$", &bx, &by, &bw, &bh));
+    display->xdotool("search --onlyvisible --name '^Orvik$' windowmove --sync " +
+                     std::to_string(left + 20) + " " + std::to_string(top + height - bh - 60));
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        const Picture p = display->screenshot();
+        return !p.empty() && isMapColour(rgbAt(p, bx + 15, by + bh / 2));
+    })) << "the place the box left was not drawn";
+    display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/under-the-box.png");
+    display->xdotool("search --onlyvisible --name '^Orvik$' windowactivate --sync");
+    display->key("Return");
+    ASSERT_TRUE(display->waitForNoWindow("^Orvik$"));
+}
+
 TEST_F(ManagedDesktop, TheWindowComesBackAtItsSavedSize) {
     start(1280, 800);
     run();
