@@ -133,8 +133,9 @@ void planPictures(ViewState& state) {
         MapEntry& entry = *w.entry;
         const std::int64_t width = entry.picture->size.scalars.wide[0];
         const std::int64_t height = entry.picture->size.scalars.wide[1];
+        // Per device pixel: a HiDPI surface shows that much more of the picture.
         const double perDisplayPixel =
-            static_cast<double>(f.zoom) / static_cast<double>(w.resolution);
+            static_cast<double>(f.zoom) / (static_cast<double>(w.resolution) * state.draw.ratio);
         // A picture larger than a bitmap takes is never decoded whole.
         int denominator =
             std::max(reductionFor(perDisplayPixel), database::leastReduction(width, height));

@@ -42,9 +42,11 @@ PixelPlane planeOf(PlatformBitmap* bitmap) {
     int bytesPerRow = 0;
     plane.pixels = bitmapGetPixels(bitmap, &bytesPerRow);
     bitmapGetSize(bitmap, &size);
+    plane.ratio = bitmapGetPixelRatio(bitmap);
+    if (plane.ratio < 1) plane.ratio = 1;
     plane.stride = bytesPerRow / 4;
-    plane.width = size.width;
-    plane.height = size.height;
+    plane.width = size.width * plane.ratio;
+    plane.height = size.height * plane.ratio;
     return plane;
 }
 
