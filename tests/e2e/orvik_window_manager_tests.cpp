@@ -22,7 +22,6 @@ using e2e::Picture;
 using e2e::Process;
 
 constexpr std::int64_t degree = std::int64_t{1} << 54;
-constexpr int decorationRulers = 2; // the profile's bit for the distance rulers
 const char* const title = "Orvik BE";
 
 // Every picture pixel its own colour and none of them white or grey: red and green are the
@@ -328,17 +327,6 @@ TEST_F(ManagedDesktop, TheMapsListStaysAtTheRightEdgeOnAnyWidth) {
     }
 }
 
-// The screen once its pixel (x, y) shows black or white: the checkerboard map has come.
-Picture whenBlackOrWhite(Display& display, int x, int y) {
-    Picture p;
-    e2e::waitUntil([&] {
-        p = display.stillScreen();
-        const Rgb a = rgbAt(p, x, y);
-        return !p.empty() && (a == Rgb{0, 0, 0} || a == Rgb{255, 255, 255});
-    });
-    return p;
-}
-
 // Squares of `block` screen pixels a side, starting at (x0, y0), black and white alternating
 // from the colour at (x0, y0) on: the pixels of the n x n square there that differ.
 int offCheckerboard(const Picture& p, int x0, int y0, int block, int n) {
@@ -381,7 +369,7 @@ protected:
     // A 200 x 200 checkerboard of 1-pixel squares whose pixel is a display pixel at
     // 1:100000 (what the program takes for one on a 96 dpi display), its corner at the world's
     // origin, the view's top-left display pixel 100 pixels up and left of it.
-    void runOnCheckerboard(int scale, int decoration) {
+    void runOnCheckerboard(int scale) {
         start(1280, 800);
         const std::string picture = home.documents() + "/checker.bmp";
         orvik_test::writeBmp(picture, side, side, 0, [](int x, int y, unsigned char* bgr) {
@@ -397,8 +385,8 @@ protected:
                        "2\nbegin databasePersistence\nmap\nfile:" + picture + "\n(\n1/0" +
                            point(0, 0) + "\n1/1" + point(0, 0) + "\n1/0" + point(side, side) +
                            "\n1/1" + point(side * resolution, side * resolution) +
-                           "\n)\n\nend\nbegin tavloPersistence\ntavloDecoration=" +
-                           std::to_string(decoration) + "\ntavloScale=" + std::to_string(scale) +
+                           "\n)\n\nend\nbegin tavloPersistence\ntavloDecoration=0\ntavloScale=" +
+                           std::to_string(scale) +
                            "\ntavloScaleMin=1000\ntavloScaleMax=800000000\ntavloViewPosition=1/0" +
                            point(-100, -100) + "\n\nend\n");
         program = std::make_unique<Process>(
@@ -437,7 +425,7 @@ protected:
 // At 1:100000 a picture pixel covers a display pixel, 2 x 2 screen pixels: each stays one
 // block of one colour, black and white alternating, and nothing grey between them.
 TEST_F(ScaleFactorTwo, ACheckerboardAtOneToOneStaysOne) {
-    runOnCheckerboard(100000, 0);
+    runOnCheckerboard(100000);
     if (HasFatalFailure()) return;
     int x = -1, y = -1;
     const Picture p = whenMapShows(2, &x, &y);
@@ -450,7 +438,7 @@ TEST_F(ScaleFactorTwo, ACheckerboardAtOneToOneStaysOne) {
 // screen's resolution the checkerboard shows whole, 1-pixel squares; a view drawn at display
 // pixels and doubled could show only every other picture pixel, one colour throughout.
 TEST_F(ScaleFactorTwo, TwoPicturePixelsToADisplayPixelShowOnePerScreenPixel) {
-    runOnCheckerboard(200000, 0);
+    runOnCheckerboard(200000);
     if (HasFatalFailure()) return;
     int x = -1, y = -1;
     const Picture p = whenMapShows(1, &x, &y);
@@ -463,14 +451,15 @@ TEST_F(ScaleFactorTwo, TwoPicturePixelsToADisplayPixelShowOnePerScreenPixel) {
 // at least 8 display pixels and 16 screen pixels high) whose edges fall on screen pixels, not
 // on the display pixels' 2 x 2 grid.
 TEST_F(ScaleFactorTwo, DecorationTextIsNinePointsAtTheScreensResolution) {
-    runOnCheckerboard(100000, decorationRulers);
+    runOnCheckerboard(100000);
     if (HasFatalFailure()) return;
     int x = -1, y = -1;
     const Picture p = whenMapShows(2, &x, &y);
     display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/decoration-x2.png");
     ASSERT_GE(x, 0) << "no checkerboard on the screen";
-    // The map lies 100 display pixels from the view's corner, the east ruler's text from 101
-    // display pixels right of it, on white.
+    // The mode the program starts in puts the rulers on the view. The map lies 100 display
+    // pixels from the view's corner, the east ruler's text from 101 display pixels right of
+    // it, on white.
     const int cornerX = x - 200, cornerY = y - 200;
     const int x0 = cornerX + 2 * 100, y0 = cornerY, x1 = cornerX + 2 * 180, y1 = cornerY + 2 * 20;
     int inkTop = -1, inkBottom = -1, ink = 0;
