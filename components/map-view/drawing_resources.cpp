@@ -9,6 +9,7 @@
 #include "platform/draw.h"
 #include "platform/modal.h"
 #include "platform/window.h"
+#include "trail_drawing.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -128,6 +129,7 @@ bool createDrawingResources(ViewState& state) {
     r.linePen = penCreate(penSolid, 2, platformRgb(0, 0, 0));
     r.dashPen = penCreate(penDash, 1, platformRgb(0, 0, 0));
     r.stalePen = penCreate(penSolid, staleRingWidth, platformRgb(0x80, 0x80, 0x80));
+    r.markBrush = brushCreateSolid(openedTrailColour);
     buildMenu(r);
     r.avatar = loadAvatar();
     if (r.surfaceBitmap == nullptr) {
@@ -151,6 +153,7 @@ void releaseDrawingResources(ViewState& state) {
     if (r.linePen != nullptr) penDelete(r.linePen);
     if (r.dashPen != nullptr) penDelete(r.dashPen);
     if (r.stalePen != nullptr) penDelete(r.stalePen);
+    if (r.markBrush != nullptr) brushDelete(r.markBrush);
     if (r.menuResource != nullptr) menuDestroy(r.menuResource);
     if (r.avatar != nullptr) iconDelete(r.avatar);
     r = DrawingResources{};

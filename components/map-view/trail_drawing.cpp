@@ -215,7 +215,6 @@ void drawTrailBoard(ViewState& state, const tracks::TrailBoard& board, const Scr
     if (state.frame.zoom <= 0 || state.draw.surface == nullptr) return;
     PlatformDc* dc = state.draw.surface;
     const Region region{area.x0, area.y0, area.x1, area.y1};
-    PlatformBrush* markBrush = brushCreateSolid(openedTrailColour);
     dcSelectFont(dc, state.draw.labelFont);
     dcSetTextColour(dc, openedTrailColour);
     dcSetBackMode(dc, backTransparent);
@@ -227,9 +226,8 @@ void drawTrailBoard(ViewState& state, const tracks::TrailBoard& board, const Scr
             for (const tracks::TrailLine& line : layer.lines)
                 lines.draw(line.forZoom(state.frame.zoom), colour);
         }
-        drawMarks(state, layer, region, markBrush);
+        if (state.draw.markBrush != nullptr) drawMarks(state, layer, region, state.draw.markBrush);
     });
-    brushDelete(markBrush);
 }
 
 void drawTrail(ViewState& state, const ScreenRect& area) {

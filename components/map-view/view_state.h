@@ -78,6 +78,7 @@ struct DrawingResources {
     PlatformPen* linePen = nullptr;       // black, 2 pixels
     PlatformPen* dashPen = nullptr;       // black dashes, 1 pixel
     PlatformPen* stalePen = nullptr;      // the grey ring of an avatar without a fresh fix
+    PlatformBrush* markBrush = nullptr;   // waypoint marks of opened files
     PlatformMenu* menuResource = nullptr; // menu 1
     PlatformMenu* popup = nullptr;        // its first sub-menu
     PlatformIcon* avatar = nullptr;
