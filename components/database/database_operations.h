@@ -6,6 +6,7 @@
 #include <string>
 
 #include "database_state.h"
+#include "georef/sidecar.h"
 
 namespace database {
 
@@ -47,6 +48,9 @@ struct ApplicationValues {
     const char* profileName = nullptr;
     std::int64_t degreesPerPixel = 0;
     std::int64_t pictureBudget = 0; // the profile's, 0 for the default
+    // The folders a restore has looked in for calibration files, each listed once; null
+    // outside a restore.
+    georef::FolderListings* listings = nullptr;
 };
 ApplicationValues readApplicationValues(Performer* component);
 
