@@ -178,12 +178,10 @@ int main(int argc, char** argv) {
     entry.samples = samples;
     const auto throughModel = [&](bool turned, const char* projection, const char* what) {
         setSamples(turned);
-        entry.fitted = std::make_shared<tavlo::FittedModel>();
-        entry.fitted->projectionRead = true;
-        entry.fitted->projection = projection;
         {
             tavlo::ViewLock lock(state);
-            if (tavlo::fittedModel(state, entry) == nullptr) {
+            tavlo::fitModel(entry, projection);
+            if (tavlo::fittedModel(entry) == nullptr) {
                 std::fprintf(stderr, "no model for %s\n", what);
                 return -1.0;
             }

@@ -35,9 +35,6 @@ Record* findRecordLocked(DatabaseState& state, int kind, KalmoWord identity);
 // equal map x or map y, samples the fit refuses), the transformation then left as it was.
 int calculateTransformation(MapPayload* map, const std::string& projection = std::string());
 
-// Whether the map's transformation comes from the fitted model.
-bool usesFittedModel(List* samples, const std::string& projection);
-
 // Sets the initial transformation of a freshly loaded picture: scale factor (100000, 100000)
 // and the pixel rectangle scaled by the same.
 void initialiseTransformation(Image* picture);

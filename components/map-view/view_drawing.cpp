@@ -133,7 +133,7 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area, const Vi
     bool drawn = false;
     DrawingResources& r = state.draw;
     const georef::PictureModel* model =
-        readInt(state, config::tavloUseDefaultScale) == 0 ? fittedModel(state, entry) : nullptr;
+        readInt(state, config::tavloUseDefaultScale) == 0 ? fittedModel(entry) : nullptr;
     if (model != nullptr) {
         // Turned or projected: each frame samples the view's part through the model.
         PixelPlane surface = planeOf(r.surfaceBitmap);
