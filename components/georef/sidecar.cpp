@@ -12,11 +12,12 @@
 #include "georef/map_file.h"
 #include "georef/raster_georeferencing.h"
 #include "georef/world_file.h"
+#include "orvik/whole_file.h"
 
 namespace georef {
 namespace {
 
-constexpr long maxCalibrationBytes = 1 << 20;
+constexpr std::size_t maxCalibrationBytes = 1 << 20;
 
 bool isFile(const std::string& path) {
     struct stat s {};
@@ -25,26 +26,16 @@ bool isFile(const std::string& path) {
 
 // False with a problem when the file cannot be read or is too large.
 bool readSmallFile(const std::string& path, std::string* text, Problem* problem) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        *problem = Problem{path, 0, "the file cannot be read"};
+    switch (orvik::readWholeFile(path.c_str(), maxCalibrationBytes, text)) {
+    case orvik::FileRead::done: return true;
+    case orvik::FileRead::tooLarge:
+        *problem = Problem{path, 0, "the file is too large for a calibration file"};
         return false;
+    case orvik::FileRead::cannotOpen:
+    case orvik::FileRead::cannotRead: break;
     }
-    text->clear();
-    char buffer[8192];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        text->append(buffer, got);
-        if (text->size() > maxCalibrationBytes) {
-            std::fclose(f);
-            *problem = Problem{path, 0, "the file is too large for a calibration file"};
-            return false;
-        }
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) *problem = Problem{path, 0, "the file cannot be read"};
-    return !failed;
+    *problem = Problem{path, 0, "the file cannot be read"};
+    return false;
 }
 
 // The first few kilobytes of a file; false when it cannot be read.
