@@ -32,9 +32,9 @@ struct Ratios {
 };
 Ratios ratiosOf(const std::vector<double>& fresh, const std::vector<double>& again,
                 const std::vector<double>& plain) {
-    const double reference = median(plain);
-    return Ratios{median(fresh), median(again), reference, median(fresh) / reference,
-                  median(again) / reference};
+    const double reference = bench::median(plain);
+    return Ratios{bench::median(fresh), bench::median(again), reference,
+                  bench::median(fresh) / reference, bench::median(again) / reference};
 }
 
 // The full view of a collection against drawing its reduced pictures with Qt.
