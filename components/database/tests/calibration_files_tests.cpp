@@ -11,11 +11,12 @@
 
 #include "database_fixture.h"
 #include "orvik/config_keys.h"
+#include "kalmo/geometry.h"
 
 namespace database_tests {
 namespace {
 
-constexpr double degree = 18014398509481984.0;
+constexpr double degree = static_cast<double>(geometryWorldUnitsPerDegree);
 const std::string data = ORVIK_SOURCE_DIR "/tests/data/maps/";
 
 std::vector<std::int64_t> scalarsOf(const GeometryObject* object, int count) {

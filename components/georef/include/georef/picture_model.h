@@ -11,11 +11,12 @@
 
 #include "georef/affine_fit.h"
 #include "georef/projection.h"
+#include "kalmo/geometry.h"
 
 namespace georef {
 
 // World units: 2^54 a degree; x east, y south.
-inline constexpr double worldUnitsPerDegree = 18014398509481984.0;
+inline constexpr double worldUnitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
 
 // Whether a map of so many samples is placed through the fitted model: three or more samples,
 // or a projection; two samples alone place it by their own arithmetic.
