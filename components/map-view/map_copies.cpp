@@ -9,6 +9,8 @@ namespace {
 // Only a world far narrower than the view needs more.
 constexpr std::int64_t mostTurns = 16;
 
+} // namespace
+
 std::int64_t clampWide(__int128 v) {
     if (v > std::numeric_limits<std::int64_t>::max())
         return std::numeric_limits<std::int64_t>::max();
@@ -16,8 +18,6 @@ std::int64_t clampWide(__int128 v) {
         return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(v);
 }
-
-} // namespace
 
 bool meetsArea(const ViewFrame& frame, const WorldRect& map, const ScreenRect& area) {
     if (frame.zoom <= 0 || area.x1 < area.x0 || area.y1 < area.y0) return false;

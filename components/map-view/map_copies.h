@@ -8,6 +8,9 @@
 
 namespace tavlo {
 
+// The value held within 64 bits.
+std::int64_t clampWide(__int128 v);
+
 // Whether the world rectangle meets the display rectangle in the frame (corners included;
 // each display pixel stands for the world point at its top-left corner).
 bool meetsArea(const ViewFrame& frame, const WorldRect& map, const ScreenRect& area);

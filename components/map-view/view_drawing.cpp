@@ -20,14 +20,6 @@ namespace {
 constexpr PlatformColour white = platformRgb(255, 255, 255);
 constexpr PlatformColour black = platformRgb(0, 0, 0);
 
-std::int64_t clampWide(__int128 v) {
-    if (v > std::numeric_limits<std::int64_t>::max())
-        return std::numeric_limits<std::int64_t>::max();
-    if (v < std::numeric_limits<std::int64_t>::min())
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(v);
-}
-
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
