@@ -3,18 +3,11 @@
 
 #include <ctime>
 
+#include "platform/tick_count.h"
+
 namespace nimbra {
 
 namespace {
-
-// The platform's tick count reads the same clock; the positioning plug-in does not link the
-// windowing layer.
-std::uint32_t tickCount() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
-}
 
 void emptyStatus(ReceiverStatus* status, bool lineOpen) {
     *status = ReceiverStatus{};
@@ -49,14 +42,14 @@ void ReceiverStatusKeeper::setLineOpen(bool open) {
 void ReceiverStatusKeeper::noteBytes(const unsigned char* bytes, int count) {
     if (!sniffer_.feed(bytes, count)) return;
     sniffer_.reset();
-    const std::uint32_t now = tickCount();
+    const std::uint32_t now = monotonicTickCount();
     std::lock_guard<std::mutex> hold(lock_);
     status_.sentenceSeen = 1;
     status_.sentenceTick = now;
 }
 
 void ReceiverStatusKeeper::noteSentence(const SentenceNews& news, const ReceiverRecord& record) {
-    const std::uint32_t now = tickCount();
+    const std::uint32_t now = monotonicTickCount();
     std::lock_guard<std::mutex> hold(lock_);
     status_.sentenceSeen = 1;
     status_.sentenceTick = now;

@@ -4,12 +4,13 @@
 #include <chrono>
 
 #include "utc_days.h"
+#include "kalmo/geometry.h"
 
 namespace tracks {
 namespace {
 
 constexpr std::int64_t dayMs = 86400000;
-constexpr double unitsPerDegree = 18014398509481984.0; // 2^54
+constexpr double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
 // Records of a time of day only come out dated on the first day the calendar counts from.
 constexpr int undatedYear = 1601;
 

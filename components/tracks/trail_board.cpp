@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include "kalmo/geometry.h"
 
 namespace tracks {
 namespace {
 
-constexpr double unitsPerDegree = 18014398509481984.0; // 2^54
+constexpr double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
 
 TrailLine lineOf(const std::vector<GpxPoint>& points) {
     TrailLine line;
