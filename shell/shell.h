@@ -79,6 +79,8 @@ void startTracks();
 void reportTrackProblems();
 // Writes the recording's file whole and ends it, at the program's end.
 void finishTracks();
+// The Database stops reading the receiver's status, before the positioning plug-in goes.
+void forgetReceiverStatus();
 const MenuDescription& mapViewMenuForRecording();
 void toggleRecordTrack();
 void openTrackFile();

@@ -34,7 +34,11 @@ void startTracks() {
     const std::string folder = tracksFolder();
     if (!folder.empty())
         putConfig(componentDatabase, config::databaseTrackFolder, word(folder.c_str()));
+    putConfig(componentDatabase, config::databaseReceiverStatus,
+              getConfig(componentPositioning, config::nimbraReceiverStatus));
 }
+
+void forgetReceiverStatus() { putConfig(componentDatabase, config::databaseReceiverStatus, 0); }
 
 std::string waypointsFile() {
     const std::string folder = tracksFolder();

@@ -34,6 +34,7 @@ struct TrackKeeping {
     std::string problems;    // for the application to show, newest last
     std::string currentFile; // the text behind "databaseTrackFile"
     std::string openedText;  // the text behind "databaseOpenedTrackFiles"
+    const nimbra::ReceiverStatusReader* receiverStatus = nullptr;
     bool hasFix = false;
     tracks::GpxPoint lastFix; // where the avatar is
 };
@@ -87,6 +88,7 @@ void startRecorder(TrackKeeping& keeping, const char* folder) {
     if (keeping.folder.empty()) return;
     keeping.recorder = std::make_unique<tracks::TrackRecorder>(
         keeping.folder, tracks::RecorderTimings{}, keeping.board);
+    keeping.recorder->setReceiverStatus(keeping.receiverStatus);
     keeping.problems += keeping.recorder->recoverJournals();
     if (keeping.board != nullptr)
         keeping.board->setHistory(lastDay(keeping.folder, tracks::systemNowMs()));
@@ -215,6 +217,9 @@ bool putTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord value) {
     std::lock_guard<std::mutex> hold(keeping.lock);
     if (is(key, config::databaseTrailBoard)) {
         keeping.board = reinterpret_cast<tracks::TrailBoard*>(value);
+    } else if (is(key, config::databaseReceiverStatus)) {
+        keeping.receiverStatus = reinterpret_cast<const nimbra::ReceiverStatusReader*>(value);
+        if (keeping.recorder) keeping.recorder->setReceiverStatus(keeping.receiverStatus);
     } else if (is(key, config::databaseTrackFolder)) {
         startRecorder(keeping, reinterpret_cast<const char*>(value));
     } else if (is(key, config::databaseRecordTrack)) {

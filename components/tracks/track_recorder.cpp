@@ -11,6 +11,7 @@
 
 #include "gpx_reader.h"
 #include "gpx_writer.h"
+#include "receiver_points.h"
 #include "track_journal.h"
 
 namespace tracks {
@@ -40,6 +41,18 @@ bool writeAll(int fd, const std::string& text) {
 
 bool samePlaceAndTime(const GpxPoint& a, const GpxPoint& b) {
     return a.timeMs == b.timeMs && a.latitude == b.latitude && a.longitude == b.longitude;
+}
+
+// What the later sentence of a fix adds to what the earlier ones said.
+void complete(GpxPoint& point, const GpxPoint& more) {
+    if (!point.hasElevation && more.hasElevation) {
+        point.hasElevation = true;
+        point.elevation = more.elevation;
+    }
+    if (point.satellites < 0) point.satellites = more.satellites;
+    if (point.hdop < 0) point.hdop = more.hdop;
+    if (point.speed < 0) point.speed = more.speed;
+    if (point.course < 0) point.course = more.course;
 }
 
 } // namespace
@@ -107,7 +120,7 @@ void TrackRecorder::beginRecording(const GpxPoint& first) {
         head_ += segmentStart;
         body_.clear();
         havePoint_ = false;
-        segmentEmpty_ = true;
+        held_.clear();
         newSegment_ = false;
         return;
     }
@@ -123,9 +136,13 @@ void TrackRecorder::append(const GpxPoint& point, std::int64_t nowMs) {
         newLine = true;
     }
     if (havePoint_) {
-        if (samePlaceAndTime(last_, point)) return;
-        if (!segmentEmpty_ &&
-            (newSegment_ || point.timeMs - last_.timeMs > timings_.segmentGapMs)) {
+        if (samePlaceAndTime(last_, point)) {
+            if (!held_.empty()) complete(held_.back(), point);
+            return;
+        }
+        if (!held_.empty() && held_.back().timeMs != point.timeMs) writeHeld();
+        if (newSegment_ || point.timeMs - last_.timeMs > timings_.segmentGapMs) {
+            writeHeld();
             body_ += segmentEnd;
             body_ += segmentStart;
             pending_ += journalSegmentLine();
@@ -134,12 +151,27 @@ void TrackRecorder::append(const GpxPoint& point, std::int64_t nowMs) {
     }
     newSegment_ = false;
     havePoint_ = true;
-    segmentEmpty_ = false;
     last_ = point;
-    appendTrackPoint(body_, point);
-    pending_ += journalPointLine(point);
+    if (held_.empty()) heldMs_ = nowMs;
+    held_.push_back(point);
     dirty_ = true;
     if (board_ != nullptr) board_->appendRecorded(point, newLine);
+}
+
+void TrackRecorder::setReceiverStatus(const nimbra::ReceiverStatusReader* status) {
+    std::lock_guard<std::mutex> hold(lock_);
+    // The waiting point still asks the status it came with.
+    writeHeld();
+    status_ = status;
+}
+
+void TrackRecorder::writeHeld() {
+    for (GpxPoint& point : held_) {
+        addFixDetails(status_, &point);
+        appendTrackPoint(body_, point);
+        pending_ += journalPointLine(point);
+    }
+    held_.clear();
 }
 
 void TrackRecorder::breakSegment() {
@@ -158,6 +190,7 @@ void TrackRecorder::flushLocked() {
 // The GPX file is replaced outside the recorder's lock, so that points keep coming while it
 // is written; the journal has every point the new file holds before the file is replaced.
 void TrackRecorder::rewrite(std::unique_lock<std::mutex>& hold) {
+    writeHeld();
     flushLocked();
     if (!dirty_ || path_.empty()) return;
     std::string text;
@@ -187,6 +220,7 @@ void TrackRecorder::tick(std::int64_t nowMs) {
 }
 
 void TrackRecorder::writeDue(std::int64_t nowMs, std::unique_lock<std::mutex>& hold) {
+    if (!held_.empty() && nowMs - heldMs_ >= timings_.holdMs) writeHeld();
     if (nowMs - lastFlushMs_ >= timings_.flushMs) {
         flushLocked();
         lastFlushMs_ = nowMs;
@@ -206,13 +240,9 @@ void TrackRecorder::finish() {
     std::unique_lock<std::mutex> hold(lock_);
     if (path_.empty()) return;
     rewrite(hold);
-    if (!dirty_) {
-        close(journal_);
-        unlink(journalPathFor(path_).c_str());
-    } else {
-        // The file could not be written: the journal stays for the next start to fold.
-        close(journal_);
-    }
+    close(journal_);
+    // A file that could not be written keeps its journal for the next start to fold.
+    if (!dirty_) unlink(journalPathFor(path_).c_str());
     journal_ = -1;
     path_.clear();
     head_.clear();

@@ -80,15 +80,12 @@ public:
         visit(recorded_);
         for (const TrailLayer& layer : opened_) visit(layer);
     }
-    // Changes each time something is added or removed.
-    std::uint64_t version() const;
 
 private:
     mutable std::mutex lock_;
     TrailLayer history_;
     TrailLayer recorded_;
     std::vector<TrailLayer> opened_;
-    std::uint64_t version_ = 0;
 };
 
 } // namespace tracks

@@ -108,13 +108,16 @@ TEST(TrackRecorder, JournalIsFlushedOnTimeAndFileRewrittenEachMinute) {
     recorder->tick(now);
     GpxDocument journalled;
     ASSERT_TRUE(foldJournal(tracks_test::readWhole(journalPathFor(path)), &journalled));
-    EXPECT_EQ(pointCount(journalled), 11u);
+    EXPECT_EQ(pointCount(journalled), 10u) << "the newest point waits for the rest of its fix";
+    recorder->tick(now += 2000);
+    ASSERT_TRUE(foldJournal(tracks_test::readWhole(journalPathFor(path)), &journalled));
+    EXPECT_EQ(pointCount(journalled), 11u) << "and is written once its wait is over";
     struct stat info {};
     EXPECT_NE(stat(path.c_str(), &info), 0) << "the file waits for its minute";
     recorder->tick(now += 60 * second);
     EXPECT_EQ(pointCount(readBack(path)), 11u);
     recorder->append(fixAt(start + 64 * second, 3), now += 2000);
-    recorder->tick(now); // in the journal only
+    recorder->tick(now += 2000); // in the journal only
     // What a killed program leaves: the journal and the file as they are now.
     const std::string journal = tracks_test::readWhole(journalPathFor(path));
     const std::string file = tracks_test::readWhole(path);
@@ -127,6 +130,52 @@ TEST(TrackRecorder, JournalIsFlushedOnTimeAndFileRewrittenEachMinute) {
     EXPECT_EQ(next.recoverJournals(), "");
     EXPECT_NE(stat(journalPathFor(path).c_str(), &info), 0);
     EXPECT_EQ(pointCount(readBack(path)), 12u);
+}
+
+// A fix's GGA (satellites, HDOP, elevation) and RMC (speed, course) come as two points of one
+// time and place: the file holds one point with all of it, whichever came first, as long as
+// the later one came within the wait; one that comes after the point was written adds nothing.
+TEST(TrackRecorder, TheSentencesOfOneFixMakeOnePoint) {
+    const std::string folder = orvik_test::folderRemovedAtExit("recorder");
+    TrackRecorder recorder(folder);
+    GpxPoint gga = fixAt(start, 1);
+    gga.satellites = 7;
+    gga.hdop = 1.2;
+    gga.hasElevation = true;
+    gga.elevation = 512.5;
+    GpxPoint rmc = fixAt(start, 1);
+    rmc.speed = 3.5;
+    rmc.course = 271.25;
+    recorder.append(gga, 0);
+    recorder.append(rmc, 300);
+    GpxPoint second = fixAt(start + 1000, 2);
+    second.speed = 4;
+    GpxPoint secondGga = second;
+    secondGga.speed = -1;
+    secondGga.satellites = 9;
+    recorder.append(second, 1000);
+    recorder.append(secondGga, 1500);
+    GpxPoint third = fixAt(start + 2000, 3);
+    recorder.append(third, 2000);
+    recorder.tick(3000);
+    GpxPoint late = third;
+    late.satellites = 5;
+    recorder.append(late, 3100);
+    recorder.finish();
+
+    const GpxDocument document = readBack(folder + "/2026-12-23.gpx");
+    ASSERT_EQ(document.tracks.size(), 1u);
+    ASSERT_EQ(segmentSizes(document.tracks[0]), (std::vector<std::size_t>{3}));
+    const std::vector<GpxPoint>& points = document.tracks[0].segments[0].points;
+    EXPECT_EQ(points[0].satellites, 7);
+    EXPECT_DOUBLE_EQ(points[0].hdop, 1.2);
+    EXPECT_DOUBLE_EQ(points[0].elevation, 512.5);
+    EXPECT_DOUBLE_EQ(points[0].speed, 3.5);
+    EXPECT_DOUBLE_EQ(points[0].course, 271.25);
+    EXPECT_EQ(points[1].satellites, 9);
+    EXPECT_DOUBLE_EQ(points[1].speed, 4);
+    EXPECT_LT(points[1].course, 0) << "no sentence gave it";
+    EXPECT_EQ(points[2].satellites, -1) << "written a second after it came, before the late one";
 }
 
 } // namespace
