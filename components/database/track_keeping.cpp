@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -41,44 +40,10 @@ struct TrackKeeping {
 
 namespace {
 
-constexpr std::int64_t dayMs = 86400000;
 const char recordOffLine[] = "recordTrack=0";
 const char openedFilePrefix[] = "gpxFile=";
 
 bool is(const char* key, const char* name) { return key != nullptr && std::strcmp(key, name) == 0; }
-
-// The recorded tracks of the last day: files of today and yesterday, their points since then.
-tracks::TrailLayer lastDay(const std::string& folder, std::int64_t nowMs) {
-    tracks::GpxDocument recent;
-    const std::int64_t since = nowMs - dayMs;
-    const std::string days[] = {tracks::dayFileName(since).substr(0, 10),
-                                tracks::dayFileName(nowMs).substr(0, 10)};
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) return {};
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(directory)) {
-        const std::string name = entry->d_name;
-        for (const std::string& day : days) {
-            if (name.starts_with(day) && name.ends_with(".gpx")) names.push_back(name);
-        }
-    }
-    closedir(directory);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        tracks::GpxDocument document;
-        std::string error;
-        if (!tracks::readGpxFile((folder + "/" + name).c_str(), &document, &error)) continue;
-        for (tracks::GpxTrack& track : document.tracks) {
-            for (tracks::GpxSegment& segment : track.segments) {
-                std::erase_if(segment.points, [since](const tracks::GpxPoint& point) {
-                    return point.hasTime && point.timeMs < since;
-                });
-            }
-            recent.tracks.push_back(std::move(track));
-        }
-    }
-    return tracks::layerOf(recent, std::string());
-}
 
 void showWaypoints(TrackKeeping& keeping);
 
@@ -90,8 +55,7 @@ void startRecorder(TrackKeeping& keeping, const char* folder) {
         keeping.folder, tracks::RecorderTimings{}, keeping.board);
     keeping.recorder->setReceiverStatus(keeping.receiverStatus);
     keeping.problems += keeping.recorder->recoverJournals();
-    if (keeping.board != nullptr)
-        keeping.board->setHistory(lastDay(keeping.folder, tracks::systemNowMs()));
+    keeping.recorder->refreshHistory(tracks::systemNowMs());
     keeping.recorder->startClock();
     showWaypoints(keeping);
 }

@@ -1,6 +1,7 @@
 // The recorder: points into the journal and the day's GPX file, and onto the trail board.
 #include "track_recorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -16,6 +17,8 @@
 
 namespace tracks {
 namespace {
+
+constexpr std::int64_t dayMs = 86400000;
 
 void makeFolders(const std::string& path) {
     for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
@@ -113,6 +116,7 @@ void TrackRecorder::beginRecording(const GpxPoint& first) {
         path_ = path;
         journal_ = journal;
         pending_ = journalStartLine(earlier.tracks.size());
+        earlierTracks_ = earlier.tracks.size();
         // The file's text is kept as it grows: a rewrite then formats nothing twice.
         head_ = gpxHead();
         appendDocumentBody(head_, earlier);
@@ -240,6 +244,8 @@ void TrackRecorder::finish() {
     std::unique_lock<std::mutex> hold(lock_);
     if (path_.empty()) return;
     rewrite(hold);
+    // The finished track is history now: a refresh finds it in its file.
+    if (board_ != nullptr) board_->retireRecorded();
     close(journal_);
     // A file that could not be written keeps its journal for the next start to fold.
     if (!dirty_) unlink(journalPathFor(path_).c_str());
@@ -256,14 +262,66 @@ void TrackRecorder::startClock() {
     clockStop_ = false;
     clock_ = std::thread([this] {
         std::unique_lock<std::mutex> wait(lock_);
+        std::int64_t lastHistoryMs = steadyNowMs();
         while (!clockStop_) {
             clockWake_.wait_for(wait, std::chrono::seconds(1));
             if (clockStop_) break;
             wait.unlock();
-            tick(steadyNowMs());
+            const std::int64_t now = steadyNowMs();
+            tick(now);
+            if (now - lastHistoryMs >= timings_.rewriteMs) {
+                lastHistoryMs = now;
+                refreshHistory(systemNowMs());
+            }
             wait.lock();
         }
     });
+}
+
+void TrackRecorder::refreshHistory(std::int64_t utcNowMs) {
+    if (board_ == nullptr) return;
+    std::string recording;
+    std::size_t earlierTracks = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        recording = path_;
+        earlierTracks = earlierTracks_;
+    }
+    const std::int64_t since = utcNowMs - dayMs;
+    // A file is named by its first point's day, and its recording may run into the next.
+    const std::string days[] = {dayFileName(since - dayMs).substr(0, 10),
+                                dayFileName(since).substr(0, 10),
+                                dayFileName(utcNowMs).substr(0, 10)};
+    std::vector<std::string> names;
+    if (DIR* directory = opendir(folder_.c_str())) {
+        while (const dirent* entry = readdir(directory)) {
+            const std::string name = entry->d_name;
+            for (const std::string& day : days) {
+                if (name.starts_with(day) && name.ends_with(".gpx")) names.push_back(name);
+            }
+        }
+        closedir(directory);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    GpxDocument recent;
+    for (const std::string& name : names) {
+        const std::string path = folder_ + "/" + name;
+        GpxDocument document;
+        std::string error;
+        if (!readGpxFile(path.c_str(), &document, &error)) continue;
+        if (path == recording && document.tracks.size() > earlierTracks)
+            document.tracks.resize(earlierTracks);
+        for (GpxTrack& track : document.tracks) {
+            for (GpxSegment& segment : track.segments) {
+                std::erase_if(segment.points, [since](const GpxPoint& point) {
+                    return point.hasTime && point.timeMs < since;
+                });
+            }
+            recent.tracks.push_back(std::move(track));
+        }
+    }
+    board_->setHistory(layerOf(recent, std::string()));
 }
 
 void TrackRecorder::stopClock() {

@@ -56,8 +56,14 @@ public:
     void finish();
 
     // tick() from a thread of the recorder's own, once a second, until the recorder goes:
-    // with the journal due every 2 s, a fix is on disk at most 3 s after it came.
+    // with the journal due every 2 s, a fix is on disk at most 3 s after it came. Once a
+    // minute it also refreshes the board's history.
     void startClock();
+
+    // The board's earlier tracks become those of the folder's files of the last 24 h before
+    // utcNowMs, without the present recording's own, which the board has already:
+    // older points drop off, a new day's file comes in.
+    void refreshHistory(std::int64_t utcNowMs);
 
     // The GPX file of the present recording; empty before its first point.
     std::string currentFile() const;
@@ -89,6 +95,7 @@ private:
     const nimbra::ReceiverStatusReader* status_ = nullptr;
     std::int64_t heldMs_ = 0;
     std::string path_;
+    std::size_t earlierTracks_ = 0; // the tracks of path_ before the present recording's
     int journal_ = -1;
     std::string pending_; // journal lines not yet written
     bool dirty_ = false;  // points the GPX file lacks

@@ -95,6 +95,12 @@ void TrailBoard::setHistory(TrailLayer history) {
     history_ = std::move(history);
 }
 
+void TrailBoard::retireRecorded() {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (TrailLine& line : recorded_.lines) history_.lines.push_back(std::move(line));
+    recorded_.lines.clear();
+}
+
 void TrailBoard::putLayer(TrailLayer layer) {
     std::lock_guard<std::mutex> hold(lock_);
     for (TrailLayer& existing : opened_) {

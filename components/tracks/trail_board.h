@@ -67,6 +67,8 @@ public:
     void appendRecorded(const GpxPoint& point, bool newLine);
     // Earlier tracks shown with the recording (the last day's).
     void setHistory(TrailLayer history);
+    // The recording ended: its lines go to the history.
+    void retireRecorded();
     // An opened file's layer, replacing one of the same source.
     void putLayer(TrailLayer layer);
     void removeLayer(const std::string& source);

@@ -10,6 +10,7 @@
 #include "removed_at_exit.h"
 #include "track_journal.h"
 #include "track_recorder.h"
+#include "trail_board.h"
 
 namespace {
 
@@ -176,6 +177,59 @@ TEST(TrackRecorder, TheSentencesOfOneFixMakeOnePoint) {
     EXPECT_DOUBLE_EQ(points[1].speed, 4);
     EXPECT_LT(points[1].course, 0) << "no sentence gave it";
     EXPECT_EQ(points[2].satellites, -1) << "written a second after it came, before the late one";
+}
+
+// The points of the board's history, and of its recording.
+std::pair<std::size_t, std::size_t> boardPoints(const TrailBoard& board) {
+    std::vector<std::size_t> counts;
+    board.visit([&](const TrailLayer& layer) {
+        std::size_t n = 0;
+        for (const TrailLine& line : layer.lines) n += line.points.size();
+        counts.push_back(n);
+    });
+    return {counts.at(0), counts.at(1)};
+}
+
+GpxDocument trackOf(std::int64_t from, int points, std::int64_t every) {
+    GpxDocument document;
+    document.tracks.emplace_back();
+    document.tracks[0].segments.emplace_back();
+    for (int i = 0; i < points; ++i)
+        document.tracks[0].segments[0].points.push_back(fixAt(from + i * every, 1 + i * 1e-4));
+    return document;
+}
+
+// The history is the last 24 h whenever it is refreshed: older points leave, a day's file that
+// appears comes in, and the recording is not drawn twice, neither while it runs nor after.
+TEST(TrackRecorder, TheHistoryFollowsTheClockAndTheFolder) {
+    const std::string folder = orvik_test::folderRemovedAtExit("recorder");
+    constexpr std::int64_t hour = 3600 * second;
+    const std::int64_t yesterday = start - 24 * hour; // 2026-12-22T22:24:12Z
+    // Ten points an hour apart from the 22nd at 22:24 into the 23rd.
+    ASSERT_EQ(saveGpxFile((folder + "/2026-12-22.gpx").c_str(), trackOf(yesterday, 10, hour)), 0);
+    TrailBoard board;
+    TrackRecorder recorder(folder, {}, &board);
+    recorder.refreshHistory(start + hour / 2);
+    EXPECT_EQ(boardPoints(board), std::make_pair(std::size_t{9}, std::size_t{0}));
+    recorder.refreshHistory(start + 5 * hour + hour / 2);
+    EXPECT_EQ(boardPoints(board).first, 4u)
+        << "the points before 2026-12-23T03:54, in the file of the 22nd, are gone";
+
+    recorder.append(fixAt(start + 6 * hour, 5), 0);
+    recorder.append(fixAt(start + 6 * hour + second, 5.001), 1000);
+    recorder.saveNow();
+    ASSERT_EQ(
+        saveGpxFile((folder + "/2026-12-23-2.gpx").c_str(), trackOf(start + 4 * hour, 3, second)),
+        0);
+    recorder.refreshHistory(start + 6 * hour + hour / 2);
+    EXPECT_EQ(boardPoints(board), std::make_pair(std::size_t{3 + 3}, std::size_t{2}))
+        << "yesterday's last three, the new file's three, and the recording on its own";
+    recorder.finish();
+    EXPECT_EQ(boardPoints(board), std::make_pair(std::size_t{8}, std::size_t{0}));
+    recorder.refreshHistory(start + 6 * hour + hour / 2);
+    EXPECT_EQ(boardPoints(board), std::make_pair(std::size_t{8}, std::size_t{0}));
+    recorder.refreshHistory(start + 48 * hour);
+    EXPECT_EQ(boardPoints(board).first, 0u);
 }
 
 } // namespace
