@@ -81,7 +81,8 @@ void reportTrackProblems();
 void finishTracks();
 // The Database stops reading the receiver's status, before the positioning plug-in goes.
 void forgetReceiverStatus();
-const MenuDescription& mapViewMenuForRecording();
+// The map mode's "tavloAnywhereMenu": Record Track (checked while on) and Mark Position.
+const MenuDescription& anywhereMenuForRecording();
 void toggleRecordTrack();
 void openTrackFile();
 void exportTracks();

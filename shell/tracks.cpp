@@ -57,13 +57,13 @@ void reportTrackProblems() {
 
 void finishTracks() { putConfig(componentDatabase, config::databaseFinishRecording, 0); }
 
-const MenuDescription& mapViewMenuForRecording() {
-    return recording() ? mapModeMapViewMenu : mapModeMapViewMenuNotRecording;
+const MenuDescription& anywhereMenuForRecording() {
+    return recording() ? mapModeAnywhereMenu : mapModeAnywhereMenuNotRecording;
 }
 
 void toggleRecordTrack() {
     putConfig(componentDatabase, config::databaseRecordTrack, recording() ? 0 : 1);
-    putConfig(componentMapView, config::tavloMenu, word(&mapViewMenuForRecording()));
+    putConfig(componentMapView, config::tavloAnywhereMenu, word(&anywhereMenuForRecording()));
 }
 
 void openTrackFile() {

@@ -113,6 +113,10 @@ inline constexpr ConfigKey databasePictureBudget{"databasePictureBudget"};
 // which recorded points take their satellites, HDOP, speed and course; 0 before that plug-in
 // stops.
 inline constexpr ConfigKey databaseReceiverStatus{"databaseReceiverStatus"};
+// The map view's: more popup menu entries (MenuDescription*, or null), shown after those of
+// "tavloMenu". They act on the pressed point, not on a map: chosen anywhere, they send the
+// item command event with the map under the point, or item 0 where there is none.
+inline constexpr ConfigKey tavloAnywhereMenu{"tavloAnywhereMenu"};
 
 // The application's values, read with componentGetConfig(component, 1, key) and answered by
 // the shell.
