@@ -116,7 +116,7 @@ void TrackRecorder::beginRecording(const GpxPoint& first) {
         path_ = path;
         journal_ = journal;
         pending_ = journalStartLine(earlier.tracks.size());
-        earlierTracks_ = earlier.tracks.size();
+        earlier_ = earlier.tracks;
         // The file's text is kept as it grows: a rewrite then formats nothing twice.
         head_ = gpxHead();
         appendDocumentBody(head_, earlier);
@@ -281,11 +281,11 @@ void TrackRecorder::startClock() {
 void TrackRecorder::refreshHistory(std::int64_t utcNowMs) {
     if (board_ == nullptr) return;
     std::string recording;
-    std::size_t earlierTracks = 0;
+    std::vector<GpxTrack> earlier;
     {
         std::lock_guard<std::mutex> hold(lock_);
         recording = path_;
-        earlierTracks = earlierTracks_;
+        if (!recording.empty()) earlier = earlier_;
     }
     const std::int64_t since = utcNowMs - dayMs;
     // A file is named by its first point's day, and its recording may run into the next.
@@ -305,14 +305,32 @@ void TrackRecorder::refreshHistory(std::int64_t utcNowMs) {
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     GpxDocument recent;
+    std::vector<ReadDay> read;
     for (const std::string& name : names) {
         const std::string path = folder_ + "/" + name;
-        GpxDocument document;
-        std::string error;
-        if (!readGpxFile(path.c_str(), &document, &error)) continue;
-        if (path == recording && document.tracks.size() > earlierTracks)
-            document.tracks.resize(earlierTracks);
-        for (GpxTrack& track : document.tracks) {
+        std::vector<GpxTrack> tracks;
+        if (path == recording) {
+            // The present recording's own track is on the board already.
+            tracks = earlier;
+        } else {
+            struct stat info {};
+            if (stat(path.c_str(), &info) != 0) continue;
+            const std::string stamp =
+                std::to_string(info.st_ino) + " " + std::to_string(info.st_size) + " " +
+                std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+            const auto known = std::find_if(readDays_.begin(), readDays_.end(),
+                                            [&](const ReadDay& day) { return day.path == path; });
+            if (known != readDays_.end() && known->stamp == stamp) {
+                tracks = known->tracks;
+            } else {
+                GpxDocument document;
+                std::string error;
+                if (!readGpxFile(path.c_str(), &document, &error)) continue;
+                tracks = std::move(document.tracks);
+            }
+            read.push_back({path, stamp, tracks});
+        }
+        for (GpxTrack& track : tracks) {
             for (GpxSegment& segment : track.segments) {
                 std::erase_if(segment.points, [since](const GpxPoint& point) {
                     return point.hasTime && point.timeMs < since;
@@ -321,6 +339,7 @@ void TrackRecorder::refreshHistory(std::int64_t utcNowMs) {
             recent.tracks.push_back(std::move(track));
         }
     }
+    readDays_ = std::move(read);
     board_->setHistory(layerOf(recent, std::string()));
 }
 

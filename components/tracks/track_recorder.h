@@ -62,7 +62,8 @@ public:
 
     // The board's earlier tracks become those of the folder's files of the last 24 h before
     // utcNowMs, without the present recording's own, which the board has already:
-    // older points drop off, a new day's file comes in.
+    // older points drop off, a new day's file comes in. One thread at a time: the clock's once
+    // it runs.
     void refreshHistory(std::int64_t utcNowMs);
 
     // The GPX file of the present recording; empty before its first point.
@@ -95,7 +96,7 @@ private:
     const nimbra::ReceiverStatusReader* status_ = nullptr;
     std::int64_t heldMs_ = 0;
     std::string path_;
-    std::size_t earlierTracks_ = 0; // the tracks of path_ before the present recording's
+    std::vector<GpxTrack> earlier_; // the tracks of path_ before the present recording's
     int journal_ = -1;
     std::string pending_; // journal lines not yet written
     bool dirty_ = false;  // points the GPX file lacks
@@ -103,6 +104,15 @@ private:
     std::int64_t lastFlushMs_ = 0;
     std::int64_t lastRewriteMs_ = 0;
     std::string problem_;
+
+    // The day files the history was last made from, each with what told it apart (inode,
+    // size, time) and its tracks: a file read once is read again only when it changed.
+    struct ReadDay {
+        std::string path;
+        std::string stamp;
+        std::vector<GpxTrack> tracks;
+    };
+    std::vector<ReadDay> readDays_; // the clock thread's
 
     std::thread clock_;
     std::condition_variable clockWake_;
