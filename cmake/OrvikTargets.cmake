@@ -12,7 +12,8 @@ function(orvik_add_gtest name)
   endif()
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    ORVIK_TEST_LABELS "${T_LABELS}")
   target_link_libraries(${name} PRIVATE ${T_LIBS} orvik_test_scratch GTest::gtest
     GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
@@ -98,4 +99,32 @@ function(kalmo_area name)
   target_link_libraries(kalmo_${name} PUBLIC kalmo_headers ${A_LIBS})
   target_include_directories(kalmo_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   set_property(GLOBAL APPEND PROPERTY KALMO_AREAS kalmo_${name})
+endfunction()
+
+# orvik_add_threaded_suite(<target>): what the ThreadSanitizer run needs and no more: every
+# program, plug-in and shared library the tests may start or load, and of the test programs
+# only those labelled "threaded". The other test programs are left unbuilt; their cases carry
+# no label, so the filtered run does not miss them.
+function(orvik_add_threaded_suite target)
+  set(wanted)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      if(NOT type MATCHES "^(EXECUTABLE|MODULE_LIBRARY|SHARED_LIBRARY)$")
+        continue()
+      endif()
+      get_target_property(labels ${t} ORVIK_TEST_LABELS)
+      if(labels AND NOT "threaded" IN_LIST labels)
+        continue()
+      endif()
+      list(APPEND wanted ${t})
+    endforeach()
+  endwhile()
+  add_custom_target(${target})
+  add_dependencies(${target} ${wanted})
 endfunction()

@@ -49,7 +49,8 @@ void enterMap(KalmoWord) {
     putConfig(componentMapView, config::tavloSelectionWithoutMap, 0);
     putConfig(componentMapView, config::tavloMapSpec, word("database:/map"));
     putConfig(componentMapView, config::tavloLAISpec, word("database:/lai"));
-    putConfig(componentMapView, config::tavloMenu, word(&mapViewMenuForRecording()));
+    putConfig(componentMapView, config::tavloMenu, word(&mapModeMapViewMenu));
+    putConfig(componentMapView, config::tavloAnywhereMenu, word(&anywhereMenuForRecording()));
     putConfig(componentMapView, config::tavloDisableMenuItems, 0);
     putConfig(componentToolBar, config::dovraMenu, word(&mapModeToolBarMenu));
     putConfig(componentToolBar, config::dovraStatus, 0);
@@ -298,6 +299,7 @@ void enterCalibration(KalmoWord argumentWord) {
     s.calibrationQuery = query;
     putConfig(componentMapView, config::tavloLAISpec, 0);
     putConfig(componentMapView, config::tavloMenu, word(&calibrationMapViewMenu));
+    putConfig(componentMapView, config::tavloAnywhereMenu, 0);
     putConfig(componentMapView, config::tavloDisableMenuItems, calibrationGreyedEntries);
     putConfig(componentMapView, config::tavloDisplayCalibration, 1);
     putConfig(componentMapView, config::tavloUseDefaultScale, 1);

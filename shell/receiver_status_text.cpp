@@ -3,11 +3,12 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include "kalmo/geometry.h"
 
 namespace orvik {
 namespace {
 
-constexpr std::int64_t unitsPerDegree = std::int64_t{1} << 54;
+constexpr std::int64_t unitsPerDegree = geometryWorldUnitsPerDegree;
 
 // Whole degrees and thousandths of a minute, rounded, so that 59.9996' becomes the next degree.
 std::string angleText(std::int64_t units, char hemisphere) {

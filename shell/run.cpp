@@ -26,6 +26,7 @@ int shutDown(bool skipSaving) {
         if (saved != kalmoOk) return saved;
     }
     stopReceiverWatch();
+    forgetReceiverStatus();
     for (ComponentIndex which : {componentPositioning, componentMapView}) {
         if (s.components[which] == nullptr) continue;
         const int stopped = t.application.unload(s.controlPerformer, s.components[which]);

@@ -86,7 +86,10 @@ void startTracks();
 void reportTrackProblems();
 // Writes the recording's file whole and ends it, at the program's end.
 void finishTracks();
-const MenuDescription& mapViewMenuForRecording();
+// The Database stops reading the receiver's status, before the positioning plug-in goes.
+void forgetReceiverStatus();
+// The map mode's "tavloAnywhereMenu": Record Track (checked while on) and Mark Position.
+const MenuDescription& anywhereMenuForRecording();
 void toggleRecordTrack();
 void openTrackFile();
 void exportTracks();

@@ -4,10 +4,12 @@
 namespace orvik {
 namespace {
 
+const char* const mapViewMapLabels[] = {"Calibrate"};
+const int mapViewMapCommands[] = {commandMapCalibrate};
 // The recording switch shows its state as a check mark before its label.
-const char* const mapViewMapLabels[] = {"Calibrate", "\u2713 Record Track", "Mark Position"};
-const char* const mapViewMapLabelsNotRecording[] = {"Calibrate", "Record Track", "Mark Position"};
-const int mapViewMapCommands[] = {commandMapCalibrate, commandRecordTrack, commandMarkPosition};
+const char* const mapViewAnywhereLabels[] = {"\u2713 Record Track", "Mark Position"};
+const char* const mapViewAnywhereLabelsNotRecording[] = {"Record Track", "Mark Position"};
+const int mapViewAnywhereCommands[] = {commandRecordTrack, commandMarkPosition};
 const char* const mapViewCalibrationLabels[] = {"Edit Sample"};
 const int mapViewCalibrationCommands[] = {commandEditSample};
 const char* const toolBarLabels[] = {"Get Map",
@@ -28,9 +30,11 @@ const char* const listQueries[] = {"database:/map?select=name:string"};
 
 } // namespace
 
-const MenuDescription mapModeMapViewMenu{nullptr, mapViewMapLabels, mapViewMapCommands, 3};
-const MenuDescription mapModeMapViewMenuNotRecording{nullptr, mapViewMapLabelsNotRecording,
-                                                     mapViewMapCommands, 3};
+const MenuDescription mapModeMapViewMenu{nullptr, mapViewMapLabels, mapViewMapCommands, 1};
+const MenuDescription mapModeAnywhereMenu{nullptr, mapViewAnywhereLabels, mapViewAnywhereCommands,
+                                          2};
+const MenuDescription mapModeAnywhereMenuNotRecording{nullptr, mapViewAnywhereLabelsNotRecording,
+                                                      mapViewAnywhereCommands, 2};
 const MenuDescription calibrationMapViewMenu{nullptr, mapViewCalibrationLabels,
                                              mapViewCalibrationCommands, 1};
 const MenuDescription mapModeToolBarMenu{"Mode", toolBarLabels, toolBarCommands, 8};

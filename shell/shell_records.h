@@ -31,8 +31,10 @@ enum WindowCommand : int {
 inline constexpr int wheelNotch = 120;
 
 // The constant data the modes hand out.
-extern const MenuDescription mapModeMapViewMenu; // while recording
-extern const MenuDescription mapModeMapViewMenuNotRecording;
+extern const MenuDescription mapModeMapViewMenu;
+// The map mode's entries for the pressed point, with or without a map there.
+extern const MenuDescription mapModeAnywhereMenu; // while recording
+extern const MenuDescription mapModeAnywhereMenuNotRecording;
 extern const MenuDescription calibrationMapViewMenu;
 extern const MenuDescription mapModeToolBarMenu;
 extern const MenuDescription calibrationToolBarMenu;

@@ -34,7 +34,11 @@ void startTracks() {
     const std::string folder = tracksFolder();
     if (!folder.empty())
         putConfig(componentDatabase, config::databaseTrackFolder, word(folder.c_str()));
+    putConfig(componentDatabase, config::databaseReceiverStatus,
+              getConfig(componentPositioning, config::nimbraReceiverStatus));
 }
+
+void forgetReceiverStatus() { putConfig(componentDatabase, config::databaseReceiverStatus, 0); }
 
 std::string waypointsFile() {
     const std::string folder = tracksFolder();
@@ -53,13 +57,13 @@ void reportTrackProblems() {
 
 void finishTracks() { putConfig(componentDatabase, config::databaseFinishRecording, 0); }
 
-const MenuDescription& mapViewMenuForRecording() {
-    return recording() ? mapModeMapViewMenu : mapModeMapViewMenuNotRecording;
+const MenuDescription& anywhereMenuForRecording() {
+    return recording() ? mapModeAnywhereMenu : mapModeAnywhereMenuNotRecording;
 }
 
 void toggleRecordTrack() {
     putConfig(componentDatabase, config::databaseRecordTrack, recording() ? 0 : 1);
-    putConfig(componentMapView, config::tavloMenu, word(&mapViewMenuForRecording()));
+    putConfig(componentMapView, config::tavloAnywhereMenu, word(&anywhereMenuForRecording()));
 }
 
 void openTrackFile() {

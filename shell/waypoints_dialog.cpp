@@ -167,6 +167,7 @@ void onCommand(PlatformWindow* dialog, Waypoints& w, int id) {
     if (count > 0 && (id == waypointsRename || id == waypointsDelete || id == waypointsJumpTo)) {
         const tracks::GpxPoint point = w.point(w.shown);
         const bool isFile = w.isFile(w.shown);
+        const int waypoints = static_cast<int>(w.document.waypoints.size());
         if (id == waypointsRename && !isFile) {
             char16_t buffer[256] = {};
             dialogGetItemText(dialog, waypointsName, buffer, 256);
@@ -174,19 +175,27 @@ void onCommand(PlatformWindow* dialog, Waypoints& w, int id) {
             const WaypointRename rename{w.shown, name.c_str()};
             putConfig(componentDatabase, config::databaseRenameWaypoint,
                       reinterpret_cast<KalmoWord>(&rename));
+            w.document.waypoints[static_cast<std::size_t>(w.shown)].name = name;
         } else if (id == waypointsDelete && askDelete(dialog, point.name, isFile)) {
             if (isFile) {
                 putConfig(componentDatabase, config::databaseCloseTrackFile,
                           reinterpret_cast<KalmoWord>(point.name.c_str()));
+                w.files.erase(w.files.begin() + (w.shown - waypoints));
+                w.fileStarts.erase(w.fileStarts.begin() + (w.shown - waypoints));
             } else {
                 putConfig(componentDatabase, config::databaseDeleteWaypoint, w.shown);
+                w.document.waypoints.erase(w.document.waypoints.begin() + w.shown);
             }
+            if (w.shown >= w.count()) w.shown = w.count() - 1;
+            if (w.shown < 0) w.shown = 0;
         } else if (id == waypointsJumpTo) {
             jumpTo(point);
             dialogEnd(dialog, buttonIdOk);
             return;
         }
-        load(w);
+        // The list is the dialog's own copy; only a change the Database could not make sends
+        // it back to the files.
+        if (getConfig(componentDatabase, config::databaseTrackProblems) != 0) load(w);
         redrawWindow();
     }
     show(dialog, w);

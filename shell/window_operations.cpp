@@ -1,9 +1,11 @@
 // What the modes do to the window: full screen, the OK button, the introduction page, help,
 // error messages and redraws.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "orvik/text.h"
+#include "orvik/whole_file.h"
 #include "shell.h"
 
 namespace orvik {
@@ -11,19 +13,6 @@ namespace {
 
 constexpr int htmlViewId = 10;
 constexpr size_t longestPath = 1024;
-
-std::string readWholeFile(const std::string& path, bool* ok) {
-    *ok = false;
-    std::string content;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return content;
-    char chunk[8192];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, got);
-    *ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return content;
-}
 
 } // namespace
 
@@ -89,9 +78,8 @@ void toggleIntroduction() {
     if (s.htmlView == nullptr) return;
     const std::string path = s.programDirectory + "/intro.htm";
     if (path.size() > longestPath) return;
-    bool ok = false;
-    const std::string page = readWholeFile(path, &ok);
-    if (!ok) return;
+    std::string page;
+    if (orvik::readWholeFile(path.c_str(), SIZE_MAX, &page) != orvik::FileRead::done) return;
     htmlViewClear(s.htmlView);
     htmlViewAddText(s.htmlView, page.data(), static_cast<int>(page.size()));
     htmlViewEndOfSource(s.htmlView);

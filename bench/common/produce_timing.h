@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "kalmo/image.h"
+#include "median.h"
 
 namespace bench {
 
 inline double seconds(std::chrono::steady_clock::duration span) {
     return std::chrono::duration<double>(span).count();
-}
-
-inline double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Seconds for one produceImage of the file; ends the program when the picture does not load.

@@ -15,6 +15,7 @@
 
 #include "platform/draw.h"
 #include "platform/window.h"
+#include "../common/median.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ constexpr int rounds = 5;
 
 double seconds(std::chrono::steady_clock::duration span) {
     return std::chrono::duration<double>(span).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void fillMap(PlatformBitmap* bitmap) {
@@ -138,8 +134,8 @@ int main() {
             }
             qtTimes.push_back(seconds(std::chrono::steady_clock::now() - start) / framesPerRound);
         }
-        const double ours = median(platformTimes);
-        const double theirs = median(qtTimes);
+        const double ours = bench::median(platformTimes);
+        const double theirs = bench::median(qtTimes);
         platformTotal += ours;
         qtTotal += theirs;
         std::printf(

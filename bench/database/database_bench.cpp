@@ -23,6 +23,7 @@
 #include "position_source.h"
 #include "positioning/receiver_record.h"
 #include "standin.h"
+#include "../common/median.h"
 
 namespace {
 
@@ -93,11 +94,6 @@ std::string writeBmp(const std::string& path, int width, int height) {
     });
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 template <typename Work>
 double secondsOf(Work work) {
     const auto start = std::chrono::steady_clock::now();
@@ -138,8 +134,8 @@ int positionBench(const std::string& folder) {
     const int expected = 3 * updates * rounds * 2;
     std::printf("position updates per run: %d; notifications %d (expected %d)\n", updates,
                 notificationsSeen, expected);
-    const double a = median(withMaps) / updates * 1e9;
-    const double b = median(without) / updates * 1e9;
+    const double a = bench::median(withMaps) / updates * 1e9;
+    const double b = bench::median(without) / updates * 1e9;
     std::printf("with %d maps and %d map queries: %.0f ns per update\n", maps, mapQueries, a);
     std::printf("with no maps: %.0f ns per update\n", b);
     std::printf("position update ratio (50 maps, 10 queries / none): %.3f\n", a / b);
@@ -162,8 +158,8 @@ int loadBench(const std::string& folder) {
             releaseImage(image);
         }));
     }
-    const double a = median(loads);
-    const double b = median(produces);
+    const double a = bench::median(loads);
+    const double b = bench::median(produces);
     std::printf("load-map request, 4000 x 3000 picture: %.1f ms\n", a * 1e3);
     std::printf("produceImage of the same file: %.1f ms\n", b * 1e3);
     std::printf("load ratio (load-map request / produceImage): %.3f\n", a / b);

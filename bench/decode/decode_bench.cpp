@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "../common/child_run.h"
 #include "../common/produce_timing.h"
+#include "../common/shaded_map.h"
 #include "kalmo/image.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,44 +32,13 @@ constexpr int width = 8000;
 constexpr int height = 6000;
 constexpr int rounds = 11;
 
-// Something like a shaded map: smooth relief, fine texture and a grid of lines, so the JPEG
-// compresses to a realistic size.
-QImage makeMap() {
-    QImage picture(width, height, QImage::Format_RGB32);
-    std::uint32_t noise = 12345;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int grain = static_cast<int>(noise >> 28);
-            const int relief = ((x / 7 + y / 5) % 160) + ((x * y) >> 19) % 40;
-            const bool line = x % 500 < 2 || y % 500 < 2;
-            row[x] = line ? qRgb(40, 40, 160)
-                          : qRgb(std::min(255, 90 + relief + grain),
-                                 std::min(255, 130 + relief / 2 + grain),
-                                 std::min(255, 60 + relief / 3 + grain));
-        }
-    }
-    return picture;
-}
-
 double timeDjpeg(const std::string& path) {
-    const char* arguments[] = {"djpeg", "-outfile", "/dev/null", path.c_str(), nullptr};
     const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    if (posix_spawnp(&child, "djpeg", nullptr, nullptr, const_cast<char**>(arguments), environ) !=
-        0) {
-        std::fprintf(stderr, "djpeg could not be started\n");
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!bench::run({"djpeg", "-outfile", "/dev/null", path.c_str()})) {
         std::fprintf(stderr, "djpeg failed\n");
         std::exit(1);
     }
-    return seconds(end - start);
+    return seconds(std::chrono::steady_clock::now() - start);
 }
 
 long statusKilobytes(const char* field) {
@@ -94,7 +63,7 @@ int main() {
     setenv("XDG_RUNTIME_DIR", runtime, 0);
     const std::string path = std::string(runtime) + "/map.jpg";
     {
-        const QImage map = makeMap();
+        const QImage map = bench::makeShadedMap(width, height);
         if (!map.save(QString::fromStdString(path), "JPG", 85)) {
             std::fprintf(stderr, "could not write %s\n", path.c_str());
             return 1;

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "../common/child_run.h"
 #include "../common/produce_timing.h"
+#include "../common/shaded_map.h"
 #include "kalmo/image.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,39 +30,9 @@ constexpr int width = 6000;
 constexpr int height = 4000;
 constexpr int rounds = 7;
 
-// A shaded map with a grid, as in the JPEG decoding benchmark, so that LZW has real work.
-QImage makeMap() {
-    QImage picture(width, height, QImage::Format_RGB888);
-    std::uint32_t noise = 12345;
-    for (int y = 0; y < height; ++y) {
-        auto* row = picture.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int grain = static_cast<int>(noise >> 29);
-            const int relief = ((x / 7 + y / 5) % 160) + ((x * y) >> 19) % 40;
-            const bool line = x % 500 < 2 || y % 500 < 2;
-            row[3 * x] = static_cast<uchar>(line ? 40 : std::min(255, 90 + relief + grain));
-            row[3 * x + 1] = static_cast<uchar>(line ? 40 : std::min(255, 130 + relief / 2));
-            row[3 * x + 2] = static_cast<uchar>(line ? 160 : std::min(255, 60 + relief / 3));
-        }
-    }
-    return picture;
-}
-
-bool run(std::vector<const char*> arguments) {
-    arguments.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, arguments[0], nullptr, nullptr, const_cast<char**>(arguments.data()),
-                     environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 double timeTranslate(const std::string& path, const std::string& raw) {
     const auto start = std::chrono::steady_clock::now();
-    if (!run({"gdal_translate", "-q", "-of", "ENVI", path.c_str(), raw.c_str()})) {
+    if (!bench::run({"gdal_translate", "-q", "-of", "ENVI", path.c_str(), raw.c_str()})) {
         std::fprintf(stderr, "gdal_translate failed\n");
         std::exit(1);
     }
@@ -81,9 +51,10 @@ int main() {
     const std::string source = std::string(folder) + "/map.ppm";
     const std::string path = std::string(folder) + "/map.tif";
     const std::string raw = std::string(folder) + "/map.raw";
-    if (!makeMap().save(QString::fromStdString(source), "PPM") ||
-        !run({"gdal_translate", "-q", "-of", "GTiff", "-co", "COMPRESS=LZW", "-a_srs", "EPSG:4326",
-              "-a_ullr", "8", "47", "11", "45", source.c_str(), path.c_str()})) {
+    if (!bench::makeShadedMap(width, height).save(QString::fromStdString(source), "PPM") ||
+        !bench::run({"gdal_translate", "-q", "-of", "GTiff", "-co", "COMPRESS=LZW", "-a_srs",
+                     "EPSG:4326", "-a_ullr", "8", "47", "11", "45", source.c_str(),
+                     path.c_str()})) {
         std::fprintf(stderr, "could not make %s\n", path.c_str());
         return 1;
     }

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include "../common/median.h"
 
 namespace {
 
@@ -73,12 +74,6 @@ double timedRun(const std::vector<std::string>& command, const std::string& inpu
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -125,8 +120,8 @@ int main(int argc, char** argv) {
                      "installed?)\n");
         return 1;
     }
-    const double oursRate = size / median(oursSeconds);
-    const double referenceRate = size / median(referenceSeconds);
+    const double oursRate = size / bench::median(oursSeconds);
+    const double referenceRate = size / bench::median(referenceSeconds);
     std::printf("nmea-decode: %.2f MB/s (median of %d)\n", oursRate, rounds);
     std::printf("gpsdecode -j: %.2f MB/s (median of %d)\n", referenceRate, rounds);
     std::printf("nmea-decode MB/s / gpsdecode MB/s: %.3f\n", oursRate / referenceRate);

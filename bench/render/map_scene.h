@@ -13,6 +13,7 @@
 #include "kalmo.h"
 #include "platform/platform.h"
 #include "view_state.h"
+#include "../common/median.h"
 
 namespace bench_scene {
 
@@ -22,11 +23,6 @@ constexpr int ownScale = 20000;
 constexpr int rounds = 15;
 
 using Clock = std::chrono::steady_clock;
-
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Milliseconds one call of f takes.
 template <typename F>

@@ -32,9 +32,9 @@ struct Ratios {
 };
 Ratios ratiosOf(const std::vector<double>& fresh, const std::vector<double>& again,
                 const std::vector<double>& plain) {
-    const double reference = median(plain);
-    return Ratios{median(fresh), median(again), reference, median(fresh) / reference,
-                  median(again) / reference};
+    const double reference = bench::median(plain);
+    return Ratios{bench::median(fresh), bench::median(again), reference,
+                  bench::median(fresh) / reference, bench::median(again) / reference};
 }
 
 // The full view of a collection against drawing its reduced pictures with Qt.
@@ -178,12 +178,10 @@ int main(int argc, char** argv) {
     entry.samples = samples;
     const auto throughModel = [&](bool turned, const char* projection, const char* what) {
         setSamples(turned);
-        entry.fitted = std::make_shared<tavlo::FittedModel>();
-        entry.fitted->projectionRead = true;
-        entry.fitted->projection = projection;
         {
             tavlo::ViewLock lock(state);
-            if (tavlo::fittedModel(state, entry) == nullptr) {
+            tavlo::fitModel(entry, projection);
+            if (tavlo::fittedModel(entry) == nullptr) {
                 std::fprintf(stderr, "no model for %s\n", what);
                 return -1.0;
             }

@@ -21,6 +21,8 @@
 #include <xcb/xcb.h>
 
 #include "e2e_support.h"
+#include "../common/child_run.h"
+#include "../common/median.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ void writeMap(const std::string& path, int seed) {
         }
         std::fclose(out);
     }
-    std::system(("cjpeg -quality 85 -outfile '" + path + "' '" + ppm + "'").c_str());
+    bench::run({"cjpeg", "-quality", "85", "-outfile", path.c_str(), ppm.c_str()});
     fs::remove(ppm);
 }
 
@@ -141,11 +143,6 @@ private:
     xcb_window_t root_ = 0;
 };
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -193,7 +190,7 @@ int main(int argc, char** argv) {
         // The pictures come from the page cache in both runs: each decode warms it for the next.
         const Clock::time_point decodeStart = Clock::now();
         // The one map in view.
-        std::system(("djpeg -outfile /dev/null '" + maps.front() + "'").c_str());
+        bench::run({"djpeg", "-outfile", "/dev/null", maps.front().c_str()});
         decodes.push_back(milliseconds(Clock::now() - decodeStart));
 
         e2e::writeFile(home.profile(), profile);
@@ -219,8 +216,8 @@ int main(int argc, char** argv) {
                     round, startup, decodes.back());
         std::fflush(stdout);
     }
-    const double startup = median(startups);
-    const double decode = median(decodes);
+    const double startup = bench::median(startups);
+    const double decode = bench::median(decodes);
     const double ratio = startup / decode;
     const double excess = startup - 1.2 * decode;
     std::printf("%d maps, median: first frame %.1f ms, djpeg of the map in view %.1f ms\n",

@@ -1,8 +1,11 @@
 // The recorder's processor time for three hours of a receiver giving 10 fixes a second, run as
 // fast as it goes on the fixes' own clock (journal synced every 2 s, the whole file replaced
-// every minute, as in the program), against 1 % of a core over each simulated hour. The
-// journal and the files are real, in a temporary folder under /tmp. The last line is the worst
-// hour's ratio; below 1 meets the target.
+// every minute, the last 24 h of tracks made again every minute, as in the program), against
+// 1 % of a core over each simulated hour. Each fix's GGA and RMC go through the receiver's
+// status, where the points find their satellites, HDOP, speed and course; the day before holds
+// twelve hours of 10 fixes a second for the history. The journal and the files are real, in a
+// temporary folder under /tmp. The last line is the worst hour's ratio; below 1 meets the
+// target.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +13,11 @@
 #include <filesystem>
 #include <string>
 
+#include "gpx_writer.h"
 #include "receiver_points.h"
+#include "receiver_status_keeper.h"
 #include "track_recorder.h"
+#include "trail_board.h"
 
 namespace {
 
@@ -54,18 +60,53 @@ int main() {
     if (mkdtemp(pattern) == nullptr) return 1;
     const std::string folder = pattern;
     double worst = 0;
+    // 2026-12-19T00:00Z, the recording's day, and twelve hours of the day before.
+    constexpr std::int64_t dayStartMs = 1797638400000;
     {
-        tracks::TrackRecorder recorder(folder);
+        tracks::GpxDocument before;
+        before.tracks.emplace_back();
+        before.tracks[0].segments.emplace_back();
+        for (long fix = 0; fix < 12L * 3600 * fixesPerSecond; ++fix) {
+            tracks::GpxPoint point;
+            point.latitude = 46.0 + fix * 1e-6;
+            point.longitude = 8.0;
+            point.hasTime = true;
+            point.timeMs = dayStartMs - 12L * 3600000 + fix * (1000 / fixesPerSecond);
+            before.tracks[0].segments[0].points.push_back(point);
+        }
+        if (tracks::saveGpxFile((folder + "/2026-12-18.gpx").c_str(), before) != 0) return 1;
+    }
+    {
+        nimbra::ReceiverStatusKeeper status;
+        tracks::TrailBoard board;
+        tracks::TrackRecorder recorder(folder, {}, &board);
+        recorder.setReceiverStatus(status.reader());
         tracks::ReceiverPoints points;
+        nimbra::SentenceNews gga;
+        gga.position = true;
+        gga.satellitesUsed = 9;
+        gga.hdop = 0.8;
+        nimbra::SentenceNews rmc;
+        rmc.position = rmc.motion = rmc.speedGiven = rmc.courseGiven = true;
+        rmc.speedKnots = 2.5;
+        rmc.courseDegrees = 45;
         const long perHour = 3600L * fixesPerSecond;
         for (int hour = 0; hour < hours; ++hour) {
             const double before = processSeconds();
             for (long fix = hour * perHour; fix < (hour + 1) * perHour; ++fix) {
-                tracks::GpxPoint point;
-                if (points.pointOf(fixRecord(fix), 0, &point) == tracks::ReceiverPoints::fix)
-                    recorder.append(point, fix * (1000 / fixesPerSecond));
-                // The recorder's clock thread ticks once a second.
-                if (fix % fixesPerSecond == 0) recorder.tick(fix * (1000 / fixesPerSecond));
+                const nimbra::ReceiverRecord record = fixRecord(fix);
+                const std::int64_t nowMs = fix * (1000 / fixesPerSecond);
+                // The fix's two sentences, each read and passed on as a record.
+                for (const nimbra::SentenceNews* news : {&gga, &rmc}) {
+                    status.noteSentence(*news, record);
+                    tracks::GpxPoint point;
+                    if (points.pointOf(record, 0, &point) == tracks::ReceiverPoints::fix)
+                        recorder.append(point, nowMs);
+                }
+                // The recorder's clock thread ticks once a second, and makes the history again
+                // once a minute.
+                if (fix % fixesPerSecond == 0) recorder.tick(nowMs);
+                if (fix % (60 * fixesPerSecond) == 0) recorder.refreshHistory(dayStartMs + nowMs);
             }
             const double used = processSeconds() - before;
             const double ratio = used / (0.01 * 3600);

@@ -81,14 +81,14 @@ int main() {
             plain.push_back(timeOnce(
                 [&] { dcDrawBitmap(state.draw.surface, &target, scene.picture.bitmap, &source); }));
         }
-        const double reference = median(plain);
-        const double freshRatio = median(fresh) / reference;
-        const double againRatio = median(again) / reference;
+        const double reference = bench::median(plain);
+        const double freshRatio = bench::median(fresh) / reference;
+        const double againRatio = bench::median(again) / reference;
         std::printf(
             "1:%-7d view+trail fresh %.3f ms (%.2f), same zoom %.3f ms (%.2f); view "
             "alone %.3f ms; Qt draw %.3f ms\n",
-            scale, median(fresh), freshRatio, median(again), againRatio, median(mapOnly),
-            reference);
+            scale, bench::median(fresh), freshRatio, bench::median(again), againRatio,
+            bench::median(mapOnly), reference);
         worstFresh = std::max(worstFresh, freshRatio);
         worstAgain = std::max(worstAgain, againRatio);
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "database_state.h"
+#include "georef/sidecar.h"
 
 namespace database {
 
@@ -34,9 +35,6 @@ Record* findRecordLocked(DatabaseState& state, int kind, KalmoWord identity);
 // equal map x or map y, samples the fit refuses), the transformation then left as it was.
 int calculateTransformation(MapPayload* map, const std::string& projection = std::string());
 
-// Whether the map's transformation comes from the fitted model.
-bool usesFittedModel(List* samples, const std::string& projection);
-
 // Sets the initial transformation of a freshly loaded picture: scale factor (100000, 100000)
 // and the pixel rectangle scaled by the same.
 void initialiseTransformation(Image* picture);
@@ -47,6 +45,9 @@ struct ApplicationValues {
     const char* profileName = nullptr;
     std::int64_t degreesPerPixel = 0;
     std::int64_t pictureBudget = 0; // the profile's, 0 for the default
+    // The folders a restore has looked in for calibration files, each listed once; null
+    // outside a restore.
+    georef::FolderListings* listings = nullptr;
 };
 ApplicationValues readApplicationValues(Performer* component);
 

@@ -33,12 +33,12 @@ struct Beside {
     georef::Problem problem;
 };
 
-Beside lookBeside(const std::string& file, const Image* picture) {
+Beside lookBeside(const std::string& file, const Image* picture, georef::FolderListings* listings) {
     Beside beside;
     beside.found = georef::findCalibration(
         file, static_cast<double>(geometryGetScalar(&picture->size.header, 0)),
         static_cast<double>(geometryGetScalar(&picture->size.header, 1)), &beside.calibration,
-        &beside.problem);
+        &beside.problem, listings);
     return beside;
 }
 
@@ -170,7 +170,7 @@ int addMap(DatabaseState& state, const ApplicationValues& values, const char* ki
     const bool storedSamples = samples != nullptr && !defaultCalibration && !listIsEmpty(samples);
     Beside beside;
     try {
-        beside = lookBeside(file, picture);
+        beside = lookBeside(file, picture, values.listings);
     } catch (...) {
         beside.found = georef::Found::nothing;
     }

@@ -102,6 +102,8 @@ int restoreText(DatabaseState& state, const ApplicationValues& values, const cha
         state.pictureBudget = budget;
     }
     ApplicationValues withBudget = values;
+    georef::FolderListings listings;
+    withBudget.listings = &listings;
     {
         StateLock hold(state);
         withBudget.pictureBudget = state.pictureBudget;

@@ -125,8 +125,20 @@ int onItem(Performer* provider, KalmoWord itemHandle, Body body) {
     return body(*state, *item);
 }
 
+void releaseText(void* data) { std::free(data); }
+
+// A new copy of the map's projection, "" for none.
+char* projectionText(const DatabaseState& state, const Record& record, int* size) {
+    const auto known = state.projections.find(record.identity);
+    const char* projection = known != state.projections.end() ? known->second.c_str() : "";
+    char* text = strdup(projection);
+    if (text != nullptr) *size = static_cast<int>(std::strlen(text) + 1);
+    return text;
+}
+
 // What the item serves, by its query's select; *data and *size are cleared already.
-int accessLocked(const Item& item, void** data, int* size, DatabaseReleaseRoutine* release) {
+int accessLocked(const DatabaseState& state, const Item& item, void** data, int* size,
+                 DatabaseReleaseRoutine* release) {
     Record* record = item.record;
     if (record->kind == recordKindLai) {
         *data = record->payload;
@@ -148,6 +160,13 @@ int accessLocked(const Item& item, void** data, int* size, DatabaseReleaseRoutin
         if (release != nullptr) *release = releaseNothing;
         break;
     case MapSelection::nothing: break;
+    case MapSelection::projection:
+        if (release == nullptr) break; // nobody could release the copy
+        if (char* text = projectionText(state, *record, size)) {
+            *data = text;
+            *release = releaseText;
+        }
+        break;
     default:
         if (release == nullptr) break; // nobody could release the array
         if (char16_t** texts = calibrationTexts(*map, selection, size)) {
@@ -236,8 +255,8 @@ int accessHandler(Performer* provider, KalmoWord itemHandle, KalmoWord, KalmoWor
     if (data == nullptr || size == nullptr) return kalmoOk;
     *data = nullptr;
     *size = 0;
-    return onItem(provider, itemHandle, [=](DatabaseState&, Item& item) {
-        return accessLocked(item, data, size, release);
+    return onItem(provider, itemHandle, [=](DatabaseState& state, Item& item) {
+        return accessLocked(state, item, data, size, release);
     });
 }
 

@@ -291,8 +291,9 @@ MapSelection mapSelectionOf(bool hasSelect, const SelectList& select) {
     if (select.empty()) return MapSelection::nothing;
     const SelectItem& last = select.back();
     if (last.kind == SelectItemKind::field) {
-        return last.fieldName == "name" && last.valueType == "string" ? MapSelection::name
-                                                                      : MapSelection::nothing;
+        if (last.valueType != "string") return MapSelection::nothing;
+        if (last.fieldName == "name") return MapSelection::name;
+        return last.fieldName == "projection" ? MapSelection::projection : MapSelection::nothing;
     }
     if (last.kind != SelectItemKind::bracket || last.group->empty()) return MapSelection::nothing;
     const SelectItem& inner = last.group->back();

@@ -88,6 +88,7 @@ enum class MapSelection {
     calibrationMapY,
     calibrationWorldX,
     calibrationWorldY,
+    projection, // the PROJ definition the map is drawn in, empty for longitude/latitude
     nothing,
 };
 

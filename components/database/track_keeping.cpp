@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -23,6 +22,16 @@ namespace database {
 
 namespace config = orvik::config;
 
+struct WaypointsStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    time_t seconds = 0;
+    long nanoseconds = 0;
+    bool operator==(const WaypointsStamp&) const = default;
+};
+
 struct TrackKeeping {
     std::mutex lock;
     tracks::TrailBoard* board = nullptr;
@@ -34,50 +43,20 @@ struct TrackKeeping {
     std::string problems;    // for the application to show, newest last
     std::string currentFile; // the text behind "databaseTrackFile"
     std::string openedText;  // the text behind "databaseOpenedTrackFiles"
+    const nimbra::ReceiverStatusReader* receiverStatus = nullptr;
     bool hasFix = false;
-    tracks::GpxPoint lastFix; // where the avatar is
+    tracks::GpxPoint lastFix;      // where the avatar is
+    tracks::GpxDocument waypoints; // the folder's waypoints file, once waypointsRead
+    bool waypointsRead = false;
+    WaypointsStamp waypointsStamp; // of the file as last read or written
 };
 
 namespace {
 
-constexpr std::int64_t dayMs = 86400000;
 const char recordOffLine[] = "recordTrack=0";
 const char openedFilePrefix[] = "gpxFile=";
 
 bool is(const char* key, const char* name) { return key != nullptr && std::strcmp(key, name) == 0; }
-
-// The recorded tracks of the last day: files of today and yesterday, their points since then.
-tracks::TrailLayer lastDay(const std::string& folder, std::int64_t nowMs) {
-    tracks::GpxDocument recent;
-    const std::int64_t since = nowMs - dayMs;
-    const std::string days[] = {tracks::dayFileName(since).substr(0, 10),
-                                tracks::dayFileName(nowMs).substr(0, 10)};
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) return {};
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(directory)) {
-        const std::string name = entry->d_name;
-        for (const std::string& day : days) {
-            if (name.starts_with(day) && name.ends_with(".gpx")) names.push_back(name);
-        }
-    }
-    closedir(directory);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        tracks::GpxDocument document;
-        std::string error;
-        if (!tracks::readGpxFile((folder + "/" + name).c_str(), &document, &error)) continue;
-        for (tracks::GpxTrack& track : document.tracks) {
-            for (tracks::GpxSegment& segment : track.segments) {
-                std::erase_if(segment.points, [since](const tracks::GpxPoint& point) {
-                    return point.hasTime && point.timeMs < since;
-                });
-            }
-            recent.tracks.push_back(std::move(track));
-        }
-    }
-    return tracks::layerOf(recent, std::string());
-}
 
 void showWaypoints(TrackKeeping& keeping);
 
@@ -87,9 +66,9 @@ void startRecorder(TrackKeeping& keeping, const char* folder) {
     if (keeping.folder.empty()) return;
     keeping.recorder = std::make_unique<tracks::TrackRecorder>(
         keeping.folder, tracks::RecorderTimings{}, keeping.board);
+    keeping.recorder->setReceiverStatus(keeping.receiverStatus);
     keeping.problems += keeping.recorder->recoverJournals();
-    if (keeping.board != nullptr)
-        keeping.board->setHistory(lastDay(keeping.folder, tracks::systemNowMs()));
+    keeping.recorder->refreshHistory(tracks::systemNowMs());
     keeping.recorder->startClock();
     showWaypoints(keeping);
 }
@@ -111,20 +90,54 @@ bool openFile(TrackKeeping& keeping, const std::string& path, bool keepUnread) {
 
 std::string waypointsPath(const TrackKeeping& keeping) { return keeping.folder + "/waypoints.gpx"; }
 
+// What tells that the waypoints file is still the one last read or written: a replacement by
+// another program has another inode, an edit in place another time or size.
+WaypointsStamp stampOf(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return {};
+    return {true,         info.st_dev,         info.st_ino,
+            info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+// The waypoints file, kept in memory and written whole on each change; read again only when
+// someone else changed it. A file that is there but does not read is not written over: false,
+// with its problem told.
+bool waypointsReady(TrackKeeping& keeping) {
+    if (keeping.folder.empty()) return false;
+    const std::string path = waypointsPath(keeping);
+    const WaypointsStamp now = stampOf(path);
+    if (keeping.waypointsRead && now == keeping.waypointsStamp) return true;
+    std::string error;
+    tracks::GpxDocument document;
+    if (now.exists && !tracks::readGpxFile(path.c_str(), &document, &error)) {
+        keeping.problems += path + ": " + error + "\n";
+        return false;
+    }
+    keeping.waypoints = std::move(document);
+    keeping.waypointsRead = true;
+    keeping.waypointsStamp = now;
+    return true;
+}
+
+bool saveWaypoints(TrackKeeping& keeping) {
+    const std::string path = waypointsPath(keeping);
+    mkdir(keeping.folder.c_str(), 0755);
+    if (tracks::saveGpxFile(path.c_str(), keeping.waypoints) != 0) {
+        keeping.problems += path + ": " + std::strerror(errno) + "\n";
+        return false;
+    }
+    keeping.waypointsStamp = stampOf(path);
+    if (keeping.board != nullptr) keeping.board->putLayer(tracks::layerOf(keeping.waypoints, path));
+    return true;
+}
+
 // The avatar's position as a new waypoint of the folder's waypoints file, named after its number.
 void markPosition(TrackKeeping& keeping, const orvik::WaypointPlace* place) {
     if ((place == nullptr && !keeping.hasFix) || keeping.folder.empty()) {
         keeping.problems += "There is no position to mark yet.\n";
         return;
     }
-    const std::string path = waypointsPath(keeping);
-    tracks::GpxDocument document;
-    std::string error;
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && !tracks::readGpxFile(path.c_str(), &document, &error)) {
-        keeping.problems += path + ": " + error + "\n";
-        return;
-    }
+    if (!waypointsReady(keeping)) return;
     tracks::GpxPoint mark;
     if (place != nullptr) {
         mark.latitude = place->latitude;
@@ -132,42 +145,26 @@ void markPosition(TrackKeeping& keeping, const orvik::WaypointPlace* place) {
     } else {
         mark = keeping.lastFix;
     }
-    mark.name = "Waypoint " + std::to_string(document.waypoints.size() + 1);
-    document.waypoints.push_back(mark);
-    mkdir(keeping.folder.c_str(), 0755);
-    if (tracks::saveGpxFile(path.c_str(), document) != 0) {
-        keeping.problems += path + ": " + std::strerror(errno) + "\n";
-        return;
-    }
-    if (keeping.board != nullptr) keeping.board->putLayer(tracks::layerOf(document, path));
+    mark.name = "Waypoint " + std::to_string(keeping.waypoints.waypoints.size() + 1);
+    keeping.waypoints.waypoints.push_back(mark);
+    if (!saveWaypoints(keeping)) keeping.waypoints.waypoints.pop_back();
 }
 
 // Renames (name) or deletes (null) the waypoint of the index in the waypoints file.
 void changeWaypoint(TrackKeeping& keeping, KalmoWord index, const char* name) {
-    const std::string path = waypointsPath(keeping);
-    tracks::GpxDocument document;
-    std::string error;
-    if (keeping.folder.empty() || !tracks::readGpxFile(path.c_str(), &document, &error)) {
-        keeping.problems += path + ": " + error + "\n";
-        return;
-    }
-    if (index < 0 || static_cast<std::size_t>(index) >= document.waypoints.size()) return;
-    if (name != nullptr) document.waypoints[static_cast<std::size_t>(index)].name = name;
-    else document.waypoints.erase(document.waypoints.begin() + index);
-    if (tracks::saveGpxFile(path.c_str(), document) != 0) {
-        keeping.problems += path + ": " + std::strerror(errno) + "\n";
-        return;
-    }
-    if (keeping.board != nullptr) keeping.board->putLayer(tracks::layerOf(document, path));
+    if (!waypointsReady(keeping)) return;
+    std::vector<tracks::GpxPoint>& marks = keeping.waypoints.waypoints;
+    if (index < 0 || static_cast<std::size_t>(index) >= marks.size()) return;
+    const std::vector<tracks::GpxPoint> before = marks;
+    if (name != nullptr) marks[static_cast<std::size_t>(index)].name = name;
+    else marks.erase(marks.begin() + index);
+    if (!saveWaypoints(keeping)) marks = before;
 }
 
 void showWaypoints(TrackKeeping& keeping) {
-    tracks::GpxDocument document;
-    std::string error;
-    if (keeping.board != nullptr &&
-        tracks::readGpxFile(waypointsPath(keeping).c_str(), &document, &error)) {
-        keeping.board->putLayer(tracks::layerOf(document, waypointsPath(keeping)));
-    }
+    keeping.waypointsRead = false;
+    if (waypointsReady(keeping) && keeping.board != nullptr)
+        keeping.board->putLayer(tracks::layerOf(keeping.waypoints, waypointsPath(keeping)));
 }
 
 // The recording's day file as it is now, with the waypoints, into one file of the user's.
@@ -182,16 +179,9 @@ void exportTracks(TrackKeeping& keeping, const std::string& target) {
             return;
         }
     }
-    tracks::GpxDocument marks;
-    struct stat info {};
-    const std::string waypoints = waypointsPath(keeping);
-    if (!keeping.folder.empty() && stat(waypoints.c_str(), &info) == 0 &&
-        !tracks::readGpxFile(waypoints.c_str(), &marks, &error)) {
-        keeping.problems += waypoints + ": " + error + "\n";
-        return;
-    }
-    document.waypoints.insert(document.waypoints.end(), marks.waypoints.begin(),
-                              marks.waypoints.end());
+    if (!keeping.folder.empty() && !waypointsReady(keeping)) return;
+    document.waypoints.insert(document.waypoints.end(), keeping.waypoints.waypoints.begin(),
+                              keeping.waypoints.waypoints.end());
     if (tracks::pointCount(document) == 0 && document.tracks.empty()) {
         keeping.problems += "There is no track or waypoint to export yet.\n";
         return;
@@ -215,6 +205,9 @@ bool putTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord value) {
     std::lock_guard<std::mutex> hold(keeping.lock);
     if (is(key, config::databaseTrailBoard)) {
         keeping.board = reinterpret_cast<tracks::TrailBoard*>(value);
+    } else if (is(key, config::databaseReceiverStatus)) {
+        keeping.receiverStatus = reinterpret_cast<const nimbra::ReceiverStatusReader*>(value);
+        if (keeping.recorder) keeping.recorder->setReceiverStatus(keeping.receiverStatus);
     } else if (is(key, config::databaseTrackFolder)) {
         startRecorder(keeping, reinterpret_cast<const char*>(value));
     } else if (is(key, config::databaseRecordTrack)) {

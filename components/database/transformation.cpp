@@ -89,14 +89,11 @@ int fittedTransformation(MapPayload* map, const std::string& projection) {
 
 } // namespace
 
-bool usesFittedModel(List* samples, const std::string& projection) {
-    return listLen(samples) >= 3 || !projection.empty();
-}
-
 int calculateTransformation(MapPayload* map, const std::string& projection) {
     List* samples = map->calibrationSamples;
     if (samples == nullptr || listLen(samples) < 2 || map->picture == nullptr) return kalmoInvalid;
-    if (usesFittedModel(samples, projection)) return fittedTransformation(map, projection);
+    if (georef::usesFittedModel(static_cast<std::size_t>(listLen(samples)), projection))
+        return fittedTransformation(map, projection);
     ListIndex index = listCreateIndex(samples, 1);
     const auto* a = reinterpret_cast<const CalibrationSample*>(listAt(samples, index));
     listIndexInc(&index);

@@ -8,12 +8,14 @@
 #include <cstring>
 
 #include "orvik/text.h"
+#include "kalmo/geometry.h"
 
 namespace database {
 namespace {
 
 char16_t* degreesText(std::int64_t world, const char* positive, const char* negative) {
-    const double degrees = std::ldexp(static_cast<double>(world), -54);
+    const double degrees =
+        static_cast<double>(world) / static_cast<double>(geometryWorldUnitsPerDegree);
     const char* letter = world > 0 ? positive : world < 0 ? negative : "";
     char text[64];
     std::snprintf(text, sizeof text, "%.4f%s", degrees, letter);

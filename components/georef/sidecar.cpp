@@ -12,11 +12,12 @@
 #include "georef/map_file.h"
 #include "georef/raster_georeferencing.h"
 #include "georef/world_file.h"
+#include "orvik/whole_file.h"
 
 namespace georef {
 namespace {
 
-constexpr long maxCalibrationBytes = 1 << 20;
+constexpr std::size_t maxCalibrationBytes = 1 << 20;
 
 bool isFile(const std::string& path) {
     struct stat s {};
@@ -25,26 +26,16 @@ bool isFile(const std::string& path) {
 
 // False with a problem when the file cannot be read or is too large.
 bool readSmallFile(const std::string& path, std::string* text, Problem* problem) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        *problem = Problem{path, 0, "the file cannot be read"};
+    switch (orvik::readWholeFile(path.c_str(), maxCalibrationBytes, text)) {
+    case orvik::FileRead::done: return true;
+    case orvik::FileRead::tooLarge:
+        *problem = Problem{path, 0, "the file is too large for a calibration file"};
         return false;
+    case orvik::FileRead::cannotOpen:
+    case orvik::FileRead::cannotRead: break;
     }
-    text->clear();
-    char buffer[8192];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        text->append(buffer, got);
-        if (text->size() > maxCalibrationBytes) {
-            std::fclose(f);
-            *problem = Problem{path, 0, "the file is too large for a calibration file"};
-            return false;
-        }
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) *problem = Problem{path, 0, "the file cannot be read"};
-    return !failed;
+    *problem = Problem{path, 0, "the file cannot be read"};
+    return false;
 }
 
 // The first few kilobytes of a file; false when it cannot be read.
@@ -74,45 +65,61 @@ Found fromMapFile(const std::string& path, const std::string& text, Calibration*
     return Found::calibration;
 }
 
-// The ".map" files of the folder that name the picture on their picture line.
-Found mapNamingPicture(const std::string& folder, const std::string& pictureName,
-                       Calibration* calibration, Problem* problem) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (dir == nullptr) return Found::nothing;
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() > 4 && lowered(name.substr(name.size() - 4)) == ".map")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
+// The file name on the third line of a ".map" file's start; false when there is none.
+bool pictureLineOf(const std::string& path, std::string* picture) {
+    // Only the picture line matters here, within the file's first lines.
+    std::string head;
+    if (!isFile(path) || !readStart(path, &head)) return false;
+    const std::size_t first = head.find('\n');
+    const std::size_t second = first == std::string::npos ? first : head.find('\n', first + 1);
+    const std::size_t third = second == std::string::npos ? second : head.find('\n', second + 1);
+    if (third == std::string::npos) return false;
+    std::string line = head.substr(second + 1, third - second - 1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    *picture = lowered(std::string(pictureFileName(line)));
+    return true;
+}
+
+// The first ".map" file of the folder, in name order, that names the picture on its picture
+// line; a broken file of another picture is not ours.
+Found mapNamingPicture(FolderListings& listings, const std::string& folder,
+                       const std::string& pictureName, Calibration* calibration, Problem* problem) {
     const std::string wanted = lowered(pictureName);
-    for (const std::string& name : names) {
-        const std::string path = (folder.empty() ? "" : folder + "/") + name;
-        // Only the picture line matters here, within the file's first lines; a broken file
-        // of another picture is not ours.
-        std::string head;
-        if (!isFile(path) || !readStart(path, &head)) continue;
-        const std::size_t first = head.find('\n');
-        const std::size_t second = first == std::string::npos ? first : head.find('\n', first + 1);
-        const std::size_t third =
-            second == std::string::npos ? second : head.find('\n', second + 1);
-        if (third == std::string::npos) continue;
-        std::string line = head.substr(second + 1, third - second - 1);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (lowered(std::string(pictureFileName(line))) != wanted) continue;
+    for (const FolderListings::MapNaming& map : listings.mapFilesOf(folder)) {
+        if (map.picture != wanted) continue;
         std::string text;
-        if (!readSmallFile(path, &text, problem)) return Found::problem;
-        return fromMapFile(path, text, calibration, problem);
+        if (!readSmallFile(map.path, &text, problem)) return Found::problem;
+        return fromMapFile(map.path, text, calibration, problem);
     }
     return Found::nothing;
 }
 
 } // namespace
 
+const std::vector<FolderListings::MapNaming>& FolderListings::mapFilesOf(
+    const std::string& folder) {
+    const auto known = folders_.find(folder);
+    if (known != folders_.end()) return known->second;
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && lowered(name.substr(name.size() - 4)) == ".map")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<MapNaming> maps;
+    for (const std::string& name : names) {
+        MapNaming map{(folder.empty() ? "" : folder + "/") + name, std::string()};
+        if (pictureLineOf(map.path, &map.picture)) maps.push_back(std::move(map));
+    }
+    return folders_.emplace(folder, std::move(maps)).first->second;
+}
+
 Found findCalibration(const std::string& picturePath, double width, double height,
-                      Calibration* calibration, Problem* problem) {
+                      Calibration* calibration, Problem* problem, FolderListings* listings) {
     if (carriesGeoreferencing(picturePath)) {
         const Found own =
             readRasterGeoreferencing(picturePath, width, height, calibration, problem);
@@ -156,7 +163,9 @@ Found findCalibration(const std::string& picturePath, double width, double heigh
         if (!readSmallFile(candidate, &text, problem)) return Found::problem;
         return fromMapFile(candidate, text, calibration, problem);
     }
-    return mapNamingPicture(folder, name, calibration, problem);
+    FolderListings once;
+    return mapNamingPicture(listings != nullptr ? *listings : once, folder, name, calibration,
+                            problem);
 }
 
 } // namespace georef

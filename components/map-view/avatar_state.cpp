@@ -9,7 +9,6 @@ namespace {
 
 constexpr int avatarHalf = 16;
 constexpr int staleRadius = 11;
-constexpr int staleRing = 3;
 
 int avatarState(ViewState& state) { return readInt(state, config::tavloAvatarState); }
 
@@ -25,14 +24,12 @@ void drawAvatarMark(ViewState& state, int x, int y) {
         return;
     }
     // Grey and open in the middle, so that it cannot be taken for a live position.
-    PlatformPen* ring = penCreate(penSolid, staleRing, platformRgb(0x80, 0x80, 0x80));
-    if (ring == nullptr) return;
-    PlatformPen* pen = dcSelectPen(dc, ring);
+    if (state.draw.stalePen == nullptr) return;
+    PlatformPen* pen = dcSelectPen(dc, state.draw.stalePen);
     PlatformBrush* brush = dcSelectBrush(dc, brushStock(stockNullBrush));
     dcEllipse(dc, x - staleRadius, y - staleRadius, x + staleRadius + 1, y + staleRadius + 1);
     dcSelectBrush(dc, brush);
     dcSelectPen(dc, pen);
-    penDelete(ring);
 }
 
 int avatarDisabledEntries(ViewState& state) {

@@ -202,9 +202,9 @@ void confirm(PlatformWindow* dialog, Dialog& d) {
         complain(dialog, u"At least one value is not valid");
         return;
     }
-    if (listLen(d.samples) >= 3) {
-        // Three or more samples are fitted together: the two shown here need not differ in
-        // both X and Y, but all of them must not lie on one line.
+    if (georef::usesFittedModel(static_cast<std::size_t>(listLen(d.samples)), d.projection)) {
+        // Samples fitted together: the two shown here need not differ in both X and Y, but
+        // all of them must not lie on one line.
         std::vector<georef::WorldSample> samples = georef::worldSamplesOf(d.samples);
         for (int k = 0; k < 2; ++k) {
             const CalibrationSample& w = d.working[k];
@@ -329,7 +329,6 @@ int openCalibrationDialog(ViewState& state, KalmoWord item, int x, int y) {
         MapEntry* entry = findMapByItem(state, item);
         if (entry == nullptr || entry->samples == nullptr) return kalmoNotFound;
         d.samples = entry->samples;
-        fittedModel(state, *entry);
         if (entry->fitted != nullptr) d.projection = entry->fitted->projection;
     }
     int k = 0;

@@ -9,12 +9,14 @@
 #include "platform/draw.h"
 #include "platform/modal.h"
 #include "platform/window.h"
+#include "trail_drawing.h"
 #include "view_state.h"
 
 namespace tavlo {
 namespace {
 
 constexpr int avatarSize = 32;
+constexpr int staleRingWidth = 3;
 
 // The folder this plug-in was loaded from: the program directory, where the icons lie.
 std::string pluginDirectory() {
@@ -114,8 +116,10 @@ bool createDrawingResources(ViewState& state) {
     }
     if (r.surface != nullptr && r.width > 0 && r.height > 0) {
         r.surfaceBitmap = bitmapCreateCompatible(r.surface, r.width, r.height);
-        if (r.surfaceBitmap != nullptr)
+        if (r.surfaceBitmap != nullptr) {
             r.surfaceInitial = dcSelectBitmap(r.surface, r.surfaceBitmap);
+            r.ratio = bitmapGetPixelRatio(r.surfaceBitmap);
+        }
     }
     r.work = dcCreateCompatible(r.surface);
     r.labelFont = labelFont(0);
@@ -124,6 +128,8 @@ bool createDrawingResources(ViewState& state) {
     r.numberFont = fontCreate(&number);
     r.linePen = penCreate(penSolid, 2, platformRgb(0, 0, 0));
     r.dashPen = penCreate(penDash, 1, platformRgb(0, 0, 0));
+    r.stalePen = penCreate(penSolid, staleRingWidth, platformRgb(0x80, 0x80, 0x80));
+    r.markBrush = brushCreateSolid(openedTrailColour);
     buildMenu(r);
     r.avatar = loadAvatar();
     if (r.surfaceBitmap == nullptr) {
@@ -146,6 +152,8 @@ void releaseDrawingResources(ViewState& state) {
     if (r.numberFont != nullptr) fontDelete(r.numberFont);
     if (r.linePen != nullptr) penDelete(r.linePen);
     if (r.dashPen != nullptr) penDelete(r.dashPen);
+    if (r.stalePen != nullptr) penDelete(r.stalePen);
+    if (r.markBrush != nullptr) brushDelete(r.markBrush);
     if (r.menuResource != nullptr) menuDestroy(r.menuResource);
     if (r.avatar != nullptr) iconDelete(r.avatar);
     r = DrawingResources{};

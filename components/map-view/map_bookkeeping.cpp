@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "map_order.h"
+#include "fitted_model.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -138,6 +139,8 @@ void addMap(ViewState& state, KalmoWord item, MapPayload* payload) {
     entry->payload = payload;
     entry->picture = payload->picture;
     entry->samples = payload->calibrationSamples;
+    // Not yet in the list: nothing else sees the entry while its model is fitted.
+    fitModel(*entry, projectionOfMap(state, item));
     bool added = false;
     {
         ViewLock lock(state);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/map_file.h"
+#include "map_copies.h"
 #include "map_order.h"
 #include "orvik/text.h"
 #include "platform/draw.h"
@@ -31,10 +32,10 @@ PixelPlane planeOfPicture(const DecodedPicture& picture) {
     return plane;
 }
 
-// The map's rectangle on the display, cut to one pixel beyond the surface on every side so
-// that its numbers stay small at any zoom.
-bool displayRectangle(const ViewState& state, const WorldRect& m, ScreenRect* out) {
-    const ViewFrame& f = state.frame;
+// The map's rectangle on the display in the frame, cut to one pixel beyond the surface on
+// every side so that its numbers stay small at any zoom.
+bool displayRectangle(const ViewState& state, const ViewFrame& f, const WorldRect& m,
+                      ScreenRect* out) {
     if (f.zoom <= 0) return false;
     const auto toDisplay = [&f](std::int64_t world, std::int64_t origin, int limit) {
         __int128 d = world / f.zoom - origin;
@@ -47,17 +48,6 @@ bool displayRectangle(const ViewState& state, const WorldRect& m, ScreenRect* ou
                       toDisplay(m.x1, f.originX, state.draw.width),
                       toDisplay(m.y1, f.originY, state.draw.height)};
     return out->x0 < out->x1 && out->y0 < out->y1;
-}
-
-// Whether the map meets the view's own rectangle (the surface may be larger).
-bool inView(const ViewState& state, const WorldRect& m) {
-    const ViewFrame& f = state.frame;
-    const ScreenRect& v = state.view;
-    const __int128 left = (static_cast<__int128>(v.x0) + f.originX) * f.zoom;
-    const __int128 top = (static_cast<__int128>(v.y0) + f.originY) * f.zoom;
-    const __int128 right = (static_cast<__int128>(v.x1) + 1 + f.originX) * f.zoom;
-    const __int128 bottom = (static_cast<__int128>(v.y1) + 1 + f.originY) * f.zoom;
-    return m.x1 >= left && m.x0 <= right && m.y1 >= top && m.y0 <= bottom;
 }
 
 } // namespace
@@ -98,15 +88,29 @@ void planPictures(ViewState& state) {
     };
     std::vector<Wanted> wanted;
     const ViewFrame& f = state.frame;
-    const __int128 centreX =
-        (static_cast<__int128>(state.view.x0 + state.view.x1) / 2 + f.originX) * f.zoom;
-    const __int128 centreY =
-        (static_cast<__int128>(state.view.y0 + state.view.y1) / 2 + f.originY) * f.zoom;
+    // The view's centre in world units less the origin's part, which each copy adds back.
+    const __int128 centreX = static_cast<__int128>(state.view.x0 + state.view.x1) / 2 * f.zoom;
+    const __int128 centreY = static_cast<__int128>(state.view.y0 + state.view.y1) / 2 * f.zoom;
     forEachMapEntry(state.maps, 1, [&](MapEntry& entry) {
         entry.planned = PictureCache::Found{};
         WorldRect m;
         std::int64_t fx = 0, fy = 0;
-        if (!mapGeometry(state, entry, &m, &fx, &fy) || !inView(state, m)) {
+        // The nearest of the map's copies in the view's own rectangle (the surface may be
+        // larger) decides its turn.
+        bool seen = false;
+        __int128 distance = 0;
+        if (mapGeometry(state, entry, &m, &fx, &fy)) {
+            forEachCopyInSight(f, m, state.view, [&](const ViewFrame& copy, std::int64_t) {
+                const __int128 dx = (static_cast<__int128>(m.x0) + m.x1) / 2 -
+                                    (centreX + static_cast<__int128>(copy.originX) * f.zoom);
+                const __int128 dy = (static_cast<__int128>(m.y0) + m.y1) / 2 -
+                                    (centreY + static_cast<__int128>(copy.originY) * f.zoom);
+                const __int128 d = dx * dx + dy * dy;
+                if (!seen || d < distance) distance = d;
+                seen = true;
+            });
+        }
+        if (!seen) {
             // Out of view: its stretched copy is made again when it comes back.
             releaseScaledPicture(entry);
             return;
@@ -118,9 +122,7 @@ void planPictures(ViewState& state) {
             entry.planned.damaged = true;
             return;
         }
-        const __int128 dx = (static_cast<__int128>(m.x0) + m.x1) / 2 - centreX;
-        const __int128 dy = (static_cast<__int128>(m.y0) + m.y1) / 2 - centreY;
-        wanted.push_back(Wanted{&entry, std::max(fx, fy), dx * dx + dy * dy});
+        wanted.push_back(Wanted{&entry, std::max(fx, fy), distance});
     });
     // The map in front first, then from the view's centre outwards.
     std::stable_sort(wanted.begin(), wanted.end(), [&state](const Wanted& a, const Wanted& b) {
@@ -135,8 +137,9 @@ void planPictures(ViewState& state) {
         MapEntry& entry = *w.entry;
         const std::int64_t width = entry.picture->size.scalars.wide[0];
         const std::int64_t height = entry.picture->size.scalars.wide[1];
+        // Per device pixel: a HiDPI surface shows that much more of the picture.
         const double perDisplayPixel =
-            static_cast<double>(f.zoom) / static_cast<double>(w.resolution);
+            static_cast<double>(f.zoom) / (static_cast<double>(w.resolution) * state.draw.ratio);
         // A picture larger than a bitmap takes is never decoded whole.
         int denominator =
             std::max(reductionFor(perDisplayPixel), database::leastReduction(width, height));
@@ -180,10 +183,10 @@ MapPixels mapPixels(const MapEntry& entry) {
 }
 
 void drawPicturePlaceholder(ViewState& state, const MapEntry& entry, const WorldRect& rect,
-                            bool damaged) {
+                            const ViewFrame& frame, bool damaged) {
     DrawingResources& r = state.draw;
     ScreenRect d;
-    if (r.surface == nullptr || !displayRectangle(state, rect, &d)) return;
+    if (r.surface == nullptr || !displayRectangle(state, frame, rect, &d)) return;
     PlatformPen* pen =
         dcSelectPen(r.surface, r.dashPen != nullptr && !damaged ? r.dashPen : r.linePen);
     PlatformBrush* brush = dcSelectBrush(r.surface, brushStock(stockNullBrush));

@@ -30,9 +30,9 @@ void planPictures(ViewState& state);
 // The pixels of the map as planned for this frame. Under viewLock.
 MapPixels mapPixels(const MapEntry& entry);
 // The plain outline with the map's name of a map still decoding, hatched for a damaged one;
-// rect is the map's world rectangle.
+// rect is the map's world rectangle, frame the view's or one that shows a copy of the map.
 void drawPicturePlaceholder(ViewState& state, const MapEntry& entry, const WorldRect& rect,
-                            bool damaged);
+                            const ViewFrame& frame, bool damaged);
 // Names the pictures found damaged since the last call in one message, shown on the user-
 // interface thread once the handler at hand (a draw) is over. Not under viewLock.
 void reportDamagedPictures(ViewState& state);

@@ -11,23 +11,30 @@
 namespace tavlo {
 namespace {
 
-// floor((d + origin) * zoom - start) / resolution), in 128 bits so that no origin overflows.
+// floor(((d / ratio + origin) * zoom - start) / resolution), in 128 bits so that no origin
+// overflows: d is a pixel of a plane with ratio pixels a side to a display pixel.
 std::int64_t pictureIndex(std::int64_t d, std::int64_t origin, std::int64_t zoom,
-                          std::int64_t start, std::int64_t resolution, int limit) {
-    const __int128 world = (static_cast<__int128>(d) + origin) * zoom - start;
-    __int128 index = world / resolution;
-    if (world < 0 && index * resolution != world) --index;
+                          std::int64_t start, std::int64_t resolution, int limit, int ratio) {
+    const __int128 world =
+        (static_cast<__int128>(origin) * ratio + d) * zoom - static_cast<__int128>(start) * ratio;
+    const __int128 step = static_cast<__int128>(resolution) * ratio;
+    __int128 index = world / step;
+    if (world < 0 && index * step != world) --index;
     if (index < 0) return 0;
     if (index >= limit) return limit - 1;
     return static_cast<std::int64_t>(index);
 }
 
-// The destination cut to the target's pixels.
+// The destination (display pixels) cut to the target, in the target's pixels.
 ScreenRect clipped(const ScreenRect& destination, const PixelPlane& target) {
-    return ScreenRect{destination.x0 < 0 ? 0 : destination.x0,
-                      destination.y0 < 0 ? 0 : destination.y0,
-                      destination.x1 >= target.width ? target.width - 1 : destination.x1,
-                      destination.y1 >= target.height ? target.height - 1 : destination.y1};
+    const int r = target.ratio;
+    const int width = target.width / r, height = target.height / r;
+    const ScreenRect cut{destination.x0 < 0 ? 0 : destination.x0,
+                         destination.y0 < 0 ? 0 : destination.y0,
+                         destination.x1 >= width ? width - 1 : destination.x1,
+                         destination.y1 >= height ? height - 1 : destination.y1};
+    if (cut.x1 < cut.x0 || cut.y1 < cut.y0) return cut;
+    return ScreenRect{cut.x0 * r, cut.y0 * r, cut.x1 * r + r - 1, cut.y1 * r + r - 1};
 }
 
 using GridPoint = ModelGridPoint;
@@ -40,13 +47,16 @@ std::int64_t floorToStep(std::int64_t value) {
 
 // The picture positions of a row of grid points, columns firstX + k * step, in one call to
 // the model.
-void gridRow(const georef::PictureModel& model, const ViewFrame& frame, std::int64_t firstX,
-             std::int64_t y, int denominator, std::vector<double>& xs, std::vector<double>& ys,
-             std::vector<GridPoint>& row) {
-    const double wy = static_cast<double>((static_cast<__int128>(y) + frame.originY) * frame.zoom);
+// The frame is in the target's pixels, ratio of them a side to a display pixel.
+void gridRow(const georef::PictureModel& model, const ViewFrame& frame, int ratio,
+             std::int64_t firstX, std::int64_t y, int denominator, std::vector<double>& xs,
+             std::vector<double>& ys, std::vector<GridPoint>& row) {
+    const double wy =
+        static_cast<double>((static_cast<__int128>(y) + frame.originY) * frame.zoom) / ratio;
     for (std::size_t k = 0; k < row.size(); ++k) {
         const std::int64_t x = firstX + static_cast<std::int64_t>(k) * modelGridStep;
-        xs[k] = static_cast<double>((static_cast<__int128>(x) + frame.originX) * frame.zoom);
+        xs[k] =
+            static_cast<double>((static_cast<__int128>(x) + frame.originX) * frame.zoom) / ratio;
         ys[k] = wy;
     }
     model.picturesOfWorld(xs.data(), ys.data(), row.size());
@@ -218,7 +228,7 @@ bool composeFromPicture(PixelPlane& target, const ScreenRect& destination,
     for (int i = 0; i < width; ++i) {
         columns[i] = static_cast<std::int32_t>(pictureIndex(x0 + i, frame.originX, frame.zoom,
                                                             placement.left, placement.resolutionX,
-                                                            picture.width));
+                                                            picture.width, target.ratio));
         if (i > 0 && columns[i] != columns[i - 1] + 1) contiguous = false;
     }
 
@@ -226,7 +236,7 @@ bool composeFromPicture(PixelPlane& target, const ScreenRect& destination,
     std::uint32_t* previousLine = nullptr;
     for (int y = y0; y <= y1; ++y) {
         const std::int64_t row = pictureIndex(y, frame.originY, frame.zoom, placement.top,
-                                              placement.resolutionY, picture.height);
+                                              placement.resolutionY, picture.height, target.ratio);
         std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride + x0;
         if (row == previousRow && previousLine != nullptr) {
             std::memcpy(line, previousLine, sizeof(std::uint32_t) * width);
@@ -247,13 +257,18 @@ bool composeFromPicture(PixelPlane& target, const ScreenRect& destination,
 
 bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
                          const PixelPlane& picture, const georef::PictureModel& model,
-                         const ViewFrame& frame, ModelGridCache* cache, int denominator) {
+                         const ViewFrame& displayFrame, ModelGridCache* cache, int denominator) {
     if (target.pixels == nullptr || picture.pixels == nullptr || picture.width <= 0 ||
-        picture.height <= 0 || frame.zoom <= 0 || denominator <= 0)
+        picture.height <= 0 || displayFrame.zoom <= 0 || denominator <= 0)
         return false;
     const ScreenRect cut = clipped(destination, target);
     const int x0 = cut.x0, y0 = cut.y0, x1 = cut.x1, y1 = cut.y1;
     if (x1 < x0 || y1 < y0) return false;
+    // From here on in the target's pixels: the origin counts them, the world is divided by
+    // the ratio where the grid asks the model.
+    const int ratio = target.ratio;
+    const ViewFrame frame{displayFrame.originX * ratio, displayFrame.originY * ratio,
+                          displayFrame.zoom};
 
     // Grid columns fixed to the world: display x + origin on multiples of the step.
     const std::int64_t firstX = floorToStep(x0 + frame.originX) - frame.originX;
@@ -263,17 +278,20 @@ bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
     ModelGridCache local;
     ModelGridCache& c = cache != nullptr ? *cache : local;
     if (c.model != &model || c.frame.originX != frame.originX || c.frame.originY != frame.originY ||
-        c.frame.zoom != frame.zoom || c.firstX != firstX || c.firstY != firstY ||
-        c.columns != columns || c.rows != rows || c.denominator != denominator) {
+        c.frame.zoom != frame.zoom || c.ratio != ratio || c.firstX != firstX ||
+        c.firstY != firstY || c.columns != columns || c.rows != rows ||
+        c.denominator != denominator) {
         c.model = nullptr;
         c.grid.assign(rows, std::vector<GridPoint>(columns));
         std::vector<double> xs(columns), ys(columns);
         for (std::size_t j = 0; j < rows; ++j)
-            gridRow(model, frame, firstX, firstY + static_cast<std::int64_t>(j) * modelGridStep,
-                    denominator, xs, ys, c.grid[j]);
+            gridRow(model, frame, ratio, firstX,
+                    firstY + static_cast<std::int64_t>(j) * modelGridStep, denominator, xs, ys,
+                    c.grid[j]);
         c.separable = separable(c.grid);
         c.model = &model;
         c.frame = frame;
+        c.ratio = ratio;
         c.firstX = firstX;
         c.firstY = firstY;
         c.columns = columns;

@@ -15,12 +15,14 @@ class PictureModel;
 
 namespace tavlo {
 
-// A block of 32-bit pixels; stride in pixels.
+// A block of 32-bit pixels; stride, width and height in its own pixels, ratio of them a side
+// to a display pixel (a view's surface on a HiDPI display has more than one).
 struct PixelPlane {
     std::uint32_t* pixels = nullptr;
     int stride = 0;
     int width = 0;
     int height = 0;
+    int ratio = 1;
 };
 
 // Where a picture lies: its world top-left corner and its world units per picture pixel.
@@ -41,7 +43,9 @@ bool keepScaledPicture(int scaledWidth, int scaledHeight, int displayWidth, int 
 
 // Fills the destination rectangle (corners included, cut to the target) with the picture
 // pixels that the frame shows there: display pixel (x, y) shows the world point
-// ((x + origin) * zoom) and so the picture pixel under it. False when nothing could be drawn.
+// ((x + origin) * zoom) and so the picture pixel under it. The destination and the frame are
+// in display pixels; a target of ratio r samples the picture at each of its r x r pixels of a
+// display pixel, at the world points (x / r + origin) * zoom. False when nothing could be drawn.
 bool composeFromPicture(PixelPlane& target, const ScreenRect& destination,
                         const PixelPlane& picture, const PicturePlacement& placement,
                         const ViewFrame& frame);
@@ -55,7 +59,8 @@ inline constexpr int modelGridStep = 16;
 // the world, so that a part redrawn matches the whole) and bilinearly between them. Pixels
 // outside the picture are left as they are. A reduced picture (denominator picture pixels a
 // side in each of its own) is sampled at the model's positions so divided. False when nothing
-// could be drawn.
+// could be drawn. A target of ratio r is sampled at its own pixels, the grid then fixed to
+// steps of modelGridStep of them.
 struct ModelGridCache;
 bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
                          const PixelPlane& picture, const georef::PictureModel& model,
@@ -71,6 +76,7 @@ struct ModelGridPoint {
 struct ModelGridCache {
     const georef::PictureModel* model = nullptr;
     ViewFrame frame;
+    int ratio = 1;
     std::int64_t firstX = 0, firstY = 0;
     std::size_t columns = 0, rows = 0;
     int denominator = 1;

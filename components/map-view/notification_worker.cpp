@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fitted_model.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -47,6 +48,7 @@ bool mapChanged(ViewState& state, KalmoWord item) {
         MapEntry* entry = findMapByItem(state, item);
         if (entry == nullptr) return false;
         entry->scaledZoom = 0;
+        refitModel(*entry);
         WorldRect rect;
         if (fullViewRectangle(state, *entry, &rect)) zoomToWorldLocked(state, rect);
     }

@@ -149,7 +149,7 @@ void confirm(PlatformWindow* dialog, Session& s) {
         complain(dialog, u"At least one value is not valid");
         return;
     }
-    if (s.working.size() == 2 && s.projection.empty()) {
+    if (!georef::usesFittedModel(s.working.size(), s.projection)) {
         if (!samplesDiffer(s.working[0], s.working[1])) {
             complain(dialog, u"The X and/or Y values of the calibration samples are equal");
             return;

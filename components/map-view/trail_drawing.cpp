@@ -26,25 +26,37 @@ struct Region {
     }
 };
 
-// Lines go straight into the surface's pixels, two pixels square at each step, so that their
-// cost is the pixels they cover however many points they have.
+// Lines go straight into the surface's pixels, two display pixels square at each step, so
+// that their cost is the pixels they cover however many points they have. On a surface of
+// several device pixels a side to a display pixel they are stepped in device pixels, so that
+// they are as sharp as the screen.
 class LineDrawer {
 public:
-    LineDrawer(ViewState& state, const ScreenRect& area) : frame_(state.frame), area_(area) {
+    LineDrawer(ViewState& state, const ScreenRect& area) : frame_(state.frame) {
         int bytesPerRow = 0;
         pixels_ = bitmapGetPixels(state.draw.surfaceBitmap, &bytesPerRow);
         stride_ = bytesPerRow / 4;
+        ratio_ = std::max(1, bitmapGetPixelRatio(state.draw.surfaceBitmap));
+        perUnit_ = ratio_ / static_cast<double>(frame_.zoom);
+        originX_ = frame_.originX * ratio_;
+        originY_ = frame_.originY * ratio_;
         PlatformSize size{};
         bitmapGetSize(state.draw.surfaceBitmap, &size);
-        if (area_.x1 >= size.width) area_.x1 = size.width - 1;
-        if (area_.y1 >= size.height) area_.y1 = size.height - 1;
-        if (area_.x0 < 0) area_.x0 = 0;
-        if (area_.y0 < 0) area_.y0 = 0;
+        ScreenRect shown = area;
+        if (shown.x1 >= size.width) shown.x1 = size.width - 1;
+        if (shown.y1 >= size.height) shown.y1 = size.height - 1;
+        if (shown.x0 < 0) shown.x0 = 0;
+        if (shown.y0 < 0) shown.y0 = 0;
+        area_ = ScreenRect{shown.x0 * ratio_, shown.y0 * ratio_, shown.x1 * ratio_ + ratio_ - 1,
+                           shown.y1 * ratio_ + ratio_ - 1};
         // Points this far out still place their segments' visible parts exactly.
-        region_ = Region{area.x0 - margin, area.y0 - margin, area.x1 + margin, area.y1 + margin};
-        world_ = Region{worldOf(region_.x0, frame_.originX), worldOf(region_.y0, frame_.originY),
-                        worldOf(region_.x1 + 1, frame_.originX),
-                        worldOf(region_.y1 + 1, frame_.originY)};
+        const int out = margin * ratio_;
+        region_ = Region{static_cast<std::int64_t>(area.x0) * ratio_ - out,
+                         static_cast<std::int64_t>(area.y0) * ratio_ - out,
+                         static_cast<std::int64_t>(area.x1) * ratio_ + ratio_ - 1 + out,
+                         static_cast<std::int64_t>(area.y1) * ratio_ + ratio_ - 1 + out};
+        world_ = Region{worldOf(region_.x0, originX_), worldOf(region_.y0, originY_),
+                        worldOf(region_.x1 + 1, originX_), worldOf(region_.y1 + 1, originY_)};
     }
 
     bool usable() const {
@@ -77,7 +89,7 @@ private:
     // world a turn away, seen whole, lies beyond it.
     std::int64_t worldOf(std::int64_t pixel, std::int64_t origin) const {
         const __int128 world =
-            (static_cast<__int128>(pixel) + origin) * static_cast<__int128>(frame_.zoom);
+            (static_cast<__int128>(pixel) + origin) * static_cast<__int128>(frame_.zoom) / ratio_;
         constexpr __int128 highest = std::numeric_limits<std::int64_t>::max();
         constexpr __int128 lowest = std::numeric_limits<std::int64_t>::min();
         return static_cast<std::int64_t>(std::clamp(world, lowest, highest));
@@ -87,9 +99,9 @@ private:
         // A multiplication where the view divides: the same pixel but where a point lies on a
         // pixel's edge to within the double's precision.
         const std::int64_t x =
-            static_cast<std::int64_t>(static_cast<double>(world.x) * perUnit_) - frame_.originX;
+            static_cast<std::int64_t>(static_cast<double>(world.x) * perUnit_) - originX_;
         const std::int64_t y =
-            static_cast<std::int64_t>(static_cast<double>(world.y) * perUnit_) - frame_.originY;
+            static_cast<std::int64_t>(static_cast<double>(world.y) * perUnit_) - originY_;
         if (starts) {
             lastX_ = x;
             lastY_ = y;
@@ -153,19 +165,23 @@ private:
     }
 
     void plot(int x, int y) {
-        if (x < area_.x0 - 1 || y < area_.y0 - 1 || x > area_.x1 || y > area_.y1) return;
+        const int side = 2 * ratio_;
+        if (x < area_.x0 - side + 1 || y < area_.y0 - side + 1 || x > area_.x1 || y > area_.y1)
+            return;
         // Each area draws only its own pixels: the view composes areas one by one.
-        for (int row = y; row <= y + 1; ++row) {
+        const int xa = std::max(x, area_.x0), xb = std::min(x + side - 1, area_.x1);
+        for (int row = y; row < y + side; ++row) {
             if (row < area_.y0 || row > area_.y1) continue;
             std::uint32_t* line = pixels_ + static_cast<std::size_t>(row) * stride_;
-            if (x >= area_.x0) line[x] = colour_;
-            if (x + 1 <= area_.x1) line[x + 1] = colour_;
+            for (int column = xa; column <= xb; ++column) line[column] = colour_;
         }
     }
 
     const ViewFrame& frame_;
-    double perUnit_ = 1.0 / static_cast<double>(frame_.zoom);
-    ScreenRect area_;
+    int ratio_ = 1;
+    double perUnit_ = 0;
+    std::int64_t originX_ = 0, originY_ = 0; // in the surface's pixels
+    ScreenRect area_;                        // in the surface's pixels
     Region region_{};
     Region world_{};
     std::uint32_t* pixels_ = nullptr;
@@ -199,7 +215,6 @@ void drawTrailBoard(ViewState& state, const tracks::TrailBoard& board, const Scr
     if (state.frame.zoom <= 0 || state.draw.surface == nullptr) return;
     PlatformDc* dc = state.draw.surface;
     const Region region{area.x0, area.y0, area.x1, area.y1};
-    PlatformBrush* markBrush = brushCreateSolid(openedTrailColour);
     dcSelectFont(dc, state.draw.labelFont);
     dcSetTextColour(dc, openedTrailColour);
     dcSetBackMode(dc, backTransparent);
@@ -211,9 +226,8 @@ void drawTrailBoard(ViewState& state, const tracks::TrailBoard& board, const Scr
             for (const tracks::TrailLine& line : layer.lines)
                 lines.draw(line.forZoom(state.frame.zoom), colour);
         }
-        drawMarks(state, layer, region, markBrush);
+        if (state.draw.markBrush != nullptr) drawMarks(state, layer, region, state.draw.markBrush);
     });
-    brushDelete(markBrush);
 }
 
 void drawTrail(ViewState& state, const ScreenRect& area) {

@@ -1,4 +1,5 @@
 // The events the view handles and the commands of its popup menu.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,8 @@ void fullViewAt(ViewState& state, int x, int y) {
     announceScale(state);
 }
 
-void runCommand(ViewState& state, int command, int x, int y) {
+// anywhere: an entry of "tavloAnywhereMenu", sent without a map too.
+void runCommand(ViewState& state, int command, int x, int y, bool anywhere = false) {
     switch (command) {
     case commandFullView: fullViewAt(state, x, y); return;
     case commandShowAll: {
@@ -169,8 +171,8 @@ void runCommand(ViewState& state, int command, int x, int y) {
         ViewLock lock(state);
         MapEntry* entry =
             mapUnderPoint(state, x, y, readInt(state, config::tavloSelectionWithoutMap) != 0);
-        if (entry == nullptr) return;
-        record.item = entry->item;
+        if (entry == nullptr && !anywhere) return;
+        record.item = entry != nullptr ? entry->item : 0;
     }
     record.command = command - commandExtraBase;
     geometryInitObject(&record.point, geometryKindPoint, geometryTypeScreen);
@@ -182,19 +184,24 @@ void runCommand(ViewState& state, int command, int x, int y) {
 void popupMenu(ViewState& state, int x, int y) {
     PlatformMenu* popup = state.draw.popup;
     if (popup == nullptr) return;
-    const auto* extra = reinterpret_cast<const MenuDescription*>(readKey(state, config::tavloMenu));
     std::vector<int> added;
+    std::size_t mapEntries = 0; // added[mapEntries] on are the anywhere entries
     bool complete = true;
-    const int extraCount = orvik::usableItemCount(extra);
-    for (int k = 0; k < extraCount; ++k) {
-        const std::u16string label =
-            orvik::text::toUtf16(extra->labels[k] != nullptr ? extra->labels[k] : "");
-        const int id = commandExtraBase + extra->commands[k];
-        if (menuAppendItem(popup, 0, id, label.c_str()) == 0) {
-            complete = false;
-            break;
+    const orvik::ConfigKey menus[] = {config::tavloMenu, config::tavloAnywhereMenu};
+    for (const orvik::ConfigKey key : menus) {
+        const auto* extra = reinterpret_cast<const MenuDescription*>(readKey(state, key));
+        const int extraCount = orvik::usableItemCount(extra);
+        for (int k = 0; k < extraCount && complete; ++k) {
+            const std::u16string label =
+                orvik::text::toUtf16(extra->labels[k] != nullptr ? extra->labels[k] : "");
+            const int id = commandExtraBase + extra->commands[k];
+            if (menuAppendItem(popup, 0, id, label.c_str()) == 0) {
+                complete = false;
+                break;
+            }
+            added.push_back(id);
         }
-        added.push_back(id);
+        if (key.text == menus[0].text) mapEntries = added.size();
     }
     int choice = 0;
     if (complete) {
@@ -221,7 +228,9 @@ void popupMenu(ViewState& state, int x, int y) {
         }
     }
     for (int id : added) menuRemoveItem(popup, id);
-    if (choice != 0) runCommand(state, choice, x, y);
+    const bool anywhere = std::find(added.begin() + static_cast<std::ptrdiff_t>(mapEntries),
+                                    added.end(), choice) != added.end();
+    if (choice != 0) runCommand(state, choice, x, y, anywhere);
 }
 
 void stylusEvent(ViewState& state, const StylusRecord* record) {

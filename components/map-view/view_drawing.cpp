@@ -5,6 +5,7 @@
 #include "best_map.h"
 #include "decoration_text.h"
 #include "fitted_model.h"
+#include "map_copies.h"
 #include "map_pictures.h"
 #include "map_raster.h"
 #include "platform/draw.h"
@@ -18,14 +19,6 @@ namespace {
 
 constexpr PlatformColour white = platformRgb(255, 255, 255);
 constexpr PlatformColour black = platformRgb(0, 0, 0);
-
-std::int64_t clampWide(__int128 v) {
-    if (v > std::numeric_limits<std::int64_t>::max())
-        return std::numeric_limits<std::int64_t>::max();
-    if (v < std::numeric_limits<std::int64_t>::min())
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(v);
-}
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
@@ -42,9 +35,11 @@ PixelPlane planeOf(PlatformBitmap* bitmap) {
     int bytesPerRow = 0;
     plane.pixels = bitmapGetPixels(bitmap, &bytesPerRow);
     bitmapGetSize(bitmap, &size);
+    plane.ratio = bitmapGetPixelRatio(bitmap);
+    if (plane.ratio < 1) plane.ratio = 1;
     plane.stride = bytesPerRow / 4;
-    plane.width = size.width;
-    plane.height = size.height;
+    plane.width = size.width * plane.ratio;
+    plane.height = size.height * plane.ratio;
     return plane;
 }
 
@@ -122,9 +117,7 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area, const Vi
 
     const MapPixels pixels = mapPixels(entry);
     if (pixels.state != MapPixels::ready) {
-        // The placeholder is drawn where the view's own frame puts the map.
-        if (&f != &state.frame) return;
-        drawPicturePlaceholder(state, entry, m, pixels.state == MapPixels::damaged);
+        drawPicturePlaceholder(state, entry, m, f, pixels.state == MapPixels::damaged);
         if (readInt(state, config::tavloDisplayCalibration) != 0)
             drawCalibrationSamples(state, entry, m, fx, fy, f);
         return;
@@ -134,7 +127,7 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area, const Vi
     bool drawn = false;
     DrawingResources& r = state.draw;
     const georef::PictureModel* model =
-        readInt(state, config::tavloUseDefaultScale) == 0 ? fittedModel(state, entry) : nullptr;
+        readInt(state, config::tavloUseDefaultScale) == 0 ? fittedModel(entry) : nullptr;
     if (model != nullptr) {
         // Turned or projected: each frame samples the view's part through the model.
         PixelPlane surface = planeOf(r.surfaceBitmap);
@@ -163,22 +156,14 @@ void drawMaps(ViewState& state, const ScreenRect& area) {
     planPictures(state);
     GeometryListIterator* it = geometryListCreateIterator(state.maps, nullptr, 1);
     if (it == nullptr) return;
-    // The world repeats east and west: every turn whose copy meets the area is drawn, so a map
-    // stays in sight across the antimeridian.
-    const std::int64_t period = wrapPeriod(state.frame);
-    constexpr std::int64_t mostTurns = 16; // only a world far narrower than the view needs more
-    std::int64_t turns = period > 0 ? (area.width() + period - 1) / period + 1 : 0;
-    if (turns > mostTurns) turns = mostTurns;
+    // Every copy in sight, so that a map stays in sight across the antimeridian.
     const auto drawCopies = [&](MapEntry& entry) {
-        for (std::int64_t k = -turns; k <= turns; ++k) {
-            if (k == 0) {
-                drawMap(state, entry, area, state.frame);
-                continue;
-            }
-            ViewFrame copy = state.frame;
-            copy.originX = clampWide(static_cast<__int128>(copy.originX) - k * period);
+        WorldRect m;
+        std::int64_t fx = 0, fy = 0;
+        if (!mapGeometry(state, entry, &m, &fx, &fy)) return;
+        forEachCopyInSight(state.frame, m, area, [&](const ViewFrame& copy, std::int64_t) {
             drawMap(state, entry, area, copy);
-        }
+        });
     };
     while (geometryListNextItem(it) != 0) {
         auto& entry = *reinterpret_cast<MapEntry*>(geometryListGetName(it));

@@ -70,12 +70,15 @@ struct DrawingResources {
     PlatformBitmap* surfaceBitmap = nullptr;
     PlatformBitmap* surfaceInitial = nullptr;
     PlatformDc* work = nullptr; // selects scaled pictures and map pictures for copies
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // in display pixels
+    int ratio = 1;              // the surface's device pixels a side to a display pixel
     PlatformFont* labelFont = nullptr;
     PlatformFont* downwardFont = nullptr;
     PlatformFont* numberFont = nullptr;
     PlatformPen* linePen = nullptr;       // black, 2 pixels
     PlatformPen* dashPen = nullptr;       // black dashes, 1 pixel
+    PlatformPen* stalePen = nullptr;      // the grey ring of an avatar without a fresh fix
+    PlatformBrush* markBrush = nullptr;   // waypoint marks of opened files
     PlatformMenu* menuResource = nullptr; // menu 1
     PlatformMenu* popup = nullptr;        // its first sub-menu
     PlatformIcon* avatar = nullptr;

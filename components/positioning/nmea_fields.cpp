@@ -3,12 +3,13 @@
 
 #include <charconv>
 #include <cstring>
+#include "kalmo/geometry.h"
 
 namespace nimbra {
 
 namespace {
 
-constexpr std::int64_t unitsPerDegree = std::int64_t{1} << 54;
+constexpr std::int64_t unitsPerDegree = geometryWorldUnitsPerDegree;
 // Digits of a minute's fraction beyond the eighth are far below a millimetre; the
 // per-digit factor below loses more than it gains past them.
 constexpr int fractionDigitsUsed = 8;

@@ -23,12 +23,21 @@ public:
     // On the parser thread, after a sentence that delivered its record.
     void noteSentence(const SentenceNews& news, const ReceiverRecord& record);
     ReceiverStatus snapshot() const;
+    bool fixDetails(std::int32_t timeOfDayMs, ReceiverFixDetails* details) const;
     const ReceiverStatusReader* reader() const { return &reader_; }
 
 private:
+    ReceiverFixDetails& detailsOfLocked(std::int32_t timeOfDayMs);
+
     mutable std::mutex lock_;
     ReceiverStatus status_{};
     ReceiverStatusReader reader_{};
+    // The last fixes' details, the newest at recentNext_ - 1: the records reach their reader a
+    // few behind the parser, at most as many as the record ring holds.
+    static constexpr int recentCount = 32;
+    ReceiverFixDetails recent_[recentCount]{};
+    int recentNext_ = 0;
+    int recentKept_ = 0;
     NmeaSniffer sniffer_; // the reader thread's own
 };
 

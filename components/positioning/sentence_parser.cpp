@@ -202,7 +202,9 @@ int SentenceParser::parseGga() {
     const bool fix = std::strlen(field_) == 1 && field_[0] != '0';
     readField();
     if (field_[0] != 0) scratchNews_.satellitesUsed = leadingNumber(field_);
-    readField(); // dilution
+    readField();
+    double dilution = 0;
+    if (decimalField(field_, &dilution)) scratchNews_.hdop = dilution;
     readField();
     if (altitudeField(field_, &scratch_.altitude)) scratch_.flags |= receiverHasAltitude;
     skipRest(); // unit, geoid separation, unit, age, station

@@ -25,6 +25,7 @@ enum SentenceResult : int {
 struct SentenceNews {
     bool position = false;   // an accepted GGA, GLL or RMC with both coordinates
     int satellitesUsed = -1; // GGA; -1 when not given
+    double hdop = -1;        // GGA; -1 when not given
     int fixDimension = 0;    // GSA: 2 or 3; 0 when not given
     bool motion = false;     // an RMC: the speed and course fields were there to read
     bool speedGiven = false;

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "orvik/whole_file.h"
+
 #include "utc_days.h"
 
 namespace tracks {
@@ -369,26 +371,16 @@ bool readGpx(const char* data, std::size_t size, GpxDocument* document, std::str
 }
 
 bool readWholeFile(const char* path, std::size_t maximum, std::string* bytes, std::string* error) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    switch (orvik::readWholeFile(path, maximum, bytes)) {
+    case orvik::FileRead::done: return true;
+    case orvik::FileRead::cannotOpen:
         *error = std::string("cannot be opened (") + std::strerror(errno) + ")";
         return false;
+    case orvik::FileRead::tooLarge: *error = "the file is too large"; return false;
+    case orvik::FileRead::cannotRead: break;
     }
-    bytes->clear();
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        if (bytes->size() + got > maximum) {
-            std::fclose(file);
-            *error = "the file is too large";
-            return false;
-        }
-        bytes->append(buffer, got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) *error = "cannot be read";
-    return !failed;
+    *error = "cannot be read";
+    return false;
 }
 
 bool readGpxFile(const char* path, GpxDocument* document, std::string* error) {

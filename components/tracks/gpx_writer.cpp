@@ -170,11 +170,6 @@ std::string gpxText(const GpxDocument& document) {
     return out;
 }
 
-int writeGpx(std::FILE* file, const GpxDocument& document) {
-    std::string text = gpxText(document);
-    return writeText(file, &text);
-}
-
 int saveGpxFile(const char* path, const GpxDocument& document) {
     return saveGpxText(path, gpxText(document));
 }

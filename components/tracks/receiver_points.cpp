@@ -4,14 +4,16 @@
 #include <chrono>
 
 #include "utc_days.h"
+#include "kalmo/geometry.h"
 
 namespace tracks {
 namespace {
 
 constexpr std::int64_t dayMs = 86400000;
-constexpr double unitsPerDegree = 18014398509481984.0; // 2^54
+constexpr double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
 // Records of a time of day only come out dated on the first day the calendar counts from.
 constexpr int undatedYear = 1601;
+constexpr double metresPerSecondPerKnot = 1852.0 / 3600.0;
 
 // The day start that puts the time of day nearest to the reference.
 std::int64_t nearestDay(std::int64_t dayStart, std::int64_t timeOfDay, std::int64_t reference) {
@@ -62,6 +64,17 @@ ReceiverPoints::Outcome ReceiverPoints::pointOf(const nimbra::ReceiverRecord& re
         point->elevation = static_cast<double>(record.altitude) / 1000.0;
     }
     return fix;
+}
+
+void addFixDetails(const nimbra::ReceiverStatusReader* status, GpxPoint* point) {
+    if (status == nullptr || status->fixDetails == nullptr || !point->hasTime) return;
+    const auto timeOfDay = static_cast<std::int32_t>(((point->timeMs % dayMs) + dayMs) % dayMs);
+    nimbra::ReceiverFixDetails details{};
+    if (status->fixDetails(status, timeOfDay, &details) == 0) return;
+    if (details.satellitesUsed >= 0) point->satellites = details.satellitesUsed;
+    if (details.hdop >= 0) point->hdop = details.hdop;
+    if (details.speedKnots >= 0) point->speed = details.speedKnots * metresPerSecondPerKnot;
+    if (details.courseDegrees >= 0) point->course = details.courseDegrees;
 }
 
 } // namespace tracks

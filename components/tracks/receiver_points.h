@@ -7,6 +7,7 @@
 
 #include "gpx_document.h"
 #include "positioning/receiver_record.h"
+#include "positioning/receiver_status.h"
 
 namespace tracks {
 
@@ -25,6 +26,11 @@ private:
     std::int64_t dayStartMs_ = -1; // 00:00 UTC of the last date a sentence carried
     std::int64_t lastMs_ = 0;      // the last fix's time
 };
+
+// What the receiver's status keeps about the point's fix (found by its UTC time of day): the
+// satellites used and HDOP, speed and course, each where one of the fix's sentences gave it.
+// Nothing without a status or when the status no longer holds that fix.
+void addFixDetails(const nimbra::ReceiverStatusReader* status, GpxPoint* point);
 
 // Milliseconds since 1970 UTC of the system clock.
 std::int64_t systemNowMs();

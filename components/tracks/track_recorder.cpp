@@ -1,6 +1,7 @@
 // The recorder: points into the journal and the day's GPX file, and onto the trail board.
 #include "track_recorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -11,10 +12,13 @@
 
 #include "gpx_reader.h"
 #include "gpx_writer.h"
+#include "receiver_points.h"
 #include "track_journal.h"
 
 namespace tracks {
 namespace {
+
+constexpr std::int64_t dayMs = 86400000;
 
 void makeFolders(const std::string& path) {
     for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
@@ -40,6 +44,18 @@ bool writeAll(int fd, const std::string& text) {
 
 bool samePlaceAndTime(const GpxPoint& a, const GpxPoint& b) {
     return a.timeMs == b.timeMs && a.latitude == b.latitude && a.longitude == b.longitude;
+}
+
+// What the later sentence of a fix adds to what the earlier ones said.
+void complete(GpxPoint& point, const GpxPoint& more) {
+    if (!point.hasElevation && more.hasElevation) {
+        point.hasElevation = true;
+        point.elevation = more.elevation;
+    }
+    if (point.satellites < 0) point.satellites = more.satellites;
+    if (point.hdop < 0) point.hdop = more.hdop;
+    if (point.speed < 0) point.speed = more.speed;
+    if (point.course < 0) point.course = more.course;
 }
 
 } // namespace
@@ -100,6 +116,7 @@ void TrackRecorder::beginRecording(const GpxPoint& first) {
         path_ = path;
         journal_ = journal;
         pending_ = journalStartLine(earlier.tracks.size());
+        earlier_ = earlier.tracks;
         // The file's text is kept as it grows: a rewrite then formats nothing twice.
         head_ = gpxHead();
         appendDocumentBody(head_, earlier);
@@ -107,7 +124,7 @@ void TrackRecorder::beginRecording(const GpxPoint& first) {
         head_ += segmentStart;
         body_.clear();
         havePoint_ = false;
-        segmentEmpty_ = true;
+        held_.clear();
         newSegment_ = false;
         return;
     }
@@ -123,9 +140,13 @@ void TrackRecorder::append(const GpxPoint& point, std::int64_t nowMs) {
         newLine = true;
     }
     if (havePoint_) {
-        if (samePlaceAndTime(last_, point)) return;
-        if (!segmentEmpty_ &&
-            (newSegment_ || point.timeMs - last_.timeMs > timings_.segmentGapMs)) {
+        if (samePlaceAndTime(last_, point)) {
+            if (!held_.empty()) complete(held_.back(), point);
+            return;
+        }
+        if (!held_.empty() && held_.back().timeMs != point.timeMs) writeHeld();
+        if (newSegment_ || point.timeMs - last_.timeMs > timings_.segmentGapMs) {
+            writeHeld();
             body_ += segmentEnd;
             body_ += segmentStart;
             pending_ += journalSegmentLine();
@@ -134,12 +155,27 @@ void TrackRecorder::append(const GpxPoint& point, std::int64_t nowMs) {
     }
     newSegment_ = false;
     havePoint_ = true;
-    segmentEmpty_ = false;
     last_ = point;
-    appendTrackPoint(body_, point);
-    pending_ += journalPointLine(point);
+    if (held_.empty()) heldMs_ = nowMs;
+    held_.push_back(point);
     dirty_ = true;
     if (board_ != nullptr) board_->appendRecorded(point, newLine);
+}
+
+void TrackRecorder::setReceiverStatus(const nimbra::ReceiverStatusReader* status) {
+    std::lock_guard<std::mutex> hold(lock_);
+    // The waiting point still asks the status it came with.
+    writeHeld();
+    status_ = status;
+}
+
+void TrackRecorder::writeHeld() {
+    for (GpxPoint& point : held_) {
+        addFixDetails(status_, &point);
+        appendTrackPoint(body_, point);
+        pending_ += journalPointLine(point);
+    }
+    held_.clear();
 }
 
 void TrackRecorder::breakSegment() {
@@ -158,6 +194,7 @@ void TrackRecorder::flushLocked() {
 // The GPX file is replaced outside the recorder's lock, so that points keep coming while it
 // is written; the journal has every point the new file holds before the file is replaced.
 void TrackRecorder::rewrite(std::unique_lock<std::mutex>& hold) {
+    writeHeld();
     flushLocked();
     if (!dirty_ || path_.empty()) return;
     std::string text;
@@ -187,6 +224,7 @@ void TrackRecorder::tick(std::int64_t nowMs) {
 }
 
 void TrackRecorder::writeDue(std::int64_t nowMs, std::unique_lock<std::mutex>& hold) {
+    if (!held_.empty() && nowMs - heldMs_ >= timings_.holdMs) writeHeld();
     if (nowMs - lastFlushMs_ >= timings_.flushMs) {
         flushLocked();
         lastFlushMs_ = nowMs;
@@ -206,13 +244,11 @@ void TrackRecorder::finish() {
     std::unique_lock<std::mutex> hold(lock_);
     if (path_.empty()) return;
     rewrite(hold);
-    if (!dirty_) {
-        close(journal_);
-        unlink(journalPathFor(path_).c_str());
-    } else {
-        // The file could not be written: the journal stays for the next start to fold.
-        close(journal_);
-    }
+    // The finished track is history now: a refresh finds it in its file.
+    if (board_ != nullptr) board_->retireRecorded();
+    close(journal_);
+    // A file that could not be written keeps its journal for the next start to fold.
+    if (!dirty_) unlink(journalPathFor(path_).c_str());
     journal_ = -1;
     path_.clear();
     head_.clear();
@@ -226,14 +262,85 @@ void TrackRecorder::startClock() {
     clockStop_ = false;
     clock_ = std::thread([this] {
         std::unique_lock<std::mutex> wait(lock_);
+        std::int64_t lastHistoryMs = steadyNowMs();
         while (!clockStop_) {
             clockWake_.wait_for(wait, std::chrono::seconds(1));
             if (clockStop_) break;
             wait.unlock();
-            tick(steadyNowMs());
+            const std::int64_t now = steadyNowMs();
+            tick(now);
+            if (now - lastHistoryMs >= timings_.rewriteMs) {
+                lastHistoryMs = now;
+                refreshHistory(systemNowMs());
+            }
             wait.lock();
         }
     });
+}
+
+void TrackRecorder::refreshHistory(std::int64_t utcNowMs) {
+    if (board_ == nullptr) return;
+    std::string recording;
+    std::vector<GpxTrack> earlier;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        recording = path_;
+        if (!recording.empty()) earlier = earlier_;
+    }
+    const std::int64_t since = utcNowMs - dayMs;
+    // A file is named by its first point's day, and its recording may run into the next.
+    const std::string days[] = {dayFileName(since - dayMs).substr(0, 10),
+                                dayFileName(since).substr(0, 10),
+                                dayFileName(utcNowMs).substr(0, 10)};
+    std::vector<std::string> names;
+    if (DIR* directory = opendir(folder_.c_str())) {
+        while (const dirent* entry = readdir(directory)) {
+            const std::string name = entry->d_name;
+            for (const std::string& day : days) {
+                if (name.starts_with(day) && name.ends_with(".gpx")) names.push_back(name);
+            }
+        }
+        closedir(directory);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    GpxDocument recent;
+    std::vector<ReadDay> read;
+    for (const std::string& name : names) {
+        const std::string path = folder_ + "/" + name;
+        std::vector<GpxTrack> tracks;
+        if (path == recording) {
+            // The present recording's own track is on the board already.
+            tracks = earlier;
+        } else {
+            struct stat info {};
+            if (stat(path.c_str(), &info) != 0) continue;
+            const std::string stamp =
+                std::to_string(info.st_ino) + " " + std::to_string(info.st_size) + " " +
+                std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+            const auto known = std::find_if(readDays_.begin(), readDays_.end(),
+                                            [&](const ReadDay& day) { return day.path == path; });
+            if (known != readDays_.end() && known->stamp == stamp) {
+                tracks = known->tracks;
+            } else {
+                GpxDocument document;
+                std::string error;
+                if (!readGpxFile(path.c_str(), &document, &error)) continue;
+                tracks = std::move(document.tracks);
+            }
+            read.push_back({path, stamp, tracks});
+        }
+        for (GpxTrack& track : tracks) {
+            for (GpxSegment& segment : track.segments) {
+                std::erase_if(segment.points, [since](const GpxPoint& point) {
+                    return point.hasTime && point.timeMs < since;
+                });
+            }
+            recent.tracks.push_back(std::move(track));
+        }
+    }
+    readDays_ = std::move(read);
+    board_->setHistory(layerOf(recent, std::string()));
 }
 
 void TrackRecorder::stopClock() {

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include "kalmo/geometry.h"
 
 namespace tracks {
 namespace {
 
-constexpr double unitsPerDegree = 18014398509481984.0; // 2^54
+constexpr double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
 
 TrailLine lineOf(const std::vector<GpxPoint>& points) {
     TrailLine line;
@@ -88,13 +89,17 @@ void TrailBoard::appendRecorded(const GpxPoint& point, bool newLine) {
     std::lock_guard<std::mutex> hold(lock_);
     if (newLine || recorded_.lines.empty()) recorded_.lines.emplace_back();
     recorded_.lines.back().add(worldPointOf(point.latitude, point.longitude));
-    ++version_;
 }
 
 void TrailBoard::setHistory(TrailLayer history) {
     std::lock_guard<std::mutex> hold(lock_);
     history_ = std::move(history);
-    ++version_;
+}
+
+void TrailBoard::retireRecorded() {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (TrailLine& line : recorded_.lines) history_.lines.push_back(std::move(line));
+    recorded_.lines.clear();
 }
 
 void TrailBoard::putLayer(TrailLayer layer) {
@@ -102,23 +107,15 @@ void TrailBoard::putLayer(TrailLayer layer) {
     for (TrailLayer& existing : opened_) {
         if (existing.source == layer.source) {
             existing = std::move(layer);
-            ++version_;
             return;
         }
     }
     opened_.push_back(std::move(layer));
-    ++version_;
 }
 
 void TrailBoard::removeLayer(const std::string& source) {
     std::lock_guard<std::mutex> hold(lock_);
     std::erase_if(opened_, [&](const TrailLayer& layer) { return layer.source == source; });
-    ++version_;
-}
-
-std::uint64_t TrailBoard::version() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return version_;
 }
 
 } // namespace tracks

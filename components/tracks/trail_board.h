@@ -67,6 +67,8 @@ public:
     void appendRecorded(const GpxPoint& point, bool newLine);
     // Earlier tracks shown with the recording (the last day's).
     void setHistory(TrailLayer history);
+    // The recording ended: its lines go to the history.
+    void retireRecorded();
     // An opened file's layer, replacing one of the same source.
     void putLayer(TrailLayer layer);
     void removeLayer(const std::string& source);
@@ -80,15 +82,12 @@ public:
         visit(recorded_);
         for (const TrailLayer& layer : opened_) visit(layer);
     }
-    // Changes each time something is added or removed.
-    std::uint64_t version() const;
 
 private:
     mutable std::mutex lock_;
     TrailLayer history_;
     TrailLayer recorded_;
     std::vector<TrailLayer> opened_;
-    std::uint64_t version_ = 0;
 };
 
 } // namespace tracks

@@ -6,16 +6,17 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include "kalmo/geometry.h"
 
 namespace {
 
 constexpr double earthRadius = 6378137.0;
 constexpr double inverseEarthRadius = 1.567855942887398e-7;
-constexpr double worldUnitToDegree = 5.551115123125783e-17; // 2^-54
-constexpr double worldUnitsPerDegree = 18014398509481984.0; // 2^54
+constexpr double worldUnitToDegree = 1.0 / static_cast<double>(geometryWorldUnitsPerDegree);
+constexpr double worldUnitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
 const double degreeToRadian = std::numbers::pi / 180.0;
 const double radianToDegree = 180.0 / std::numbers::pi;
-constexpr std::uint64_t unitsPerDegree = std::uint64_t{1} << 54;
+constexpr std::uint64_t unitsPerDegree = static_cast<std::uint64_t>(geometryWorldUnitsPerDegree);
 
 std::int64_t firstScalars(const GeometryObject* object, int index) {
     std::int64_t value;

@@ -3,6 +3,9 @@
 #include <QPolygon>
 #include <QScreen>
 
+#include <cmath>
+#include <limits>
+
 #include "dc_painter.h"
 #include "internal.h"
 
@@ -92,27 +95,48 @@ int fillColour(PlatformDc* dc, const PlatformRect* rect, PlatformColour colour,
     return 1;
 }
 
-// Copies part of the source into target; only a stretch applies the context's smoothing.
+QRect scaled(const QRect& r, int ratio) {
+    return ratio == 1 ? r
+                      : QRect(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
+}
+
+// Copies part of the source into target; only a stretch applies the context's smoothing. Both
+// rectangles are logical, each in its own context's pixels; between two surfaces of one ratio
+// the copy is pixel for pixel.
 int copyPart(PlatformDc* destination, const QRect& target, PlatformDc* source, const QRect& part,
              std::uint32_t rop, bool stretch) {
     bool supported = false;
     const QPainter::CompositionMode mode = modeOf(rop, &supported);
     QImage* from = dcTarget(source);
     if (!supported || from == nullptr) return 0;
+    const QRect devicePart = scaled(part, ratioOf(*from));
     // Copying within one surface reads the part first, so overlapping moves come out whole.
-    const QImage copied = (dcTarget(destination) == from) ? from->copy(part) : QImage();
-    DcPainter p(destination);
+    const QImage copied = (dcTarget(destination) == from) ? from->copy(devicePart) : QImage();
+    DcPainter p(destination, true);
     if (!p.ok()) return 0;
+    const QRect to = scaled(target, p.ratio());
     p->setCompositionMode(mode);
-    if (stretch)
-        p->setRenderHint(QPainter::SmoothPixmapTransform,
-                         destination->stretchMode == stretchSmooth);
-    if (!copied.isNull()) p->drawImage(target, copied);
-    else p->drawImage(target, *from, part);
+    p->setRenderHint(QPainter::SmoothPixmapTransform,
+                     stretch && destination->stretchMode == stretchSmooth);
+    if (!copied.isNull()) p->drawImage(to, copied, copied.rect());
+    else p->drawImage(to, *from, devicePart);
     return 1;
 }
 
 } // namespace
+
+int ratioOf(const QImage& image) {
+    const long r = std::lround(image.devicePixelRatio());
+    return r < 1 ? 1 : static_cast<int>(r);
+}
+
+// Whole ratios only: a surface of 1.5 device pixels per logical one would put every other
+// logical pixel's edge inside a device pixel. The window's own paint scales what is left.
+int windowRatio(PlatformWindow* window) {
+    if (!isLive(window) || window->client == nullptr) return 1;
+    const long r = std::lround(window->client->devicePixelRatioF());
+    return r < 1 ? 1 : static_cast<int>(r);
+}
 
 QImage* dcTarget(PlatformDc* dc) {
     if (dc == nullptr) return nullptr;
@@ -133,6 +157,7 @@ PlatformDc* makeWindowDc(PlatformWindow* window) {
     auto* dc = new (std::nothrow) PlatformDc;
     if (dc == nullptr) return nullptr;
     dc->window = window;
+    dc->ratio = windowRatio(window);
     dc->pen = &stockPens[1];
     dc->brush = &stockBrushes[0];
     return dc;
@@ -160,16 +185,26 @@ PLATFORM_API PlatformBitmap* bitmapCreate(int width, int height) {
     return b;
 }
 
-PLATFORM_API PlatformBitmap* bitmapCreateCompatible(PlatformDc*, int width, int height) {
-    return bitmapCreate(width, height);
+PLATFORM_API PlatformBitmap* bitmapCreateCompatible(PlatformDc* dc, int width, int height) {
+    const int ratio = dc != nullptr ? dc->ratio : 1;
+    constexpr int most = std::numeric_limits<int>::max();
+    if (width > most / ratio || height > most / ratio) return nullptr;
+    PlatformBitmap* b = bitmapCreate(width * ratio, height * ratio);
+    if (b != nullptr) b->image.setDevicePixelRatio(ratio);
+    return b;
 }
 
 PLATFORM_API void bitmapDelete(PlatformBitmap* bitmap) { delete bitmap; }
 
 PLATFORM_API int bitmapGetSize(PlatformBitmap* bitmap, PlatformSize* size) {
     if (bitmap == nullptr || size == nullptr) return 0;
-    *size = PlatformSize{bitmap->image.width(), bitmap->image.height()};
+    const int ratio = ratioOf(bitmap->image);
+    *size = PlatformSize{bitmap->image.width() / ratio, bitmap->image.height() / ratio};
     return 1;
+}
+
+PLATFORM_API int bitmapGetPixelRatio(PlatformBitmap* bitmap) {
+    return bitmap != nullptr ? ratioOf(bitmap->image) : 0;
 }
 
 PLATFORM_API std::uint32_t* bitmapGetPixels(PlatformBitmap* bitmap, int* bytesPerRow) {
@@ -178,12 +213,13 @@ PLATFORM_API std::uint32_t* bitmapGetPixels(PlatformBitmap* bitmap, int* bytesPe
     return reinterpret_cast<std::uint32_t*>(bitmap->image.bits());
 }
 
-PLATFORM_API PlatformDc* dcCreateCompatible(PlatformDc*) {
+PLATFORM_API PlatformDc* dcCreateCompatible(PlatformDc* reference) {
     if (!ensureUp()) return nullptr;
     auto* dc = new (std::nothrow) PlatformDc;
     if (dc == nullptr) return nullptr;
     dc->memory = true;
-    dc->placeholder = bitmapCreate(1, 1);
+    dc->ratio = reference != nullptr ? reference->ratio : 1;
+    dc->placeholder = bitmapCreateCompatible(dc, 1, 1);
     dc->pen = &stockPens[1];
     dc->brush = &stockBrushes[0];
     return dc;
@@ -346,14 +382,14 @@ PLATFORM_API int dcStretchBlt(PlatformDc* destination, int x, int y, int width, 
 PLATFORM_API int dcDrawBitmap(PlatformDc* dc, const PlatformRect* destination,
                               PlatformBitmap* bitmap, const PlatformRect* source) {
     if (dc == nullptr || destination == nullptr || bitmap == nullptr) return 0;
-    const QRect from = source != nullptr ? toQRect(*source) : bitmap->image.rect();
-    const QRect to = toQRect(*destination);
-    if (from.isEmpty() || to.isEmpty()) return 0;
-    DcPainter p(dc);
+    const QRect from =
+        source != nullptr ? scaled(toQRect(*source), ratioOf(bitmap->image)) : bitmap->image.rect();
+    if (from.isEmpty() || toQRect(*destination).isEmpty()) return 0;
+    DcPainter p(dc, true);
     if (!p.ok()) return 0;
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->setRenderHint(QPainter::SmoothPixmapTransform, dc->stretchMode == stretchSmooth);
-    p->drawImage(to, bitmap->image, from);
+    p->drawImage(scaled(toQRect(*destination), p.ratio()), bitmap->image, from);
     return 1;
 }
 
@@ -380,8 +416,11 @@ PLATFORM_API int dcEllipse(PlatformDc* dc, int left, int top, int right, int bot
 
 PLATFORM_API int dcGetPixel(PlatformDc* dc, int x, int y, PlatformColour* colour) {
     QImage* image = dcTarget(dc);
-    if (image == nullptr || colour == nullptr || !image->valid(x, y)) return 0;
+    if (image == nullptr || colour == nullptr) return 0;
+    // A logical pixel's colour is that of its top-left device pixel.
+    const int ratio = ratioOf(*image);
+    if (!image->valid(x * ratio, y * ratio)) return 0;
     if (dc->clipped && !dc->clip.contains(QPoint(x, y))) return 0;
-    *colour = image->pixel(x, y) & 0xFFFFFFu;
+    *colour = image->pixel(x * ratio, y * ratio) & 0xFFFFFFu;
     return 1;
 }

@@ -162,7 +162,13 @@ protected:
             p.fillRect(e->rect(), Qt::white);
             return;
         }
-        p.drawImage(e->rect(), w->backing, e->rect());
+        // The backing's device pixels onto the window's, one to one at the same ratio; a
+        // display of a ratio between whole ones gets them smoothed to its own.
+        const QRect r = e->rect();
+        const int ratio = ratioOf(w->backing);
+        if (ratio != devicePixelRatioF()) p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(r, w->backing,
+                    QRect(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
     }
     void resizeEvent(QResizeEvent*) override {
         if (PlatformWindow* w = owner()) syncClientSize(w);

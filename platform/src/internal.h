@@ -47,7 +47,7 @@ struct PlatformWindow {
     bool hasBackground = false;
     QWidget* frame = nullptr;  // what moves and shows: the top-level frame or the child itself
     QWidget* client = nullptr; // what is drawn on and takes input
-    QImage backing;            // the drawn pixels of a custom window
+    QImage backing;            // the drawn pixels of a custom window, at the window's ratio
     // Guarded by the state's mutex: invalidation comes from any thread.
     QRegion invalid;
     bool eraseNeeded = false;
@@ -66,7 +66,7 @@ struct PlatformWindow {
 };
 
 struct PlatformBitmap {
-    QImage image; // Format_RGB32
+    QImage image; // Format_RGB32; its device pixel ratio says how many pixels a side make one
 };
 
 struct PlatformPen {
@@ -106,6 +106,9 @@ struct PlatformDc {
     int stretchMode = stretchNearest;
     bool clipped = false;
     QRegion clip;
+    // Device pixels per logical pixel of the display it was made for: what its compatible
+    // bitmaps and contexts are made at.
+    int ratio = 1;
 };
 
 namespace platform {
@@ -191,7 +194,9 @@ bool controlSetText(PlatformWindow* control, const QString& text);
 bool controlGetText(PlatformWindow* control, QString* text);
 void controlRelease(PlatformWindow* control);
 
-// Drawing.
+// Drawing. Contexts take logical pixels; a surface holds ratio x ratio device pixels for each.
+int ratioOf(const QImage& image);
+int windowRatio(PlatformWindow* window);
 QImage* dcTarget(PlatformDc* dc);
 void dcTouched(PlatformDc* dc);
 PlatformDc* makeWindowDc(PlatformWindow* window);

@@ -17,6 +17,7 @@
 
 #include "internal.h"
 #include "platform/system.h"
+#include "platform/tick_count.h"
 
 extern char** environ;
 
@@ -129,10 +130,4 @@ PLATFORM_API void systemDebugOutput(const char16_t* text) {
     std::fflush(stderr);
 }
 
-PLATFORM_API std::uint32_t systemTickCount() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
-}
+PLATFORM_API std::uint32_t systemTickCount() { return monotonicTickCount(); }

@@ -93,9 +93,13 @@ PlatformWord callProcedure(PlatformWindow* window, unsigned message, PlatformWor
     return windowDefaultProcedure(window, message, first, second);
 }
 
+// The backing holds the window's device pixels, so that what is drawn on it at the display's
+// ratio reaches the screen pixel for pixel.
 void resetBacking(PlatformWindow* w) {
     const QSize size = w->client->size();
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const int ratio = windowRatio(w);
+    QImage image(size.expandedTo(QSize(1, 1)) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(toQColor(w->hasBackground ? w->background : 0xFFFFFF));
     if (!w->backing.isNull()) {
         QPainter p(&image);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -220,6 +221,47 @@ std::string bmpOfSize(int width, int height) {
     return out;
 }
 
+// An uncompressed 8-bit grey TIFF of the size, as GDAL reads it: the header, one directory of
+// nine entries, then the rows.
+std::string tiffOfSize(std::uint32_t width, std::uint32_t height) {
+    std::string out("II*\0", 4);
+    const auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    constexpr std::uint32_t entries = 9, directory = 8;
+    constexpr std::uint32_t rows = directory + 2 + entries * 12 + 4;
+    put(directory, 4);
+    put(entries, 2);
+    const auto entry = [&](std::uint32_t tag, std::uint32_t type, std::uint32_t value) {
+        put(tag, 2);
+        put(type, 2);
+        put(1, 4);
+        put(value, 4);
+    };
+    constexpr std::uint32_t shortType = 3, longType = 4;
+    entry(256, longType, width);
+    entry(257, longType, height);
+    entry(258, shortType, 8);
+    entry(259, shortType, 1);
+    entry(262, shortType, 1);
+    entry(273, longType, rows);
+    entry(277, shortType, 1);
+    entry(278, longType, height);
+    entry(279, longType, width * height);
+    put(0, 4);
+    out.append(static_cast<std::size_t>(width) * height, '\x40');
+    return out;
+}
+
+// The test chart with the picture size its header gives replaced.
+std::string chartOfSize(const std::string& size) {
+    std::ifstream in(ORVIK_SOURCE_DIR "/tests/data/maps/kap/mercator-chart.kap", std::ios::binary);
+    std::string chart{std::istreambuf_iterator<char>(in), {}};
+    const std::size_t at = chart.find("RA=160,240");
+    if (at != std::string::npos) chart.replace(at, 10, "RA=" + size);
+    return chart;
+}
+
 struct LoadFailureCase {
     const char* label;
     const char* file;
@@ -322,7 +364,17 @@ INSTANTIATE_TEST_SUITE_P(
                         u"Failed to load map: the file is damaged or cut short."},
         LoadFailureCase{"wide", "wide.bmp", bmpOfSize(10001, 1),
                         u"Failed to load map: too large: 10001 x 1 (the limit is 10000 px a "
-                        u"side)."}),
+                        u"side)."},
+        LoadFailureCase{"wideTiff", "wide.tif", tiffOfSize(10001, 2),
+                        u"Failed to load map: too large: 10001 x 2 (the limit is 10000 px a "
+                        u"side)."},
+        LoadFailureCase{"highChart", "high.kap", chartOfSize("160,12000"),
+                        u"Failed to load map: too large: 160 x 12000 (the limit is 10000 px a "
+                        u"side)."},
+        LoadFailureCase{"cutTiff", "cut.tif", tiffOfSize(64, 64).substr(0, 1000),
+                        u"Failed to load map: the file is damaged or cut short."},
+        LoadFailureCase{"textTiff", "text.tif", std::string("II*\0 is where a TIFF starts", 27),
+                        u"Failed to load map: not a picture Orvik can read."}),
     [](const ::testing::TestParamInfo<LoadFailureCase>& info) {
         return std::string(info.param.label);
     });

@@ -486,60 +486,155 @@ TEST_F(ManagedDesktop, AWideListRestoredOnASmallerWindowIsDraggedAtItsShownEdge)
         << e2e::readFile(home.profile());
 }
 
-// One picture pixel to a display pixel at 1:100000: the picture's resolution is what the
-// program takes for a display pixel at that scale on a 96 dpi display.
-TEST_F(ManagedDesktop, ACheckerboardAtOneToOneStaysOneAtScaleFactorTwo) {
-    start(1280, 800);
-    constexpr int side = 200;
-    const std::string picture = home.documents() + "/checker.bmp";
-    orvik_test::writeBmp(picture, side, side, 0, [](int x, int y, unsigned char* bgr) {
-        const unsigned char v = (x + y) % 2 != 0 ? 255 : 0;
-        bgr[0] = bgr[1] = bgr[2] = v;
-    });
-    const std::int64_t perPixel = geometryConvertDistanceToDegree(25.4 / 96 * 0.001);
-    const std::int64_t resolution = perPixel * 100000;
-    const auto point = [](std::int64_t a, std::int64_t b) {
-        return "(" + std::to_string(a) + "," + std::to_string(b) + ")";
-    };
-    e2e::writeFile(home.profile(),
-                   "2\nbegin databasePersistence\nmap\nfile:" + picture + "\n(\n1/0" + point(0, 0) +
-                       "\n1/1" + point(0, 0) + "\n1/0" + point(side, side) + "\n1/1" +
-                       point(side * resolution, side * resolution) +
-                       "\n)\n\nend\nbegin tavloPersistence\ntavloDecoration=0\ntavloScale=100000\n"
-                       "tavloScaleMin=1000\ntavloScaleMax=800000000\ntavloViewPosition=1/0" +
-                       point(-100, -100) + "\n\nend\n");
-    program = std::make_unique<Process>(
-        e2e::programDirectory() + "/orvik", std::vector<std::string>{}, home, display.get(),
-        std::vector<std::pair<std::string, std::string>>{{"QT_SCALE_FACTOR", "2"}});
-    ASSERT_TRUE(display->waitForWindow(title));
-    ASSERT_TRUE(e2e::waitUntilRunning(*program, home));
-    ASSERT_TRUE(e2e::waitUntil([&] { return client(); }));
-    // The map's middle, 100 logical pixels in: device pixels twice as many, the window's
-    // client area wherever the window manager put it.
-    int x0 = left + 2 * (100 + side / 4), y0 = top + 2 * (100 + side / 4);
-    Picture p;
-    ASSERT_TRUE(e2e::waitUntil([&] {
-        p = display->stillScreen();
-        const Rgb a = rgbAt(p, x0, y0);
-        return !p.empty() && (a == Rgb{0, 0, 0} || a == Rgb{255, 255, 255});
-    }));
-    display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/checker-x2.png");
-    // The blocks' phase from the screen itself: where the frame puts the window is its own.
-    if (rgbAt(p, x0 + 1, y0) != rgbAt(p, x0, y0)) ++x0;
-    if (rgbAt(p, x0, y0 + 1) != rgbAt(p, x0, y0)) ++y0;
-    // Each picture pixel is a 2 x 2 block of one colour, black and white alternating, and
-    // nothing grey between them.
+// Squares of `block` screen pixels a side, starting at (x0, y0), black and white alternating
+// from the colour at (x0, y0) on: the pixels of the n x n square there that differ.
+int offCheckerboard(const Picture& p, int x0, int y0, int block, int n) {
     const Rgb first = rgbAt(p, x0, y0);
+    const Rgb other = first == Rgb{0, 0, 0} ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
     int wrong = 0;
-    for (int j = 0; j < 2 * side / 2; ++j) {
-        for (int i = 0; i < 2 * side / 2; ++i) {
-            const bool same = ((i / 2) + (j / 2)) % 2 == 0;
-            const Rgb expected =
-                same ? first : (first == Rgb{0, 0, 0} ? Rgb{255, 255, 255} : Rgb{0, 0, 0});
-            wrong += rgbAt(p, x0 + i, y0 + j) == expected ? 0 : 1;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            wrong +=
+                rgbAt(p, x0 + i, y0 + j) == (((i / block) + (j / block)) % 2 == 0 ? first : other)
+                    ? 0
+                    : 1;
+    return wrong;
+}
+
+// The fewest 2 x 2 squares with two colours in them over the four ways of laying a grid of
+// such squares on the rectangle: a picture drawn at half the screen's resolution and doubled
+// has none in the grid that matches its pixels.
+int mixedSquares(const Picture& p, int x0, int y0, int x1, int y1) {
+    int fewest = -1;
+    for (int phase = 0; phase < 4; ++phase) {
+        int mixed = 0;
+        for (int y = y0 + phase / 2; y + 1 < y1; y += 2) {
+            for (int x = x0 + phase % 2; x + 1 < x1; x += 2) {
+                const Rgb a = rgbAt(p, x, y);
+                if (rgbAt(p, x + 1, y) != a || rgbAt(p, x, y + 1) != a ||
+                    rgbAt(p, x + 1, y + 1) != a)
+                    ++mixed;
+            }
+        }
+        if (fewest < 0 || mixed < fewest) fewest = mixed;
+    }
+    return fewest;
+}
+
+class ScaleFactorTwo : public ManagedDesktop {
+protected:
+    static constexpr int side = 200;
+
+    // A 200 x 200 checkerboard of 1-pixel squares whose pixel is a display pixel at
+    // 1:100000 (what the program takes for one on a 96 dpi display), its corner at the world's
+    // origin, the view's top-left display pixel 100 pixels up and left of it.
+    void runOnCheckerboard(int scale) {
+        start(1280, 800);
+        const std::string picture = home.documents() + "/checker.bmp";
+        orvik_test::writeBmp(picture, side, side, 0, [](int x, int y, unsigned char* bgr) {
+            const unsigned char v = (x + y) % 2 != 0 ? 255 : 0;
+            bgr[0] = bgr[1] = bgr[2] = v;
+        });
+        const std::int64_t perPixel = geometryConvertDistanceToDegree(25.4 / 96 * 0.001);
+        const std::int64_t resolution = perPixel * 100000;
+        const auto point = [](std::int64_t a, std::int64_t b) {
+            return "(" + std::to_string(a) + "," + std::to_string(b) + ")";
+        };
+        e2e::writeFile(home.profile(),
+                       "2\nbegin databasePersistence\nmap\nfile:" + picture + "\n(\n1/0" +
+                           point(0, 0) + "\n1/1" + point(0, 0) + "\n1/0" + point(side, side) +
+                           "\n1/1" + point(side * resolution, side * resolution) +
+                           "\n)\n\nend\nbegin tavloPersistence\ntavloDecoration=0\ntavloScale=" +
+                           std::to_string(scale) +
+                           "\ntavloScaleMin=1000\ntavloScaleMax=800000000\ntavloViewPosition=1/0" +
+                           point(-100, -100) + "\n\nend\n");
+        program = std::make_unique<Process>(
+            e2e::programDirectory() + "/orvik", std::vector<std::string>{}, home, display.get(),
+            std::vector<std::pair<std::string, std::string>>{{"QT_SCALE_FACTOR", "2"}});
+        ASSERT_TRUE(display->waitForWindow(title));
+        ASSERT_TRUE(e2e::waitUntilRunning(*program, home));
+        ASSERT_TRUE(e2e::waitUntil([&] { return client(); }));
+    }
+
+    // The resting screen once the map shows, with its top-left corner found on it: the
+    // first place where a checkerboard of blocks of that many pixels starts, on a white
+    // ground. The window fills the screen here, and the window manager moves it after it is
+    // reported.
+    Picture whenMapShows(int block, int* x, int* y) {
+        Picture p;
+        e2e::waitUntil([&] {
+            p = display->stillScreen();
+            for (int j = 0; j + 8 < p.height; ++j) {
+                for (int i = 0; i + 8 < p.width; ++i) {
+                    const Rgb c = rgbAt(p, i, j);
+                    if ((c == Rgb{0, 0, 0} || c == Rgb{255, 255, 255}) &&
+                        offCheckerboard(p, i, j, block, 8) == 0) {
+                        *x = i;
+                        *y = j;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        });
+        return p;
+    }
+};
+
+// At 1:100000 a picture pixel covers a display pixel, 2 x 2 screen pixels: each stays one
+// block of one colour, black and white alternating, and nothing grey between them.
+TEST_F(ScaleFactorTwo, ACheckerboardAtOneToOneStaysOne) {
+    runOnCheckerboard(100000);
+    if (HasFatalFailure()) return;
+    int x = -1, y = -1;
+    const Picture p = whenMapShows(2, &x, &y);
+    display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/checker-x2.png");
+    ASSERT_GE(x, 0) << "no checkerboard on the screen";
+    EXPECT_EQ(offCheckerboard(p, x, y, 2, 2 * side), 0);
+}
+
+// At 1:200000 a display pixel covers 2 x 2 picture pixels and a screen pixel one: drawn at the
+// screen's resolution the checkerboard shows whole, 1-pixel squares; a view drawn at display
+// pixels and doubled could show only every other picture pixel, one colour throughout.
+TEST_F(ScaleFactorTwo, TwoPicturePixelsToADisplayPixelShowOnePerScreenPixel) {
+    runOnCheckerboard(200000);
+    if (HasFatalFailure()) return;
+    int x = -1, y = -1;
+    const Picture p = whenMapShows(1, &x, &y);
+    display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/checker-x2-fine.png");
+    ASSERT_GE(x, 0) << "no checkerboard of single pixels on the screen";
+    EXPECT_EQ(offCheckerboard(p, x, y, 1, side), 0);
+}
+
+// The rulers' distance text: glyphs of a 9-point font (digits about 0.73 em of 12 pixels, so
+// at least 8 display pixels and 16 screen pixels high) whose edges fall on screen pixels, not
+// on the display pixels' 2 x 2 grid.
+TEST_F(ScaleFactorTwo, DecorationTextIsNinePointsAtTheScreensResolution) {
+    runOnCheckerboard(100000);
+    if (HasFatalFailure()) return;
+    int x = -1, y = -1;
+    const Picture p = whenMapShows(2, &x, &y);
+    display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/decoration-x2.png");
+    ASSERT_GE(x, 0) << "no checkerboard on the screen";
+    // The mode the program starts in puts the rulers on the view. The map lies 100 display
+    // pixels from the view's corner, the east ruler's text from 101 display pixels right of
+    // it, on white.
+    const int cornerX = x - 200, cornerY = y - 200;
+    const int x0 = cornerX + 2 * 100, y0 = cornerY, x1 = cornerX + 2 * 180, y1 = cornerY + 2 * 20;
+    int inkTop = -1, inkBottom = -1, ink = 0;
+    for (int j = y0; j < y1; ++j) {
+        for (int i = x0; i < x1; ++i) {
+            const Rgb c = rgbAt(p, i, j);
+            if (c.r >= 0 && c.r < 128 && c.g < 128 && c.b < 128) {
+                ++ink;
+                if (inkTop < 0) inkTop = j;
+                inkBottom = j;
+            }
         }
     }
-    EXPECT_EQ(wrong, 0);
+    ASSERT_GT(ink, 100) << "no ruler text at the top left";
+    EXPECT_GE(inkBottom - inkTop + 1, 16);
+    EXPECT_GT(mixedSquares(p, x0, y0, x1, y1), 20);
 }
 
 } // namespace

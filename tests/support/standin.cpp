@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "orvik/application_tables.h"
+#include "orvik/records.h"
 
 namespace orvik_standin {
 
@@ -398,6 +399,13 @@ int StandIn::onEvent(Performer* receiver, const Event* event) {
     StandIn* self = of(receiver);
     if (!self || !event) return 0;
     RecordedEvent copy{event->sender, event->eventClass, event->code, event->payload};
+    if (event->code == eventItemMenuEntry && event->payload != 0) {
+        const auto* command = reinterpret_cast<const orvik::ItemCommandRecord*>(event->payload);
+        copy.item = command->item;
+        copy.command = command->command;
+        copy.x = command->x;
+        copy.y = command->y;
+    }
     self->record([&] { self->events_.push_back(copy); });
     return 0;
 }

@@ -37,6 +37,12 @@ struct RecordedEvent {
     KalmoWord eventClass;
     KalmoWord code;
     KalmoWord payload;
+    // Of an item command event (code 14), whose record lives only while it is handled: its
+    // item, command and point.
+    KalmoWord item = 0;
+    KalmoWord command = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
 };
 
 // A copy of an area, taken while the call lasted.

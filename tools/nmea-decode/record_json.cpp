@@ -2,12 +2,13 @@
 #include "record_json.h"
 
 #include <cinttypes>
+#include "kalmo/geometry.h"
 
 namespace nmea_decode {
 
 namespace {
 
-constexpr double unitsPerDegree = 18014398509481984.0; // 2^54
+constexpr double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
 
 } // namespace
 

@@ -6,13 +6,17 @@
 #include <fstream>
 #include <string>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "database_fixture.h"
 #include "orvik/config_keys.h"
+#include "kalmo/geometry.h"
 
 namespace database_tests {
 namespace {
 
-constexpr double degree = 18014398509481984.0;
+constexpr double degree = static_cast<double>(geometryWorldUnitsPerDegree);
 const std::string data = ORVIK_SOURCE_DIR "/tests/data/maps/";
 
 std::vector<std::int64_t> scalarsOf(const GeometryObject* object, int count) {
@@ -211,4 +215,63 @@ TEST_F(CalibrationFiles, threeSamplesAreFittedAndCollinearOnesLeaveTheMapAsItWas
 }
 
 } // namespace
+// How often the folder itself was opened (listed) since the watch began.
+class FolderOpens {
+public:
+    explicit FolderOpens(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
+        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_OPEN);
+    }
+    ~FolderOpens() {
+        if (fd_ >= 0) close(fd_);
+    }
+    int count() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got = 0; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                // The folder's own events carry no name; its files' do.
+                if ((event->mask & IN_ISDIR) != 0 && event->len == 0) ++opens_;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return opens_;
+    }
+    bool watching() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+    int opens_ = 0;
+};
+
+TEST_F(CalibrationFiles, aRestoreListsAFolderOfManyMapsOnceAndFindsWhatEachSearchFound) {
+    const std::string folder = scratch + "/many";
+    std::filesystem::create_directory(folder);
+    // A ".map" of another base name that names the tile on its picture line.
+    std::filesystem::copy_file(data + "srtm_level0_000000_000001.jpg",
+                               folder + "/srtm_level0_000000_000001.jpg");
+    std::filesystem::copy_file(data + "map-files/srtm-tile.map", folder + "/sheets.map");
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "many/m" + std::to_string(i) + ".bmp";
+        writeBmp(scratch + "/" + name, 4, 3);
+        text += "map\n" + fileUrl(name) + "\n(\n1/0(0,0)\n1/1(0,0)\n1/0(3,2)\n1/1(300,200)\n)\n";
+    }
+    const std::string tile = "map\n" + fileUrl("many/srtm_level0_000000_000001.jpg") + "\n(\n)\n";
+    text += tile;
+    FolderOpens opens(folder);
+    ASSERT_TRUE(opens.watching());
+    ASSERT_EQ(restoreDirect(text.c_str()), 0);
+    EXPECT_EQ(opens.count(), 1);
+    std::string many;
+    ASSERT_EQ(saveDirect(many), 0);
+
+    // The tile alone, searched by itself, comes out calibrated the same.
+    ASSERT_NO_FATAL_FAILURE(restartDatabase());
+    ASSERT_EQ(restoreDirect(tile.c_str()), 0);
+    std::string alone;
+    ASSERT_EQ(saveDirect(alone), 0);
+    ASSERT_NE(alone.find("1/0("), std::string::npos) << "calibrated by sheets.map: " << alone;
+    EXPECT_NE(many.find(alone.substr(0, alone.size() - 1)), std::string::npos) << many;
+}
+
 } // namespace database_tests

@@ -3,13 +3,14 @@
 
 #include "database/quoted_text.h"
 #include "database_fixture.h"
+#include "kalmo/geometry.h"
 
 namespace database_tests {
 namespace {
 
 using orvik_standin::Kind;
 
-constexpr std::int64_t degree = std::int64_t{1} << 54;
+constexpr std::int64_t degree = geometryWorldUnitsPerDegree;
 
 struct OpenCase {
     const char* query;

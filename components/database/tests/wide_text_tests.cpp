@@ -5,10 +5,11 @@
 #include <string>
 
 #include "wide_text.h"
+#include "kalmo/geometry.h"
 
 namespace {
 
-constexpr std::int64_t degree = std::int64_t{1} << 54;
+constexpr std::int64_t degree = geometryWorldUnitsPerDegree;
 
 std::u16string take(char16_t* text) {
     EXPECT_NE(text, nullptr);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "georef/affine_fit.h"
+#include "kalmo/geometry.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::vector<FitPoint> pointsOf(const Affine& m, std::vector<std::pair<double, do
 
 TEST(AffineFit, rotatedSkewedModelComesBackExactlyInWorldUnits) {
     // 10° rotation, different scales per axis, skew, at world-unit magnitudes (2^54 a degree).
-    const double unit = 18014398509481984.0;
+    const double unit = static_cast<double>(geometryWorldUnitsPerDegree);
     const double r = 10 * M_PI / 180;
     Affine m{0.01 * unit * std::cos(r), -0.012 * unit * std::sin(r) + 1e11, -120 * unit,
              0.01 * unit * std::sin(r), 0.012 * unit * std::cos(r),         -30 * unit};

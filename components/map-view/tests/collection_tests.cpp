@@ -217,6 +217,40 @@ TEST_F(MapCollection, aBudgetOfOnePictureEvictsAndDecodesAgainOnAWalk) {
     EXPECT_GT(pictureDecodes(), firstWalk);
 }
 
+// A restored map seen only through its copy a turn east or west: its picture is asked for and
+// drawn there.
+TEST_F(MapCollection, aMapInSightOnlyThroughItsCopyGetsItsPicture) {
+    const std::int64_t resolution = degree / 100;
+    const Rgb colour{200, 60, 90};
+    const Placed east{writeSolidBmp("east.bmp", 64, 48, colour),
+                      64,
+                      48,
+                      lonUnits(179),
+                      latUnits(10),
+                      resolution,
+                      colour};
+    ASSERT_EQ(restore(profileText({east})), 0);
+    ASSERT_EQ(this->maps().size(), 1u);
+    for (const std::int64_t turn : {1, -1}) {
+        centreOn(east, resolution);
+        {
+            tavlo::ViewLock lock(*state());
+            // The view one turn west or east of the map: its own place is far out of view.
+            state()->frame.originX -= turn * tavlo::wrapPeriod(state()->frame);
+        }
+        int ownX = 0, ownY = 0;
+        displayOf(east.x, east.y, &ownX, &ownY);
+        ASSERT_TRUE(ownX < 0 || ownX >= viewWidth);
+        EXPECT_TRUE(orvik_test::waitFor([&] {
+            drawAll();
+            return pixel(viewWidth / 2, viewHeight / 2) == expected(east);
+        })) << "turn "
+            << turn << ": " << std::hex << pixel(viewWidth / 2, viewHeight / 2);
+        // Out of view and back: the picture stays cached, so only the first turn decodes.
+        EXPECT_EQ(pictureDecodes(), 1);
+    }
+}
+
 TEST_F(MapCollection, bestMapPutsTheDetailedMapOverTheWorldMapAtTheAvatar) {
     // The world map comes last, so that by the order of loading it would cover the other.
     const Placed detailed{writeSolidBmp("detailed.bmp", 64, 48, Rgb{220, 20, 20}),

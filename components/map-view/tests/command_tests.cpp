@@ -232,6 +232,40 @@ TEST_F(MapViewCommands, extraEntryWithoutAMapSendsNothing) {
     ASSERT_EQ(sent.size(), 1u);
 }
 
+// The entries for the pressed point come after the map's and act where no map lies too: the
+// event then names no item, and over a map it names the map's.
+TEST_F(MapViewCommands, anywhereEntriesActWithAndWithoutAMap) {
+    static const char* mapLabels[] = {"Calibrate"};
+    static const int mapIds[] = {2201};
+    static const orvik::MenuDescription mapMenu{nullptr, mapLabels, mapIds, 1};
+    static const char* anywhereLabels[] = {"Record Track", "Mark Position"};
+    static const int anywhereIds[] = {2301, 2302};
+    static const orvik::MenuDescription anywhereMenu{nullptr, anywhereLabels, anywhereIds, 2};
+    put("tavloMenu", reinterpret_cast<KalmoWord>(&mapMenu));
+    put(orvik::config::tavloAnywhereMenu, reinterpret_cast<KalmoWord>(&anywhereMenu));
+    standIn.clearRecords();
+    longPressChoosing(1000 + 2302, 160, 120);
+    auto sent = standIn.eventsWithCode(eventItemMenuEntry);
+    ASSERT_EQ(sent.size(), 1u) << "Mark Position over no map";
+    EXPECT_EQ(sent[0].item, 0);
+    EXPECT_EQ(sent[0].command, 2302);
+    EXPECT_EQ(sent[0].x, 160);
+    EXPECT_EQ(sent[0].y, 120);
+    longPressChoosing(1000 + 2201, 160, 120);
+    EXPECT_EQ(standIn.eventsWithCode(eventItemMenuEntry).size(), 1u) << "Calibrate needs a map";
+    EXPECT_EQ(menuGetItemCount(state()->draw.popup), 7) << "all extra entries are taken out";
+
+    ASSERT_EQ(loadPicture(writeSolidBmp("grey.bmp", 64, 32, Rgb{90, 90, 90})), 0);
+    ASSERT_TRUE(settle());
+    send(eventJumpToMap, maps().at(0)->item);
+    standIn.clearRecords();
+    longPressChoosing(1000 + 2301, 161, 121);
+    sent = standIn.eventsWithCode(eventItemMenuEntry);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].item, maps().at(0)->item);
+    EXPECT_EQ(sent[0].command, 2301);
+}
+
 TEST_F(MapViewCommands, autoScrollMovesUntilStopped) {
     const std::int64_t x = originX();
     send(eventScrollLeft, 0);

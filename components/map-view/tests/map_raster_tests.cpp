@@ -95,6 +95,31 @@ TEST(MapViewMapRaster, extremeMagnificationStaysExactAndCheap) {
                     });
 }
 
+// A surface of two pixels a side to a display pixel (a HiDPI screen) samples the picture at
+// each of its own pixels: exactly what a surface of one pixel a side shows at half the zoom
+// and twice the origin, for origins on both sides of the picture and either phase.
+TEST(MapViewMapRaster, aTargetOfTwoPixelsADisplayPixelSamplesEachOfThem) {
+    const PicturePlacement place{-150, 50, 100, 100};
+    for (const ViewFrame display : {ViewFrame{0, 0, 200}, ViewFrame{-3, 1, 100},
+                                    ViewFrame{-1, 0, 150}, ViewFrame{-4, -2, 50}}) {
+        Target twice(12, 8), once(12, 8);
+        twice.plane.ratio = 2;
+        ASSERT_TRUE(composeInto(twice, ScreenRect{0, 0, 5, 3}, place, display));
+        ASSERT_TRUE(
+            composeInto(once, ScreenRect{0, 0, 11, 7}, place,
+                        ViewFrame{2 * display.originX, 2 * display.originY, display.zoom / 2}));
+        EXPECT_EQ(twice.pixels, once.pixels) << "zoom " << display.zoom;
+    }
+    // Two picture pixels to a display pixel: each of the target's pixels shows its own.
+    Target t(8, 4);
+    t.plane.ratio = 2;
+    ASSERT_TRUE(composeInto(t, ScreenRect{0, 0, 1, 0}, PicturePlacement{0, 0, 100, 100},
+                            ViewFrame{0, 0, 200}));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(t.at(x, y), static_cast<std::uint32_t>(10 * y + x));
+    EXPECT_EQ(t.at(4, 0), 0xDEADu); // display pixel 2 is not in the destination
+}
+
 TEST(MapViewMapRaster, scaledPictureIsKeptOnlyWhenSmall) {
     int w = 0, h = 0;
     const PicturePlacement place{0, 0, 1000, 1000};

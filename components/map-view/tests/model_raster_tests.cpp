@@ -116,6 +116,23 @@ TEST_P(ThroughModel, aPartRedrawnMatchesTheWhole) {
     EXPECT_EQ(part[0], untouched);
 }
 
+// A surface of two pixels a side to a display pixel is sampled at its own pixels: the same as
+// a surface of one at half the zoom and twice the origin, grid and all.
+TEST_P(ThroughModel, aTargetOfTwoPixelsADisplayPixelIsSampledAtEach) {
+    const PixelPlane source{picture.data(), side, side, side};
+    std::vector<std::uint32_t> twice(300 * 500, untouched), once(300 * 500, untouched);
+    PixelPlane t{twice.data(), 300, 300, 500, 2}, o{once.data(), 300, 300, 500};
+    const ViewFrame display{frame.originX, frame.originY, frame.zoom & ~std::int64_t{1}};
+    ASSERT_TRUE(composeThroughModel(t, ScreenRect{0, 0, 149, 249}, source, *model, display));
+    ASSERT_TRUE(
+        composeThroughModel(o, ScreenRect{0, 0, 299, 499}, source, *model,
+                            ViewFrame{2 * display.originX, 2 * display.originY, display.zoom / 2}));
+    EXPECT_EQ(twice, once);
+    int drawn = 0;
+    for (const std::uint32_t p : twice) drawn += p != untouched ? 1 : 0;
+    EXPECT_GT(drawn, 10000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, ThroughModel,
                          testing::Values(ModelCase{"mercator", "+proj=merc +datum=WGS84", 0},
                                          ModelCase{"turned", "", 10},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -97,7 +98,7 @@ TEST_F(MapPlacement, turnedSheetCalibratedWithFourPointsLandsWhereItsMarkSays) {
     const georef::PictureModel* model = nullptr;
     {
         tavlo::ViewLock lock(*state());
-        model = tavlo::fittedModel(*state(), *entry);
+        model = tavlo::fittedModel(*entry);
     }
     ASSERT_NE(model, nullptr);
     EXPECT_LE(model->rmsPixels(), 1.0);
@@ -157,6 +158,8 @@ TEST_F(MapPlacement, mercatorChartOverTwentyDegreesPutsEachParallelInItsPlace) {
     tavlo::MapEntry* entry = loadOnly(folder + "/chart.bmp");
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(listLen(entry->samples), 4);
+    // The projection came with the map from the Database: drawing reads no file for it.
+    ASSERT_TRUE(std::filesystem::remove(folder + "/chart.map"));
 
     const auto latitudeOfRow = [&](double row) {
         return latitudeOfMercatorRow(row, 60, 40, height);

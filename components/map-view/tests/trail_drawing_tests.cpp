@@ -13,7 +13,7 @@ namespace {
 
 using namespace tavlo;
 
-constexpr double unitsPerDegree = 18014398509481984.0; // 2^54
+constexpr double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
 
 struct Rgb {
     int r, g, b;

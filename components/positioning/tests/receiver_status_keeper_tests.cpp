@@ -88,4 +88,59 @@ TEST(ReceiverStatusKeeper, AFixKeepsWhatItsSentencesSaidUntilARestart) {
     EXPECT_EQ(fresh.satellitesInView, -1);
 }
 
+// A fix's details are found by its time of day as long as the last few dozen fixes hold it:
+// the GGA's satellites and HDOP and the RMC's speed and course, whichever came first.
+TEST(ReceiverStatusKeeper, KeepsTheDetailsOfTheLastFixesByTheirTime) {
+    ReceiverStatusKeeper keeper;
+    const nimbra::ReceiverStatusReader* reader = keeper.reader();
+    const auto fixAt = [](int second) {
+        nimbra::ReceiverRecord fix{};
+        fix.kind = nimbra::receiverPositionRecord;
+        fix.flags =
+            nimbra::receiverHasLatitude | nimbra::receiverHasLongitude | nimbra::receiverHasTime;
+        fix.time.hour = 23;
+        fix.time.minute = 59;
+        fix.time.second = static_cast<std::uint16_t>(second % 60);
+        fix.time.minute -= static_cast<std::uint16_t>(second / 60);
+        return fix;
+    };
+    const auto timeOf = [](const nimbra::ReceiverRecord& fix) {
+        return ((fix.time.hour * 60 + fix.time.minute) * 60 + fix.time.second) * 1000;
+    };
+    nimbra::SentenceNews gga;
+    gga.position = true;
+    gga.satellitesUsed = 8;
+    gga.hdop = 0.9;
+    nimbra::SentenceNews rmc;
+    rmc.position = true;
+    rmc.motion = rmc.speedGiven = rmc.courseGiven = true;
+    rmc.speedKnots = 10;
+    rmc.courseDegrees = 0; // due north is a course, not an absent one
+    keeper.noteSentence(rmc, fixAt(0));
+    keeper.noteSentence(gga, fixAt(0));
+    nimbra::SentenceNews ggaWithoutDilution = gga;
+    ggaWithoutDilution.hdop = -1;
+    keeper.noteSentence(ggaWithoutDilution, fixAt(1));
+
+    nimbra::ReceiverFixDetails details{};
+    ASSERT_EQ(reader->fixDetails(reader, timeOf(fixAt(0)), &details), 1);
+    EXPECT_EQ(details.satellitesUsed, 8);
+    EXPECT_DOUBLE_EQ(details.hdop, 0.9);
+    EXPECT_DOUBLE_EQ(details.speedKnots, 10);
+    EXPECT_DOUBLE_EQ(details.courseDegrees, 0);
+    ASSERT_EQ(reader->fixDetails(reader, timeOf(fixAt(1)), &details), 1);
+    EXPECT_EQ(details.satellitesUsed, 8);
+    EXPECT_LT(details.hdop, 0);
+    EXPECT_LT(details.speedKnots, 0) << "this fix had no RMC";
+    EXPECT_EQ(reader->fixDetails(reader, timeOf(fixAt(2)), &details), 0);
+    EXPECT_DOUBLE_EQ(read(keeper).hdop, 0.9) << "the status keeps the last HDOP given";
+
+    for (int second = 2; second < 33; ++second) keeper.noteSentence(gga, fixAt(second));
+    EXPECT_EQ(reader->fixDetails(reader, timeOf(fixAt(1)), &details), 1);
+    keeper.noteSentence(gga, fixAt(33));
+    EXPECT_EQ(reader->fixDetails(reader, timeOf(fixAt(1)), &details), 0) << "32 fixes are kept";
+    keeper.restart();
+    EXPECT_EQ(reader->fixDetails(reader, timeOf(fixAt(33)), &details), 0);
+}
+
 } // namespace

@@ -98,3 +98,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NewsCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The HDOP is a GGA's, and only a number there is one.
+TEST(SentenceNews, TheHdopOfAGga) {
+    const struct {
+        const char* sentence;
+        double hdop;
+    } cases[] = {
+        {"GPGGA,123520,4807.038,N,01131.000,E,1,12,0.9,545.4,M,46.9,M,,", 0.9},
+        {"GPGGA,123520,4807.038,N,01131.000,E,1,12,12.25,545.4,M,46.9,M,,", 12.25},
+        {"GPGGA,123520,4807.038,N,01131.000,E,1,12,,545.4,M,46.9,M,,", -1},
+        {"GPGGA,123520,4807.038,N,01131.000,E,1,12,0.9x,545.4,M,46.9,M,,", -1},
+        {"GPGGA,123520,4807.038,N,01131.000,E,1,12,-1.5,545.4,M,46.9,M,,", -1},
+        {"GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        const std::string bytes = nmeaSentence(c.sentence);
+        nimbra::MemoryByteSource source(bytes.data(), static_cast<long>(bytes.size()));
+        nimbra::SentenceParser parser;
+        ASSERT_EQ(parser.parseSentence(source), nimbra::sentenceDelivered);
+        EXPECT_DOUBLE_EQ(parser.news().hdop, c.hdop);
+    }
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 // Every receiver capture through the positioning layers into the recorder: the track written
-// holds exactly the fixes nmea-decode reports for that capture, in order.
+// holds exactly the fixes nmea-decode reports for that capture, in order, each with the
+// satellites and HDOP of its GGA and the speed and course of its RMC.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,14 +8,18 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gps_stage.h"
 #include "gpx_reader.h"
 #include "gpx_schema.h"
+#include "gpx_writer.h"
 #include "kalmo/concurrency.h"
 #include "receiver_points.h"
+#include "receiver_status_keeper.h"
 #include "removed_at_exit.h"
 #include "sentence_stage.h"
 #include "track_recorder.h"
@@ -70,6 +75,71 @@ std::vector<Degrees> decodedFixes(const std::string& capture) {
     return positions;
 }
 
+// What a fix's sentences say beside the position, read here straight from the capture's
+// lines: by the time of day "hhmmss.ss" of its GGA and RMC.
+struct SaidOfFix {
+    int satellites = -1;
+    double hdop = -1;
+    double speedKnots = -1;
+    double courseDegrees = -1;
+};
+
+std::vector<std::string> fieldsOf(const std::string& sentence) {
+    std::vector<std::string> fields;
+    std::stringstream in(sentence);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+    if (!sentence.empty() && sentence.back() == ',') fields.emplace_back();
+    return fields;
+}
+
+// The sentence after "$", up to its checksum when it has one, which must be right.
+bool checkedBody(const std::string& line, std::string* body) {
+    const std::size_t dollar = line.find('$');
+    if (dollar == std::string::npos) return false;
+    const std::size_t star = line.find('*', dollar);
+    if (star == std::string::npos) {
+        *body = line.substr(dollar + 1);
+        while (!body->empty() && (body->back() == '\r' || body->back() == '\n')) body->pop_back();
+        return true;
+    }
+    if (star + 3 > line.size()) return false;
+    unsigned sum = 0;
+    for (std::size_t i = dollar + 1; i < star; ++i) sum ^= static_cast<unsigned char>(line[i]);
+    if (std::strtoul(line.substr(star + 1, 2).c_str(), nullptr, 16) != sum) return false;
+    *body = line.substr(dollar + 1, star - dollar - 1);
+    return true;
+}
+
+// Milliseconds of the day of "hhmmss[.sss]".
+long timeOfDayOf(const std::string& field) {
+    if (field.size() < 6) return -1;
+    const double seconds = std::strtod(field.c_str() + 4, nullptr);
+    return (std::stol(field.substr(0, 2)) * 60 + std::stol(field.substr(2, 2))) * 60000 +
+           std::lround(seconds * 1000);
+}
+
+std::map<long, SaidOfFix> saidOfFixes(const std::string& capture) {
+    std::map<long, SaidOfFix> said;
+    std::stringstream lines(tracks_test::readWhole(capture));
+    for (std::string line; std::getline(lines, line);) {
+        std::string body;
+        if (line.starts_with("#") || !checkedBody(line, &body) || body.size() < 5) continue;
+        const std::vector<std::string> f = fieldsOf(body);
+        const std::string type = body.substr(2, 3);
+        if (type == "GGA" && f.size() > 8 && f[6] != "" && f[6] != "0" && f[2] != "" &&
+            f[4] != "") {
+            SaidOfFix& fix = said[timeOfDayOf(f[1])];
+            if (!f[7].empty()) fix.satellites = std::atoi(f[7].c_str());
+            if (!f[8].empty()) fix.hdop = std::strtod(f[8].c_str(), nullptr);
+        } else if (type == "RMC" && f.size() > 8 && f[2] == "A" && f[3] != "" && f[5] != "") {
+            SaidOfFix& fix = said[timeOfDayOf(f[1])];
+            if (!f[7].empty()) fix.speedKnots = std::strtod(f[7].c_str(), nullptr);
+            if (!f[8].empty()) fix.courseDegrees = std::strtod(f[8].c_str(), nullptr);
+        }
+    }
+    return said;
+}
+
 struct Recording {
     ReceiverPoints points;
     TrackRecorder* recorder;
@@ -91,9 +161,12 @@ void toGps(void* gps, const nimbra::ReceiverRecord& record) {
 
 // The capture's bytes but its "#" header lines, through the sentence and GPS layers.
 void record(const std::string& capture, TrackRecorder& recorder) {
+    nimbra::ReceiverStatusKeeper keeper;
+    recorder.setReceiverStatus(keeper.reader());
     Recording recording{{}, &recorder};
     nimbra::GpsStage gps;
     nimbra::SentenceStage sentences;
+    sentences.setStatusKeeper(&keeper);
     ASSERT_TRUE(gps.create(toRecorder, &recording) && sentences.create(toGps, &gps) &&
                 gps.start() == 0 && sentences.start() == 0);
     const std::string bytes = tracks_test::readWhole(capture);
@@ -109,6 +182,7 @@ void record(const std::string& capture, TrackRecorder& recorder) {
     sentences.awaitEnd();
     gps.finishInput();
     gps.awaitEnd();
+    recorder.setReceiverStatus(nullptr);
 }
 
 std::vector<std::string> captureNames() {
@@ -129,6 +203,7 @@ TEST(CaptureTracks, RecordedPointsAreTheFixesNmeaDecodeGives) {
     const std::vector<std::string> names = captureNames();
     ASSERT_GE(names.size(), 27u);
     int withFixes = 0;
+    int withSatellites = 0, withHdop = 0, withSpeed = 0, withCourse = 0;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string folder = orvik_test::folderRemovedAtExit("capture-tracks");
@@ -146,10 +221,25 @@ TEST(CaptureTracks, RecordedPointsAreTheFixesNmeaDecodeGives) {
             ASSERT_TRUE(readGpxFile(file.c_str(), &document, &error)) << error;
             std::string report;
             EXPECT_TRUE(tracks_test::validatesAgainstSchema(file, &report)) << report;
+            const std::map<long, SaidOfFix> said = saidOfFixes(captures + name);
             for (const GpxTrack& track : document.tracks) {
                 for (const GpxSegment& segment : track.segments) {
-                    for (const GpxPoint& point : segment.points)
+                    for (const GpxPoint& point : segment.points) {
                         addUnlessRepeated(recorded, {point.latitude, point.longitude});
+                        const auto found = said.find(static_cast<long>(point.timeMs % 86400000));
+                        const SaidOfFix fix = found != said.end() ? found->second : SaidOfFix{};
+                        SCOPED_TRACE(utcTimeText(point.timeMs));
+                        EXPECT_EQ(point.satellites, fix.satellites);
+                        EXPECT_NEAR(point.hdop, fix.hdop, 0.005);
+                        EXPECT_NEAR(point.speed,
+                                    fix.speedKnots < 0 ? -1 : fix.speedKnots * 1852 / 3600, 0.0005);
+                        EXPECT_NEAR(point.course, fix.courseDegrees < 0 ? -1 : fix.courseDegrees,
+                                    0.005);
+                        withSatellites += point.satellites >= 0;
+                        withHdop += point.hdop >= 0;
+                        withSpeed += point.speed >= 0;
+                        withCourse += point.course >= 0;
+                    }
                 }
             }
         }
@@ -161,6 +251,12 @@ TEST(CaptureTracks, RecordedPointsAreTheFixesNmeaDecodeGives) {
         }
     }
     EXPECT_GE(withFixes, 20) << "the captures are mostly of receivers with a fix";
+    std::printf("points with satellites %d, HDOP %d, speed %d, course %d\n", withSatellites,
+                withHdop, withSpeed, withCourse);
+    EXPECT_GT(withSatellites, 500);
+    EXPECT_GT(withHdop, 500);
+    EXPECT_GT(withSpeed, 500);
+    EXPECT_GT(withCourse, 500);
 }
 
 } // namespace

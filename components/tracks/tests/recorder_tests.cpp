@@ -10,6 +10,7 @@
 #include "removed_at_exit.h"
 #include "track_journal.h"
 #include "track_recorder.h"
+#include "trail_board.h"
 
 namespace {
 
@@ -108,13 +109,16 @@ TEST(TrackRecorder, JournalIsFlushedOnTimeAndFileRewrittenEachMinute) {
     recorder->tick(now);
     GpxDocument journalled;
     ASSERT_TRUE(foldJournal(tracks_test::readWhole(journalPathFor(path)), &journalled));
-    EXPECT_EQ(pointCount(journalled), 11u);
+    EXPECT_EQ(pointCount(journalled), 10u) << "the newest point waits for the rest of its fix";
+    recorder->tick(now += 2000);
+    ASSERT_TRUE(foldJournal(tracks_test::readWhole(journalPathFor(path)), &journalled));
+    EXPECT_EQ(pointCount(journalled), 11u) << "and is written once its wait is over";
     struct stat info {};
     EXPECT_NE(stat(path.c_str(), &info), 0) << "the file waits for its minute";
     recorder->tick(now += 60 * second);
     EXPECT_EQ(pointCount(readBack(path)), 11u);
     recorder->append(fixAt(start + 64 * second, 3), now += 2000);
-    recorder->tick(now); // in the journal only
+    recorder->tick(now += 2000); // in the journal only
     // What a killed program leaves: the journal and the file as they are now.
     const std::string journal = tracks_test::readWhole(journalPathFor(path));
     const std::string file = tracks_test::readWhole(path);
@@ -127,6 +131,105 @@ TEST(TrackRecorder, JournalIsFlushedOnTimeAndFileRewrittenEachMinute) {
     EXPECT_EQ(next.recoverJournals(), "");
     EXPECT_NE(stat(journalPathFor(path).c_str(), &info), 0);
     EXPECT_EQ(pointCount(readBack(path)), 12u);
+}
+
+// A fix's GGA (satellites, HDOP, elevation) and RMC (speed, course) come as two points of one
+// time and place: the file holds one point with all of it, whichever came first, as long as
+// the later one came within the wait; one that comes after the point was written adds nothing.
+TEST(TrackRecorder, TheSentencesOfOneFixMakeOnePoint) {
+    const std::string folder = orvik_test::folderRemovedAtExit("recorder");
+    TrackRecorder recorder(folder);
+    GpxPoint gga = fixAt(start, 1);
+    gga.satellites = 7;
+    gga.hdop = 1.2;
+    gga.hasElevation = true;
+    gga.elevation = 512.5;
+    GpxPoint rmc = fixAt(start, 1);
+    rmc.speed = 3.5;
+    rmc.course = 271.25;
+    recorder.append(gga, 0);
+    recorder.append(rmc, 300);
+    GpxPoint second = fixAt(start + 1000, 2);
+    second.speed = 4;
+    GpxPoint secondGga = second;
+    secondGga.speed = -1;
+    secondGga.satellites = 9;
+    recorder.append(second, 1000);
+    recorder.append(secondGga, 1500);
+    GpxPoint third = fixAt(start + 2000, 3);
+    recorder.append(third, 2000);
+    recorder.tick(3000);
+    GpxPoint late = third;
+    late.satellites = 5;
+    recorder.append(late, 3100);
+    recorder.finish();
+
+    const GpxDocument document = readBack(folder + "/2026-12-23.gpx");
+    ASSERT_EQ(document.tracks.size(), 1u);
+    ASSERT_EQ(segmentSizes(document.tracks[0]), (std::vector<std::size_t>{3}));
+    const std::vector<GpxPoint>& points = document.tracks[0].segments[0].points;
+    EXPECT_EQ(points[0].satellites, 7);
+    EXPECT_DOUBLE_EQ(points[0].hdop, 1.2);
+    EXPECT_DOUBLE_EQ(points[0].elevation, 512.5);
+    EXPECT_DOUBLE_EQ(points[0].speed, 3.5);
+    EXPECT_DOUBLE_EQ(points[0].course, 271.25);
+    EXPECT_EQ(points[1].satellites, 9);
+    EXPECT_DOUBLE_EQ(points[1].speed, 4);
+    EXPECT_LT(points[1].course, 0) << "no sentence gave it";
+    EXPECT_EQ(points[2].satellites, -1) << "written a second after it came, before the late one";
+}
+
+// The points of the board's history, and of its recording.
+std::pair<std::size_t, std::size_t> boardPoints(const TrailBoard& board) {
+    std::vector<std::size_t> counts;
+    board.visit([&](const TrailLayer& layer) {
+        std::size_t n = 0;
+        for (const TrailLine& line : layer.lines) n += line.points.size();
+        counts.push_back(n);
+    });
+    return {counts.at(0), counts.at(1)};
+}
+
+GpxDocument trackOf(std::int64_t from, int points, std::int64_t every) {
+    GpxDocument document;
+    document.tracks.emplace_back();
+    document.tracks[0].segments.emplace_back();
+    for (int i = 0; i < points; ++i)
+        document.tracks[0].segments[0].points.push_back(fixAt(from + i * every, 1 + i * 1e-4));
+    return document;
+}
+
+// The history is the last 24 h whenever it is refreshed: older points leave, a day's file that
+// appears comes in, and the recording is not drawn twice, neither while it runs nor after.
+TEST(TrackRecorder, TheHistoryFollowsTheClockAndTheFolder) {
+    const std::string folder = orvik_test::folderRemovedAtExit("recorder");
+    constexpr std::int64_t hour = 3600 * second;
+    const std::int64_t yesterday = start - 24 * hour; // 2026-12-22T22:24:12Z
+    // Ten points an hour apart from the 22nd at 22:24 into the 23rd.
+    ASSERT_EQ(saveGpxFile((folder + "/2026-12-22.gpx").c_str(), trackOf(yesterday, 10, hour)), 0);
+    TrailBoard board;
+    TrackRecorder recorder(folder, {}, &board);
+    recorder.refreshHistory(start + hour / 2);
+    EXPECT_EQ(boardPoints(board), std::make_pair(std::size_t{9}, std::size_t{0}));
+    recorder.refreshHistory(start + 5 * hour + hour / 2);
+    EXPECT_EQ(boardPoints(board).first, 4u)
+        << "the points before 2026-12-23T03:54, in the file of the 22nd, are gone";
+
+    recorder.append(fixAt(start + 6 * hour, 5), 0);
+    recorder.append(fixAt(start + 6 * hour + second, 5.001), 1000);
+    recorder.saveNow();
+    ASSERT_EQ(
+        saveGpxFile((folder + "/2026-12-23-2.gpx").c_str(), trackOf(start + 4 * hour, 3, second)),
+        0);
+    recorder.refreshHistory(start + 6 * hour + hour / 2);
+    EXPECT_EQ(boardPoints(board), std::make_pair(std::size_t{3 + 3}, std::size_t{2}))
+        << "yesterday's last three, the new file's three, and the recording on its own";
+    recorder.finish();
+    EXPECT_EQ(boardPoints(board), std::make_pair(std::size_t{8}, std::size_t{0}));
+    recorder.refreshHistory(start + 6 * hour + hour / 2);
+    EXPECT_EQ(boardPoints(board), std::make_pair(std::size_t{8}, std::size_t{0}));
+    recorder.refreshHistory(start + 48 * hour);
+    EXPECT_EQ(boardPoints(board).first, 0u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "geometry_fixtures.h"
 #include "kalmo/geodesy.h"
+#include "kalmo/geometry.h"
 
 using namespace geometry_test;
 
@@ -62,7 +63,8 @@ TEST(GeometryGeodesy, DistanceReadsAnySixtyFourBitPoint) {
 }
 
 TEST(GeometryGeodesy, DistanceToWorldUnits) {
-    const double oneRadian = 180.0 / std::numbers::pi * 18014398509481984.0;
+    const double oneRadian =
+        180.0 / std::numbers::pi * static_cast<double>(geometryWorldUnitsPerDegree);
     // One ulp at 1e18 is 128 units.
     EXPECT_NEAR(static_cast<double>(geometryConvertDistanceToDegree(radius)), oneRadian, 256.0);
     EXPECT_NEAR(static_cast<double>(geometryConvertDistanceToDegree(111319.49079327358)),

@@ -232,10 +232,9 @@ KALMO_API PlatformBitmap* produceReducedBitmap(const char* path, int denominator
         return bitmap;
     }
     if (bitmap != nullptr) decoder->deleteBitmap(bitmap);
-    result = decoded == imageDecodeFailed ? imageReducedNoMemory
-             : decoded == imageDecodeInvalid || decoded == imageDecodeTooLarge
-                 ? imageReducedTooLarge
-                 : imageReducedDamaged;
+    result = decoded == imageDecodeFailed     ? imageReducedNoMemory
+             : decoded == imageDecodeTooLarge ? imageReducedTooLarge
+                                              : imageReducedDamaged;
     return nullptr;
 }
 

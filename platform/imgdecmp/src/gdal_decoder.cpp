@@ -121,8 +121,10 @@ bool readInto(GDALDatasetH dataset, std::uint32_t* pixels, int bytesPerRow, int 
                              rows, GDT_Byte, 4, bytesPerRow) != CE_None)
                 return false;
         }
-        if (alpha && GDALRasterIO(GDALGetRasterBand(dataset, bands), GF_Read, 0, top, width, rows,
-                                  a.data(), width, rows, GDT_Byte, 1, width) != CE_None)
+        // The opacity of the very picture pixels the colours came from.
+        if (alpha &&
+            GDALRasterIO(GDALGetRasterBand(dataset, bands), GF_Read, 0, sourceTop, sourceWidth,
+                         sourceRows, a.data(), width, rows, GDT_Byte, 1, width) != CE_None)
             return false;
         for (int row = 0; row < rows; ++row) {
             auto* line = reinterpret_cast<std::uint32_t*>(block + static_cast<std::ptrdiff_t>(row) *
@@ -205,15 +207,17 @@ int decodeWithGdal(const PictureData& data, const BitmapTarget& target, Platform
     const int height = imageReducedSide(sourceHeight, target.scalePercent);
     // Picture pixels a side in each of the bitmap's: the side of a reduced 8-pixel block.
     const int denominator = 8 / imageReducedSide(8, target.scalePercent);
-    if (width <= 0 || height <= 0) return imageDecodeInvalid;
-    if (width > target.maxWidth || height > target.maxHeight) return imageDecodeInvalid;
+    if (width <= 0 || height <= 0) return imageDecodeDamaged;
+    if (!notePictureSize(target, sourceWidth, sourceHeight, width, height))
+        return imageDecodeTooLarge;
     PlatformBitmap* made = createDecodeBitmap(target.dc, width, height);
     if (made == nullptr) return imageDecodeFailed;
     int bytesPerRow = 0;
     std::uint32_t* pixels = bitmapGetPixels(made, &bytesPerRow);
+    // The header was read, so a picture GDAL cannot read through is broken or cut short.
     if (!readInto(dataset, pixels, bytesPerRow, width, height, denominator)) {
         bitmapDelete(made);
-        return imageDecodeUndecodable;
+        return imageDecodeDamaged;
     }
     *bitmap = made;
     return imageDecodeOk;

@@ -2,6 +2,10 @@
 // give, palettes expanded, grey spread to three channels, and broken files refused.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -74,7 +78,13 @@ TEST_F(GdalDecode, paletteGeoTiffAndGreyGeoTiff) {
 }
 
 TEST_F(GdalDecode, tooLargeCutAndForeignFilesAreRefused) {
-    EXPECT_EQ(decode(fileData(data + "utm-sheet.tif"), 100), imageDecodeInvalid);
+    PlatformSize picture{};
+    EXPECT_EQ(
+        imgdecmp::decodeData(fileData(data + "utm-sheet.tif"),
+                             imgdecmp::BitmapTarget{nullptr, 100, 100, 100, &picture}, &bitmap),
+        imageDecodeTooLarge);
+    EXPECT_EQ(picture.width, 200) << "the size the message names";
+    EXPECT_EQ(picture.height, 200);
     imgdecmp::PictureData cut = fileData(data + "srtm-tile.tif");
     cut.resize(cut.size() / 3);
     EXPECT_NE(decode(cut), imageDecodeOk);
@@ -83,6 +93,51 @@ TEST_F(GdalDecode, tooLargeCutAndForeignFilesAreRefused) {
     EXPECT_EQ(decode(header), imageDecodeUndecodable);
     const std::string text = "!Not a chart at all, just a text that starts like one.\r\n";
     EXPECT_EQ(decode(imgdecmp::PictureData(text.begin(), text.end())), imageDecodeUndecodable);
+}
+
+// Red everywhere, opaque only in the top-left quarter: every reduced decode shows the quarter
+// where the picture has it, since each pixel's opacity comes from its own picture pixel.
+TEST_F(GdalDecode, alphaOfAReducedDecodeComesFromTheSamePicturePixels) {
+    constexpr int side = 64;
+    const std::string base = testing::TempDir() + "alpha-" + std::to_string(getpid());
+    {
+        std::ofstream raw(base + ".raw", std::ios::binary);
+        for (int band = 0; band < 4; ++band) {
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    const bool opaque = x < side / 2 && y < side / 2;
+                    const char value = band == 0 ? '\xFF' : band == 3 && opaque ? '\xFF' : '\0';
+                    raw.put(value);
+                }
+            }
+        }
+        std::ofstream(base + ".hdr") << "ENVI\nsamples = " << side << "\nlines = " << side
+                                     << "\nbands = 4\nheader offset = 0\ndata type = 1\n"
+                                        "interleave = bsq\nbyte order = 0\n";
+    }
+    const std::string tiff = base + ".tif";
+    ASSERT_EQ(std::system(("gdal_translate -q -of GTiff -colorinterp red,green,blue,alpha '" +
+                           base + ".raw' '" + tiff + "'")
+                              .c_str()),
+              0);
+    const imgdecmp::PictureData bytes = fileData(tiff);
+    for (const char* made : {".raw", ".hdr", ".tif", ".tif.aux.xml", ".raw.aux.xml"})
+        std::remove((base + made).c_str());
+    constexpr std::uint32_t red = 0xFFFF0000u, white = 0xFFFFFFFFu;
+    for (const int percent : {100, 50, 25, 12}) {
+        if (bitmap != nullptr) bitmapDelete(bitmap);
+        bitmap = nullptr;
+        ASSERT_EQ(imgdecmp::decodeData(
+                      bytes, imgdecmp::BitmapTarget{nullptr, 10000, 10000, percent}, &bitmap),
+                  imageDecodeOk)
+            << percent;
+        const int n = size().width;
+        ASSERT_EQ(n, imageReducedSide(side, percent));
+        EXPECT_EQ(at(n / 4, n / 4), red) << percent << "%";
+        EXPECT_EQ(at(3 * n / 4, n / 4), white) << percent << "%";
+        EXPECT_EQ(at(n / 4, 3 * n / 4), white) << percent << "%";
+        EXPECT_EQ(at(3 * n / 4, 3 * n / 4), white) << percent << "%";
+    }
 }
 
 } // namespace

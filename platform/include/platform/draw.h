@@ -10,15 +10,22 @@ PLATFORM_API PlatformBitmap* bitmapCreate(int width, int height);
 // The same without clearing: for a decoder that writes every pixel, clearing a large map
 // first would cost about as much as decoding it.
 PLATFORM_API PlatformBitmap* bitmapCreateUncleared(int width, int height);
-// The same, for drawing with dc; dc may be null (the screen's format, which is the same).
+// The same, for drawing with dc; dc may be null (the screen's format, which is the same). It
+// has the display's device pixels: width x height logical pixels of ratio x ratio device
+// pixels each, where ratio is that of the window dc was made for (1 without one).
 PLATFORM_API PlatformBitmap* bitmapCreateCompatible(PlatformDc* dc, int width, int height);
 PLATFORM_API void bitmapDelete(PlatformBitmap* bitmap);
+// The size in logical pixels, the unit in which contexts draw on it.
 PLATFORM_API int bitmapGetSize(PlatformBitmap* bitmap, PlatformSize* size);
-// The pixel memory, writable in place (a decoder writes straight into it); bytesPerRow may be
-// null. Null for a null bitmap.
+// Device pixels a side per logical pixel: 1 but for a compatible bitmap of a HiDPI display;
+// 0 for a null bitmap.
+PLATFORM_API int bitmapGetPixelRatio(PlatformBitmap* bitmap);
+// The pixel memory, writable in place (a decoder writes straight into it), in device pixels:
+// size x ratio a side; bytesPerRow may be null. Null for a null bitmap.
 PLATFORM_API std::uint32_t* bitmapGetPixels(PlatformBitmap* bitmap, int* bytesPerRow);
 
-// Memory device contexts. A new one holds a 1 x 1 bitmap until one is selected into it.
+// Memory device contexts. A new one holds a 1 x 1 bitmap until one is selected into it, and
+// takes the ratio of the reference for its compatible bitmaps.
 PLATFORM_API PlatformDc* dcCreateCompatible(PlatformDc* reference);
 PLATFORM_API void dcDelete(PlatformDc* dc);
 // Selects the bitmap into a memory context and gives the one selected before (null at first).

@@ -3,6 +3,7 @@
 // longitude/latitude, the projection's metres otherwise), and the way back from the world.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,11 +11,18 @@
 
 #include "georef/affine_fit.h"
 #include "georef/projection.h"
+#include "kalmo/geometry.h"
 
 namespace georef {
 
 // World units: 2^54 a degree; x east, y south.
-inline constexpr double worldUnitsPerDegree = 18014398509481984.0;
+inline constexpr double worldUnitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
+
+// Whether a map of so many samples is placed through the fitted model: three or more samples,
+// or a projection; two samples alone place it by their own arithmetic.
+inline bool usesFittedModel(std::size_t sampleCount, const std::string& projection) {
+    return sampleCount >= 3 || !projection.empty();
+}
 
 struct WorldSample {
     double pictureX, pictureY; // a pixel's top-left corner is its integer position

@@ -23,6 +23,19 @@ struct ReceiverStatus {
     double courseDegrees;  // true course over ground
     std::int64_t latitude; // of the last accepted position, world units as in the record
     std::int64_t longitude;
+    std::int32_t hdopGiven; // GGA's horizontal dilution of precision
+    double hdop;
+};
+
+// What the sentences of one fix said beside its position, found by the fix's time of day: the
+// satellites used and the HDOP of its GGA, the speed and course of its RMC. The values a
+// sentence of the fix did not give are -1.
+struct ReceiverFixDetails {
+    std::int32_t timeOfDayMs; // milliseconds since 00:00 UTC, as in the fix's record
+    std::int32_t satellitesUsed;
+    double hdop;
+    double speedKnots;
+    double courseDegrees;
 };
 
 // Answered for "nimbraReceiverStatus" while Nimbra runs; read copies a consistent snapshot and
@@ -30,6 +43,9 @@ struct ReceiverStatus {
 struct ReceiverStatusReader {
     void (*read)(const ReceiverStatusReader* reader, ReceiverStatus* status);
     void* context;
+    // 1 with *details of the fix of that time among the last few dozen; 0 when it is not.
+    int (*fixDetails)(const ReceiverStatusReader* reader, std::int32_t timeOfDayMs,
+                      ReceiverFixDetails* details);
 };
 
 } // namespace nimbra

@@ -116,6 +116,14 @@ inline constexpr ConfigKey databaseFinishRecording{"databaseFinishRecording"};
 // default (a quarter of the physical memory, at most 2 GiB). The application hands it on to
 // the map view as its own configuration value of the same name.
 inline constexpr ConfigKey databasePictureBudget{"databasePictureBudget"};
+// Put by the application: the positioning plug-in's const nimbra::ReceiverStatusReader*, from
+// which recorded points take their satellites, HDOP, speed and course; 0 before that plug-in
+// stops.
+inline constexpr ConfigKey databaseReceiverStatus{"databaseReceiverStatus"};
+// The map view's: more popup menu entries (MenuDescription*, or null), shown after those of
+// "tavloMenu". They act on the pressed point, not on a map: chosen anywhere, they send the
+// item command event with the map under the point, or item 0 where there is none.
+inline constexpr ConfigKey tavloAnywhereMenu{"tavloAnywhereMenu"};
 
 // The application's values, read with componentGetConfig(component, 1, key) and answered by
 // the shell.
