@@ -8,7 +8,7 @@
 
 #include "gpsd_line.h"
 #include "sanitizer_options.h"
-#include "source_address.h"
+#include "positioning/source_address.h"
 
 namespace {
 

@@ -1,19 +1,24 @@
 // The Receiver dialog: its template, filling it from the settings in use, and OK.
 #include "receiver_dialog.h"
 
-#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "orvik/text.h"
 #include "platform/controls.h"
+#include "platform/serial.h"
+#include "positioning/serial_settings.h"
 #include "receiver_choices.h"
 #include "shell.h"
 
 namespace orvik {
 namespace {
 
-constexpr int baudRates[] = {4800, 9600, 19200, 38400, 57600, 115200};
+using nimbra::receiverBaudRates;
+constexpr int baudRateCount = static_cast<int>(std::size(receiverBaudRates));
+// One radio button for each rate, then Auto.
+static_assert(receiverBaudAuto == receiverBaudFirst + baudRateCount);
 
 const PlatformDialogItem dialogItems[] = {
     {dialogItemStatic, -1, u"Source:", 5, 6, 40, 10, 0},
@@ -68,10 +73,8 @@ struct Dialog {
 };
 
 std::string portsFolder() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/')
-        return std::string(config) + "/orvik/ports";
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.config/orvik/ports";
+    char folder[4096];
+    return serialPortsFolder(folder, sizeof folder) < 0 ? std::string() : std::string(folder);
 }
 
 std::string whereText(PlatformWindow* dialog) {
@@ -93,8 +96,8 @@ void fill(PlatformWindow* dialog, const ReceiverChoices& c) {
     dialogSetItemText(dialog, receiverWhere, orvik::text::toUtf16(c.where).c_str());
     int baud = receiverBaudAuto;
     if (!c.autobaud) {
-        for (int i = 0; i < 6; ++i) {
-            if (baudRates[i] == c.baudrate) baud = receiverBaudFirst + i;
+        for (int i = 0; i < baudRateCount; ++i) {
+            if (receiverBaudRates[i] == c.baudrate) baud = receiverBaudFirst + i;
         }
     }
     dialogCheckRadio(dialog, receiverBaudFirst, receiverBaudAuto, baud);
@@ -112,10 +115,10 @@ ReceiverChoices read(PlatformWindow* dialog, const ReceiverChoices& before) {
     ReceiverChoices c = before;
     c.source = static_cast<ReceiverSource>(checkedOf(dialog, receiverSourceSerial, 4, 0));
     c.where = whereText(dialog);
-    const int baud = checkedOf(dialog, receiverBaudFirst, 7, -1);
-    c.autobaud = baud == 6;
+    const int baud = checkedOf(dialog, receiverBaudFirst, baudRateCount + 1, -1);
+    c.autobaud = baud == baudRateCount;
     // Auto starts its hunt at the rate last in use.
-    if (baud >= 0 && baud < 6) c.baudrate = baudRates[baud];
+    if (baud >= 0 && baud < baudRateCount) c.baudrate = receiverBaudRates[baud];
     c.parity = checkedOf(dialog, receiverParityNone, 3, 0);
     c.databits = dialogIsChecked(dialog, receiverDataBits7) ? 7 : 8;
     c.stopbits = dialogIsChecked(dialog, receiverStopBits2) ? 2 : 0;

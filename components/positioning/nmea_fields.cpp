@@ -1,4 +1,5 @@
-// Reading NMEA fields: angles in world units, hemispheres, times, dates and altitudes.
+// Reading NMEA fields: angles in world units, hemispheres, times, dates, altitudes and checksum
+// digits.
 #include "nmea_fields.h"
 
 #include <charconv>
@@ -138,6 +139,13 @@ bool decimalField(const char* field, double* value) {
     if (error != std::errc() || last != end) return false;
     *value = parsed;
     return true;
+}
+
+int hexDigitValue(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
 }
 
 } // namespace nimbra

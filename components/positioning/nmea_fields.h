@@ -1,6 +1,6 @@
 // The field conversions of NMEA 0183 sentences: angles, hemispheres, times of day, dates and
-// altitudes. Each takes one zero-terminated field; a field that is empty or not of its form
-// counts as absent.
+// altitudes, and the checksum's hexadecimal digits. Each takes one zero-terminated field; a field
+// that is empty or not of its form counts as absent.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +23,7 @@ int leadingNumber(const char* field);
 // digits[.digits], the whole field, not negative (speeds and courses); false when absent or of
 // another form.
 bool decimalField(const char* field, double* value);
+// A checksum digit's value (0-9, A-F, a-f); -1 for any other byte.
+int hexDigitValue(int c);
 
 } // namespace nimbra

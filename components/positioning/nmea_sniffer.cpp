@@ -1,19 +1,14 @@
 // Looking for one good sentence in bytes read at a rate that may be wrong.
 #include "nmea_sniffer.h"
 
+#include "nmea_fields.h"
+
 namespace nimbra {
 
 namespace {
 
 // Longer than any sentence a receiver sends; garbage that never ends is given up.
 constexpr int longestBody = 120;
-
-int hexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -34,11 +29,11 @@ bool NmeaSniffer::feed(const unsigned char* bytes, int count) {
             else sum_ ^= c;
             break;
         case Part::high:
-            value_ = hexValue(c);
+            value_ = hexDigitValue(c);
             part_ = value_ < 0 ? Part::outside : Part::low;
             break;
         case Part::low: {
-            const int low = hexValue(c);
+            const int low = hexDigitValue(c);
             part_ = low >= 0 && value_ * 16 + low == sum_ ? Part::end : Part::outside;
             break;
         }

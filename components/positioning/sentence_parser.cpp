@@ -10,13 +10,6 @@ namespace nimbra {
 
 namespace {
 
-int hexValue(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 bool endsField(int c) { return c == '*' || c == '\r' || c == '\n'; }
@@ -86,10 +79,10 @@ int SentenceParser::checksumResult(bool required) {
     if (look() != '*') return required ? sentenceRefused : sentenceDelivered;
     const unsigned char expected = checksum_;
     take();
-    const int high = hexValue(look());
+    const int high = hexDigitValue(look());
     if (high < 0) return sentenceRefused;
     take();
-    const int low = hexValue(look());
+    const int low = hexDigitValue(look());
     if (low < 0) return sentenceRefused;
     take();
     return (high * 16 + low) == expected ? sentenceDelivered : sentenceRefused;

@@ -16,7 +16,6 @@ namespace {
 constexpr std::chrono::seconds lookAgain{1};
 // How long a rate is given to bring a good sentence: a receiver sends at least once a second.
 constexpr std::chrono::milliseconds huntTime{2000};
-constexpr int huntRates[] = {4800, 9600, 19200, 38400, 57600, 115200};
 
 PlatformSerialSettings platformSettings(const SerialSettings& settings) {
     PlatformSerialSettings result;
@@ -99,9 +98,9 @@ void SerialLine::huntOn(const unsigned char* bytes, int count) {
     }
     if (std::chrono::steady_clock::now() < huntUntil_) return;
     // The next rate up, after the last the first again.
-    int next = huntRates[0];
-    for (std::size_t i = 0; i + 1 < std::size(huntRates); ++i) {
-        if (huntRates[i] == huntRate_) next = huntRates[i + 1];
+    int next = receiverBaudRates[0];
+    for (std::size_t i = 0; i + 1 < std::size(receiverBaudRates); ++i) {
+        if (receiverBaudRates[i] == huntRate_) next = receiverBaudRates[i + 1];
     }
     startHunt(next);
 }

@@ -10,7 +10,7 @@
 #include "platform/serial.h"
 #include "nmea_sniffer.h"
 #include "receiver_line.h"
-#include "serial_settings.h"
+#include "positioning/serial_settings.h"
 
 namespace nimbra {
 

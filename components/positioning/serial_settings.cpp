@@ -1,6 +1,6 @@
 // The serial settings text: reading it item by item, with a default for each value no port
 // takes, and writing all six back.
-#include "serial_settings.h"
+#include "positioning/serial_settings.h"
 
 #include <cerrno>
 #include <climits>
@@ -11,7 +11,7 @@
 #include "kalmo/base.h"
 #include "kalmo/text.h"
 #include "platform/serial.h"
-#include "source_address.h"
+#include "positioning/source_address.h"
 
 namespace nimbra {
 
@@ -145,6 +145,21 @@ int formatSettingsText(const SerialSettings& settings, char** text) {
     }
     *text = result;
     return kalmoOk;
+}
+
+std::string completeSettingsText(const SerialSettings& settings) {
+    SerialSettings line = settings;
+    line.source.clear();
+    line.device.clear();
+    line.autobaud = false;
+    char* six = nullptr;
+    if (formatSettingsText(line, &six) != kalmoOk) return {};
+    std::string text = six;
+    std::free(six);
+    text += "source=" + (settings.source.empty() ? std::string("serial") : settings.source) + ";";
+    text += "device=" + settings.device + ";";
+    text += settings.autobaud ? "autobaud=1;" : "autobaud=0;";
+    return text;
 }
 
 } // namespace nimbra

@@ -4,7 +4,7 @@
 
 #include "gpsd_line.h"
 #include "kalmo/base.h"
-#include "source_address.h"
+#include "positioning/source_address.h"
 #include "tcp_line.h"
 #include "udp_line.h"
 

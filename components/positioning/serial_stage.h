@@ -11,7 +11,7 @@
 #include "receiver_line.h"
 #include "receiver_status_keeper.h"
 #include "serial_line.h"
-#include "serial_settings.h"
+#include "positioning/serial_settings.h"
 
 namespace nimbra {
 

@@ -1,6 +1,6 @@
 // Reading the source texts: scheme, host (a name, IPv4 address or bracketed IPv6 address)
 // and port.
-#include "source_address.h"
+#include "positioning/source_address.h"
 
 #include <cstring>
 

@@ -24,15 +24,27 @@ namespace {
 constexpr int readWaitMilliseconds = 250;
 
 int formatPortLink(int port, char* buffer, int capacity) {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    if (configHome && *configHome)
-        return std::snprintf(buffer, capacity, "%s/orvik/ports/com%d", configHome, port);
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return -1;
-    return std::snprintf(buffer, capacity, "%s/.config/orvik/ports/com%d", home, port);
+    const int folder = serialPortsFolder(buffer, capacity);
+    if (folder < 0) return -1;
+    return std::snprintf(buffer + folder, capacity - folder, "/com%d", port) + folder;
 }
 
 } // namespace
+
+PLATFORM_API int serialPortsFolder(char* buffer, int capacity) {
+    if (!buffer || capacity <= 0) return -1;
+    // A relative configuration folder counts as none, as the desktop's other programs take it.
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    int length;
+    if (configHome && *configHome == '/') {
+        length = std::snprintf(buffer, capacity, "%s/orvik/ports", configHome);
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) return -1;
+        length = std::snprintf(buffer, capacity, "%s/.config/orvik/ports", home);
+    }
+    return length >= 0 && length < capacity ? length : -1;
+}
 
 PLATFORM_API int serialDevicePath(int port, char* buffer, int capacity) {
     if (port < 1 || !buffer || capacity <= 0) return -1;
@@ -132,6 +144,12 @@ PLATFORM_API int serialRead(PlatformSerialPort* port, void* buffer, int capacity
     // Readable yet empty: the far end has hung up.
     if (count == 0) return -1;
     return static_cast<int>(count);
+}
+
+PLATFORM_API int serialTerminalBaudRate(int descriptor) {
+    termios settings{};
+    if (tcgetattr(descriptor, &settings) != 0) return -1;
+    return platform_serial::baudRateOfSpeed(cfgetispeed(&settings));
 }
 
 PLATFORM_API void serialClose(PlatformSerialPort* port) {

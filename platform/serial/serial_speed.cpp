@@ -30,4 +30,11 @@ int speedOfBaudRate(int baudRate, speed_t* speed) {
     return 0;
 }
 
+int baudRateOfSpeed(speed_t speed) {
+    for (const SpeedCode& entry : speedCodes) {
+        if (entry.code == speed) return entry.baudRate;
+    }
+    return 0;
+}
+
 } // namespace platform_serial

@@ -107,20 +107,8 @@ bool writeAll(int master, const char* data, size_t length) {
 // The rate the reader set on the terminal (the master sees the slave's settings) is the
 // replay's own.
 bool readerRateMatches(int master, long baud) {
-    termios settings{};
-    if (tcgetattr(master, &settings) != 0) return true;
-    struct Rate {
-        speed_t code;
-        long bitsPerSecond;
-    };
-    // The rates receivers are set to; the terminal at any other counts as wrong.
-    constexpr Rate rates[] = {{B4800, 4800},   {B9600, 9600},   {B19200, 19200},
-                              {B38400, 38400}, {B57600, 57600}, {B115200, 115200}};
-    const speed_t code = cfgetispeed(&settings);
-    for (const Rate& rate : rates) {
-        if (rate.code == code) return rate.bitsPerSecond == baud;
-    }
-    return false;
+    const int rate = serialTerminalBaudRate(master);
+    return rate < 0 || rate == baud;
 }
 
 std::string garbled(const char* data, size_t length) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "serial_settings.h"
+#include "positioning/serial_settings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gpsd_line.h"
-#include "serial_settings.h"
-#include "source_address.h"
+#include "positioning/serial_settings.h"
+#include "positioning/source_address.h"
 
 namespace {
 

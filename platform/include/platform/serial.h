@@ -1,8 +1,9 @@
 // Serial ports: the device COMn: opened for reading with the receiver's line settings.
 //
 // COMn: is $XDG_CONFIG_HOME/orvik/ports/comn (a link the user makes, e.g. to /dev/ttyACM0;
-// ~/.config when XDG_CONFIG_HOME is unset), else /dev/ttyS<n-1>. A port is opened read-only
-// and exclusively, and reads give the bytes already received or wait at most 250 ms for one.
+// ~/.config when XDG_CONFIG_HOME is unset or not absolute), else /dev/ttyS<n-1>. A port is opened
+// read-only and exclusively, and reads give the bytes already received or wait at most 250 ms for
+// one.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,10 @@ struct PlatformSerialSettings {
 
 struct PlatformSerialPort;
 
+// The folder of the COMn: links into buffer (zero-terminated); its length, or -1 when there is
+// no home folder or the path does not fit.
+PLATFORM_API int serialPortsFolder(char* buffer, int capacity);
+
 // The path that stands for COMn: into buffer (zero-terminated); its length, or -1 when the
 // port number is below 1 or the path does not fit.
 PLATFORM_API int serialDevicePath(int port, char* buffer, int capacity);
@@ -59,6 +64,11 @@ PLATFORM_API int serialConfigure(PlatformSerialPort* port, const PlatformSerialS
 // The count (0 when none came in time), or -1 when the line is gone (hung up, unplugged) or
 // the read failed: the port must then be closed and opened again.
 PLATFORM_API int serialRead(PlatformSerialPort* port, void* buffer, int capacity);
+
+// The rate in bits per second that the terminal behind descriptor receives at (on a
+// pseudo-terminal's master, the rate its slave side was set to); 0 for a rate the table of
+// rates lacks, -1 when descriptor is no terminal.
+PLATFORM_API int serialTerminalBaudRate(int descriptor);
 
 // Closes the port; null is ignored.
 PLATFORM_API void serialClose(PlatformSerialPort* port);

@@ -86,6 +86,36 @@ TEST(SerialDevicePath, LinkOfTheUserElseTheStandardPort) {
     EXPECT_EQ(serialDevicePath(1, tiny, sizeof tiny), -1);
 }
 
+TEST(SerialDevicePath, PortsFolderIsTheLinksFolderAndIgnoresARelativeConfigHome) {
+    ConfigHome home;
+    char folder[4096];
+    const int length = serialPortsFolder(folder, sizeof folder);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(home.link(2), std::string(folder, length) + "/com2");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", "/home/someone", 1);
+    setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    ASSERT_GT(serialPortsFolder(folder, sizeof folder), 0);
+    EXPECT_STREQ(folder, "/home/someone/.config/orvik/ports");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    EXPECT_EQ(serialPortsFolder(folder, sizeof folder), -1);
+    EXPECT_EQ(pathOf(2), "/dev/ttyS1");
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+    char tiny[8];
+    setenv("XDG_CONFIG_HOME", "/a/long/enough/folder", 1);
+    EXPECT_EQ(serialPortsFolder(tiny, sizeof tiny), -1);
+}
+
+TEST(SerialPort, TerminalRateOfSomethingThatIsNoTerminal) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    EXPECT_EQ(serialTerminalBaudRate(ends[0]), -1);
+    close(ends[0]);
+    close(ends[1]);
+}
+
 TEST(SerialPort, OpensOnlyTerminalsThatExistAndOnlyOnce) {
     PseudoTerminal terminal;
     ASSERT_GE(terminal.master, 0);
@@ -153,6 +183,7 @@ TEST(SerialPort, SettingsReachTheTerminal) {
         termios state;
         ASSERT_EQ(tcgetattr(open.terminal.master, &state), 0);
         EXPECT_EQ(cfgetispeed(&state), c.speed) << c.settings.baudRate;
+        EXPECT_EQ(serialTerminalBaudRate(open.terminal.master), c.settings.baudRate);
         // A pseudo-terminal keeps eight bits without parity whatever it is asked; the parity
         // check shows in the input flags.
         EXPECT_EQ(state.c_cflag & c.controlSet, c.controlSet);

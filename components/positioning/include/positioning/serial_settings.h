@@ -7,6 +7,10 @@
 
 namespace nimbra {
 
+// The rates receivers are set to, slowest first: the Receiver dialog's choices, and the order
+// in which the automatic baud rate tries them.
+constexpr int receiverBaudRates[] = {4800, 9600, 19200, 38400, 57600, 115200};
+
 struct SerialSettings {
     int port = 1; // COMn:
     int baudrate = 4800;
@@ -35,5 +39,9 @@ int applySettingsText(SerialSettings* settings, const char* text, std::string* r
 // kalmoOk; kalmoInvalid when parity or flow control is outside 0 to 2; kalmoFailed when memory
 // ran out.
 int formatSettingsText(const SerialSettings& settings, char** text);
+// Every item, those at their defaults too ("source=serial;device=;autobaud=0;" after the six),
+// so that applied over other settings it leaves nothing of them. Empty when parity or flow
+// control is outside 0 to 2.
+std::string completeSettingsText(const SerialSettings& settings);
 
 } // namespace nimbra
