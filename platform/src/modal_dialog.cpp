@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QKeySequence>
+#include <QShortcut>
 
 #include "controls_internal.h"
 
@@ -78,6 +80,11 @@ PLATFORM_API PlatformWord dialogRun(const PlatformDialogTemplate* dialogTemplate
     w->procedure = &dialogWindowProcedure;
     auto* dialog = new TemplateDialog(isLive(owner) ? owner->frame : nullptr);
     bindWidget(dialog, w);
+    // Escape is Cancel wherever the focus is: the client area and its controls take every
+    // other key as the dialog's own, so the key would not reach the dialog else.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), dialog);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, dialog, &QDialog::reject);
     w->frame = dialog;
     w->client = makeClientWidget(dialog, w);
     QString face = toQString(dialogTemplate->fontFace);

@@ -297,8 +297,9 @@ TEST_F(Receiver, FollowsAPositionThroughARealGpsd) {
     EXPECT_EQ(viewer.wait(), 0);
 }
 
-// The Receiver dialog moves orvik from a receiver at 4800 baud to another at 38400, with Auto:
-// both replays garble their bytes while the terminal is at another rate than theirs.
+// The Receiver dialog moves orvik from a receiver at 4800 baud to another at 38400, with Auto,
+// after Escape has closed it once without applying anything: both replays garble their bytes
+// while the terminal is at another rate than theirs.
 TEST_F(Receiver, TheDialogSwitchesToAReceiverAt38400WithAuto) {
     writeProfile("port=1;baudrate=4800;databits=8;parity=none;stopbits=0;dataflowcontrol=none;");
     const std::string slowTrack = home.root() + "/slow.nmea";
@@ -329,13 +330,27 @@ TEST_F(Receiver, TheDialogSwitchesToAReceiverAt38400WithAuto) {
     // The Mode menu opens upwards, 22 pixels an item, Exit at the bottom; Receiver is its second
     // item of eight.
     const int receiverItem[] = {50, screenHeight - 38 - 22 * 6};
-    ASSERT_TRUE(
-        display->chooseFromMenu(modeMenu[0], modeMenu[1], receiverItem[0], receiverItem[1]));
-    ASSERT_TRUE(display->waitForWindow("^Receiver$"));
     // Where the dialog's controls are, centred over the 640 x 480 window.
     const int whereField[] = {280, 129};
     const int autoRadio[] = {327, 195};
     const int okButton[] = {211, 312};
+    const std::string profileBefore = e2e::readFile(home.profile());
+
+    // Escape is Cancel: the dialog closes and what was typed into it is not applied or kept.
+    ASSERT_TRUE(
+        display->chooseFromMenu(modeMenu[0], modeMenu[1], receiverItem[0], receiverItem[1]));
+    ASSERT_TRUE(display->waitForWindow("^Receiver$"));
+    display->click(whereField[0], whereField[1]);
+    display->key("ctrl+a");
+    display->type(fastTerminal);
+    display->key("Escape");
+    ASSERT_TRUE(display->waitForNoWindow("^Receiver$"));
+    ASSERT_TRUE(screenShows([&](const Picture& p) { return avatarLive(p); }, "after-escape"));
+    EXPECT_EQ(e2e::readFile(home.profile()), profileBefore);
+
+    ASSERT_TRUE(
+        display->chooseFromMenu(modeMenu[0], modeMenu[1], receiverItem[0], receiverItem[1]));
+    ASSERT_TRUE(display->waitForWindow("^Receiver$"));
     display->click(whereField[0], whereField[1]);
     display->key("ctrl+a");
     display->type(fastTerminal);
