@@ -334,26 +334,25 @@ TEST_F(Receiver, TheDialogSwitchesToAReceiverAt38400WithAuto) {
     const int whereField[] = {280, 129};
     const int autoRadio[] = {327, 195};
     const int okButton[] = {211, 312};
+    const auto openWithTheFastTerminal = [&] {
+        if (!display->chooseFromMenu(modeMenu[0], modeMenu[1], receiverItem[0], receiverItem[1]) ||
+            !display->waitForWindow("^Receiver$"))
+            return false;
+        display->click(whereField[0], whereField[1]);
+        display->key("ctrl+a");
+        display->type(fastTerminal);
+        return true;
+    };
     const std::string profileBefore = e2e::readFile(home.profile());
 
     // Escape is Cancel: the dialog closes and what was typed into it is not applied or kept.
-    ASSERT_TRUE(
-        display->chooseFromMenu(modeMenu[0], modeMenu[1], receiverItem[0], receiverItem[1]));
-    ASSERT_TRUE(display->waitForWindow("^Receiver$"));
-    display->click(whereField[0], whereField[1]);
-    display->key("ctrl+a");
-    display->type(fastTerminal);
+    ASSERT_TRUE(openWithTheFastTerminal());
     display->key("Escape");
     ASSERT_TRUE(display->waitForNoWindow("^Receiver$"));
     ASSERT_TRUE(screenShows([&](const Picture& p) { return avatarLive(p); }, "after-escape"));
     EXPECT_EQ(e2e::readFile(home.profile()), profileBefore);
 
-    ASSERT_TRUE(
-        display->chooseFromMenu(modeMenu[0], modeMenu[1], receiverItem[0], receiverItem[1]));
-    ASSERT_TRUE(display->waitForWindow("^Receiver$"));
-    display->click(whereField[0], whereField[1]);
-    display->key("ctrl+a");
-    display->type(fastTerminal);
+    ASSERT_TRUE(openWithTheFastTerminal());
     ASSERT_TRUE(display->clickUntilChanged(autoRadio[0], autoRadio[1], autoRadio[0] - 5,
                                            autoRadio[1] - 5, autoRadio[0] + 5, autoRadio[1] + 5));
     display->screenshot(shot("dialog"));
