@@ -16,17 +16,6 @@ constexpr std::int32_t waitSlice = 100000000;
 
 } // namespace
 
-ByteRing::~ByteRing() {
-    deleteSyncSignal(room_);
-    deleteSyncSignal(data_);
-}
-
-bool ByteRing::create() {
-    data_ = createSyncSignal(0, 0);
-    room_ = createSyncSignal(0, 0);
-    return data_ && room_;
-}
-
 int ByteRing::store(const unsigned char* bytes, int length, KalmoSyncSignal* giveUp) {
     if (length <= 0) return 0;
     for (;;) {
@@ -42,7 +31,7 @@ int ByteRing::store(const unsigned char* bytes, int length, KalmoSyncSignal* giv
             // Sequentially consistent with the peek's announcement that it sleeps: either it
             // sees these bytes or this sees it sleeping.
             write_.store((write + count) % slotCount);
-            if (peekSleeping_.load()) setSyncSignal(data_);
+            if (peekSleeping_.load()) data_.set();
             return count;
         }
         const bool consumerActive = consumerActive_.load();
@@ -54,7 +43,7 @@ int ByteRing::store(const unsigned char* bytes, int length, KalmoSyncSignal* giv
                 --storesWaiting_;
                 return 0;
             }
-            receiveSyncSignal(waitSlice, room_);
+            room_.wait(waitSlice);
         }
         --storesWaiting_;
     }
@@ -82,7 +71,7 @@ int ByteRing::peek(const std::atomic<bool>& stop, const unsigned char** run) {
         };
         if (changesSoon(changed)) continue;
         peekSleeping_.store(true);
-        if (!changed()) receiveSyncSignal(waitSlice, data_);
+        if (!changed()) data_.wait(waitSlice);
         peekSleeping_.store(false);
     }
 }
@@ -95,15 +84,15 @@ void ByteRing::skip(int count) {
     if (count == 0) return;
     // Sequentially consistent with a store's announcement that it waits, as in store.
     read_.store((read + count) % slotCount);
-    if (storesWaiting_.load() > 0) setSyncSignal(room_);
+    if (storesWaiting_.load() > 0) room_.set();
 }
 
 void ByteRing::finishInput() {
     finished_.store(true);
-    setSyncSignal(data_);
+    data_.set();
 }
 
-void ByteRing::wake() { setSyncSignal(data_); }
+void ByteRing::wake() { data_.set(); }
 
 void ByteRing::setConsumerActive(bool active) { consumerActive_.store(active); }
 

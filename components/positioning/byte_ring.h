@@ -2,13 +2,14 @@
 // one parser taking. The reader stores runs of bytes, the parser peeks at the run waiting and
 // takes what it has read, each with one exchange of indices, no lock. A side that finds no
 // room or no data looks a few microseconds for the other to act (in a bulk read the next run
-// comes that soon), then sleeps on a signal the other sets only while it sleeps, so a full
+// comes that soon), then sleeps on a wake the other sets only while it sleeps, so a full
 // ring stalls the reader and loses nothing.
 #pragma once
 
 #include <atomic>
 
 #include "kalmo/concurrency.h"
+#include "ring_wake.h"
 
 namespace nimbra {
 
@@ -19,10 +20,6 @@ public:
     ByteRing() = default;
     ByteRing(const ByteRing&) = delete;
     ByteRing& operator=(const ByteRing&) = delete;
-    ~ByteRing();
-
-    // false when a signal could not be made.
-    bool create();
     // Waits for room, then stores as many of the bytes as fit at once: their count, at least
     // one. 0, nothing stored, when length is not positive, or when giveUp (may be null) is or
     // becomes set while it waits and no parser takes bytes: a reader being stopped must not
@@ -45,8 +42,8 @@ public:
     int storesWaiting() const { return storesWaiting_.load(); }
 
 private:
-    KalmoSyncSignal* data_ = nullptr; // set when bytes arrive for a sleeping peek
-    KalmoSyncSignal* room_ = nullptr; // set when bytes leave for a sleeping store
+    RingWake data_; // set when bytes arrive for a sleeping peek
+    RingWake room_; // set when bytes leave for a sleeping store
     unsigned char slots_[slotCount] = {};
     // Written only by the storing side and the taking side respectively.
     std::atomic<int> write_{0};

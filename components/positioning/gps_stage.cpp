@@ -1,8 +1,6 @@
 // The GPS layer's record ring and the forwarder thread that hands each record on.
 #include "gps_stage.h"
 
-#include <cstring>
-
 namespace nimbra {
 
 namespace {
@@ -14,16 +12,11 @@ constexpr std::int32_t dataWait = 500000000;
 bool GpsStage::create(Forward forward, void* context) {
     forward_ = forward;
     context_ = context;
-    return ring_.create() && thread_.create();
+    return thread_.create();
 }
 
 void GpsStage::storeRecords(const void* data, int length) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (int at = 0; at + receiverRecordSize <= length; at += receiverRecordSize) {
-        ReceiverRecord record;
-        std::memcpy(&record, bytes + at, sizeof record);
-        ring_.store(record);
-    }
+    if (data && length >= receiverRecordSize) ring_.store(data, length / receiverRecordSize);
 }
 
 int GpsStage::start() { return thread_.start(forwarderThread, reinterpret_cast<KalmoWord>(this)); }

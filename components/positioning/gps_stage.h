@@ -14,7 +14,8 @@ public:
     using Forward = void (*)(void* context, const ReceiverRecord& record);
 
     bool create(Forward forward, void* context);
-    // The parser's side: stores the data 56 bytes at a time, each waiting for room.
+    // The parser's side: stores the data 56 bytes at a time, waiting for room; the
+    // forwarder is woken once for them all.
     void storeRecords(const void* data, int length);
     int start();
     void stop();

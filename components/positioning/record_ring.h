@@ -1,13 +1,15 @@
 // The GPS layer's record ring: 10 slots of one receiver record, at most 9 waiting, one parser
-// storing and one forwarder taking, each with one exchange of indices, no lock. A side that
-// finds no room or no record looks briefly for the other to act, then sleeps on a signal
-// (room, data) that the other sets only while it sleeps.
+// storing and one forwarder taking, each with one exchange of indices, no lock. A store that
+// finds no room looks briefly for the forwarder to take one, then sleeps; a forwarder that
+// finds no record sleeps at once. Each sleeps on a wake (room, data) that the other sets only
+// while it sleeps, and records stored together wake the forwarder once.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
-#include "kalmo/concurrency.h"
 #include "positioning/receiver_record.h"
+#include "ring_wake.h"
 
 namespace nimbra {
 
@@ -18,10 +20,10 @@ public:
     RecordRing() = default;
     RecordRing(const RecordRing&) = delete;
     RecordRing& operator=(const RecordRing&) = delete;
-    ~RecordRing();
 
-    bool create();
-    void store(const ReceiverRecord& record);
+    // Stores count records of 56 bytes each (unaligned, as a pipe hands them), waiting for
+    // room as need be; a sleeping taker is woken once for them, or before the store sleeps.
+    void store(const void* records, int count);
     // 1 and the oldest record; 0 when none came within the wait (or a wake arrived);
     // -1 when the ring is empty after finishInput.
     int take(std::int32_t wait, ReceiverRecord* record);
@@ -30,8 +32,8 @@ public:
     int waiting() const;
 
 private:
-    KalmoSyncSignal* data_ = nullptr;
-    KalmoSyncSignal* room_ = nullptr;
+    RingWake data_;
+    RingWake room_;
     ReceiverRecord slots_[slotCount] = {};
     // Written only by the storing side and the taking side respectively.
     std::atomic<int> write_{0};

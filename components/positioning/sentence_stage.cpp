@@ -52,7 +52,7 @@ private:
 bool SentenceStage::create(Deliver deliver, void* context) {
     deliver_ = deliver;
     context_ = context;
-    return ring_.create() && thread_.create();
+    return thread_.create();
 }
 
 void SentenceStage::storeBytes(const void* data, int length, KalmoSyncSignal* giveUp) {

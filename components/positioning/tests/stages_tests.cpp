@@ -152,7 +152,6 @@ TEST_F(StagesTest, BytesAndRecordsWaitingAcrossAStopAreDeliveredAfterTheNextStar
 
 TEST_F(StagesTest, FullRingGivesUpOnlyWhenNoParserWillMakeRoom) {
     nimbra::ByteRing ring;
-    ASSERT_TRUE(ring.create());
     KalmoSyncSignal* giveUp = createSyncSignal(1, 1);
     const std::string many(100, 'a');
     const auto* manyBytes = reinterpret_cast<const unsigned char*>(many.data());
