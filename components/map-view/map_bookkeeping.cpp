@@ -158,7 +158,7 @@ void addMap(ViewState& state, KalmoWord item, MapPayload* payload) {
         return;
     }
     requestRedraw(state);
-    showCalibratedMap(state);
+    showFullViewSource(state);
 }
 
 void removeMap(ViewState& state, KalmoWord item) {
