@@ -217,6 +217,7 @@ void loadChosenMap(const char16_t* path) {
         switchMode(Mode::map, 0, 0);
         return;
     }
+    noteChosenMap(path);
     char* url = strdup(fileUrl(path).c_str());
     KalmoSyncSignal* signal = url != nullptr ? createSyncSignal(0, 0) : nullptr;
     int result = kalmoFailed;
@@ -230,6 +231,8 @@ void loadChosenMap(const char16_t* path) {
         result = static_cast<int>(request.result);
     }
     if (result == kalmoOk && keepFoundCalibration()) {
+        // As after a calibration's OK: the map, not the place the view was at.
+        putConfig(componentMapView, config::tavloShowMap, word(url));
         switchMode(Mode::map, 0, 0);
     } else if (result == kalmoOk) {
         const CalibrationArgument argument{0, word(url)};

@@ -58,6 +58,13 @@ void notePlacementAtStart();
 // A profile that had the section keeps it; one without it gains it only once the user
 // sized or maximised the window or sized the list, so that it is otherwise written as before.
 bool placementToBeSaved();
+// The profile section of the Open Map dialog's folder (map_folder.cpp).
+PersistenceParticipantTable& mapFolderParticipant();
+// A map chosen in the dialog: its folder is where the next dialog starts, in this run and
+// the next ones.
+void noteChosenMap(const char16_t* path);
+// A profile that had the section keeps it; one without it gains it once a map was chosen.
+bool mapFolderToBeSaved();
 // The Maps list at the window's right edge, at its kept width.
 void placeMapsList();
 // The window's present rectangle into windowRectangle, right and bottom inclusive.

@@ -356,7 +356,7 @@ void storeCalibration(ViewState& state) {
             item = front->item;
             const MapPayload* payload = front->payload;
             if (payload != nullptr && payload->source != nullptr)
-                state.calibratedSource = payload->source;
+                state.fullViewSource = payload->source;
         }
     }
     componentDataTransportBySharingModify(state.component, item,

@@ -202,6 +202,17 @@ int onPutConfig(Performer* component, const char* key, KalmoWord value) {
         if (changed) requestRedraw(*state);
         return 1;
     }
+    if (std::strcmp(key, config::tavloShowMap) == 0) {
+        const auto* source = reinterpret_cast<const char*>(value);
+        if (source == nullptr || *source == '\0') return 1;
+        {
+            ViewLock lock(*state);
+            state->fullViewSource = source;
+        }
+        // The entry may be there already; else the view shows it once it arrives.
+        showFullViewSource(*state);
+        return 1;
+    }
     if (std::strcmp(key, config::tavloViewPosition) == 0) {
         const auto* point = reinterpret_cast<const GeometryObject*>(value);
         if (point != nullptr && point->type != nullptr && point->kind == geometryKindPoint) {

@@ -102,7 +102,7 @@ int openQuery(ViewState& state, orvik::ConfigKey key, bool map) {
     }
     if (listed) {
         requestRedraw(state);
-        showCalibratedMap(state);
+        showFullViewSource(state);
     }
     return result;
 }

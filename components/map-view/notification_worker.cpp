@@ -78,7 +78,7 @@ void mapEntered(ViewState& state, KalmoWord item) {
     }
     if (!listed) return;
     requestRedraw(state);
-    showCalibratedMap(state);
+    showFullViewSource(state);
 }
 
 // Every entry queued at this wake is handled; the LAI record is read once, for the latest of

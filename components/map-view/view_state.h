@@ -106,9 +106,9 @@ struct ViewState {
     // Switched on when following starts, off when the user puts a map in front or behind.
     bool bestMap = false;
     MapEntry* frontMap = nullptr; // this frame's choice, one of the entries of maps, or null
-    // The source of the map whose calibration was just stored: the view beneath shows it in
-    // full once its entry arrives there.
-    std::string calibratedSource;
+    // The source of the map just calibrated (or kept with the calibration it came with): the
+    // user's own view shows it in full once its entry arrives there.
+    std::string fullViewSource;
 
     ScreenRect view;           // the configured view rectangle
     GeometryRecord viewArea{}; // the same as drawing and event area (screen type)
@@ -142,7 +142,6 @@ struct ViewState {
     std::int64_t profileBudget = 0; // the profile's budget last taken, 0 for none
     // The profile's name as last read on the user-interface thread, for relative map files.
     std::string profileName;
-    bool reportingDamage = false;
     // The profile's "tavloMapOrder" choices as read: foreground or not, and the map's source.
     std::vector<std::pair<bool, std::string>> savedOrder;
 };
@@ -179,7 +178,7 @@ int openLaiQuery(ViewState& state);
 void closeQueries(ViewState& state, bool map, bool lai);
 // Lists a map entry for the payload; under DatabaseHold, taken before the access that gave
 // the payload. Whether it was listed; the caller then asks for a redraw and
-// showCalibratedMap, once the hold is let go.
+// showFullViewSource, once the hold is let go.
 bool addMap(ViewState& state, KalmoWord item, MapPayload* payload);
 // The notification handler's part of a "left": the entry of the item goes from the list of the
 // query, the view's own or a saved state's. Under the Database's lock.
@@ -242,8 +241,8 @@ void showAllMapsLocked(ViewState& state);
 MapEntry* mapUnderPoint(ViewState& state, int x, int y, bool ignorePoint);
 void setFollow(ViewState& state, int mode); // 0 off, 1 on, 2 toggle
 void showMapByItem(ViewState& state, KalmoWord item);
-// Full View of the map whose calibration was stored, once the user's own view has its entry.
-void showCalibratedMap(ViewState& state);
+// Full View of the map named by fullViewSource, once the user's own view has its entry.
+void showFullViewSource(ViewState& state);
 
 // ---- calibration (calibration_dialog.cpp) ----
 int openCalibrationDialog(ViewState& state, KalmoWord item, int x, int y);

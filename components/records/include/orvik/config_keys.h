@@ -28,6 +28,9 @@ inline constexpr ConfigKey tavloScale{"tavloScale"}; // not stored: the view's s
 inline constexpr ConfigKey tavloScaleMin{"tavloScaleMin"};
 inline constexpr ConfigKey tavloScaleMax{"tavloScaleMax"};
 inline constexpr ConfigKey tavloViewPosition{"tavloViewPosition"}; // not stored: the origin
+// Put, not stored: a map's source text; the view shows that map in full (Full View of Map)
+// once its entry is there, as after a calibration is stored. The text is copied at once.
+inline constexpr ConfigKey tavloShowMap{"tavloShowMap"};
 // Lines of the view's section of the profile after the five above, each only when it has
 // something to say: "tavloBestMap=1" while the switch "Best Map" is on, and one
 // "tavloMapOrder=foreground,<source>" or "tavloMapOrder=background,<source>" for each map the
@@ -62,6 +65,10 @@ inline constexpr ConfigKey nimbraReceiverStatus{"nimbraReceiverStatus"};
 // once (the stack restarts); get gives the text in use, Nimbra's, valid until the next get.
 // Both on the user-interface thread.
 inline constexpr ConfigKey nimbraControl{"nimbraControl"};
+
+// The open-map dialog's: the folder (narrow text) its dialog starts in while no map was chosen
+// in this run; null for the documents folder. Put by the application, which keeps the text.
+inline constexpr ConfigKey stivaMapFolder{"stivaMapFolder"};
 
 // The list view's.
 inline constexpr ConfigKey quillanMenu{"quillanMenu"};         // MenuDescription*
