@@ -36,14 +36,16 @@ protected:
     KalmoWord frontItem = 0;
 };
 
-// A busy user-interface thread: the view's lock is held while the map goes and the view is
-// drawn, so the worker cannot have handled the notification in between.
+// A busy user-interface thread: the view's lock is held (after the Database's, in their
+// order) while the map goes and the view is composed, so the worker cannot have handled the
+// notification in between.
 TEST_F(MapViewLifetime, aDeletedMapIsNotDrawnEvenBeforeTheWorkerRuns) {
     {
+        orvik::MutexHold database(databaseLock());
         tavlo::ViewLock busy(*state());
         ASSERT_EQ(deleteMap(frontItem), 0);
         EXPECT_EQ(maps().size(), 1u) << "the entry goes with the record";
-        drawAll();
+        tavlo::composeView(*state(), tavlo::ScreenRect{0, 0, viewWidth - 1, viewHeight - 1});
         EXPECT_EQ(centre(), 0xFF0000u) << "the map beneath shows";
     }
     ASSERT_TRUE(settle());
@@ -96,6 +98,7 @@ TEST_F(MapViewLifetime, aDeletedLaiRecordLeavesTheViewAtOnce) {
         geometryListDeleteIterator(it);
     }
     ASSERT_NE(laiItem, 0);
+    orvik::MutexHold database(databaseLock());
     tavlo::ViewLock busy(*state());
     ASSERT_EQ(deleteMap(laiItem), 0);
     GeometryListIterator* it = geometryListCreateIterator(state()->lais, nullptr, 0);
