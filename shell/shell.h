@@ -95,7 +95,12 @@ void openTrackFile();
 void exportTracks();
 // The dialog "Waypoints": each waypoint of orvik-tracks/waypoints.gpx in turn, to rename, jump
 // to or delete, then each opened GPX file, to jump to or close.
-void showWaypointsDialog();
+void showWaypointsDialog(int firstShown = 0);
+// The view's origin that puts the place (degrees, + north, + east) in its middle.
+void centreViewOn(double latitude, double longitude);
+// A command of the list's rows of waypoints and GPX files on the row's item: Jump To,
+// Export…, Rename…; false for a command that is none of theirs.
+bool gpxRowCommand(int command, KalmoWord item);
 // The waypoints file the Database keeps; empty when there is no documents folder.
 std::string waypointsFile();
 // The receiver's last fix as a waypoint (Ctrl+M), or the point of the map view pressed for

@@ -124,6 +124,16 @@ inline constexpr ConfigKey databaseReceiverStatus{"databaseReceiverStatus"};
 // "tavloMenu". They act on the pressed point, not on a map: chosen anywhere, they send the
 // item command event with the map under the point, or item 0 where there is none.
 inline constexpr ConfigKey tavloAnywhereMenu{"tavloAnywhereMenu"};
+// The Database's rows of the table "gpx" ("database:/gpx"), put by the application: which row
+// an item of such a query is, with its place (orvik::GpxRowQuestion*, filled in), and a row
+// saved as GPX to a file (const orvik::GpxRowExport*; problems as databaseTrackProblems).
+inline constexpr ConfigKey databaseDescribeGpxRow{"databaseDescribeGpxRow"};
+inline constexpr ConfigKey databaseExportGpxRow{"databaseExportGpxRow"};
+// The list's second kind of rows, shown after the first column's: a query text (narrow, owned
+// by the configuring party; null for none), opened with the data specification, and the menu
+// (MenuDescription*, or null) its rows offer instead of "quillanMenu".
+inline constexpr ConfigKey quillanMoreRows{"quillanMoreRows"};
+inline constexpr ConfigKey quillanMoreRowsMenu{"quillanMoreRowsMenu"};
 
 // The application's values, read with componentGetConfig(component, 1, key) and answered by
 // the shell.
