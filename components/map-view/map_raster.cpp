@@ -1,12 +1,14 @@
 // Sampling a map's picture into the view, and when a stretched copy of it is worth keeping.
 #include "map_raster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "georef/picture_model.h"
+#include "picture_runs.h"
 
 namespace tavlo {
 namespace {
@@ -39,55 +41,85 @@ ScreenRect clipped(const ScreenRect& destination, const PixelPlane& target) {
 
 using GridPoint = ModelGridPoint;
 
-std::int64_t floorToStep(std::int64_t value) {
-    std::int64_t q = value / modelGridStep;
-    if (value % modelGridStep != 0 && value < 0) --q;
-    return q * modelGridStep;
+std::int64_t floorTo(std::int64_t value, std::int64_t step) {
+    std::int64_t q = value / step;
+    if (value % step != 0 && value < 0) --q;
+    return q * step;
 }
 
-// The picture positions of a row of grid points, columns firstX + k * step, in one call to
-// the model.
+// The world position of pixel p of a plane with ratio pixels a side to a display pixel, the
+// origin counted in the plane's pixels; one expression everywhere, so that a plane of ratio 2
+// and one of ratio 1 at half the zoom meet the very same positions.
+double worldOf(std::int64_t p, std::int64_t origin, std::int64_t zoom, int ratio) {
+    return static_cast<double>((static_cast<__int128>(p) + origin) * zoom) / ratio;
+}
+
+// The picture positions of the grid points (gx[i], gy[i]) in one call to the model.
 // The frame is in the target's pixels, ratio of them a side to a display pixel.
-void gridRow(const georef::PictureModel& model, const ViewFrame& frame, int ratio,
-             std::int64_t firstX, std::int64_t y, int denominator, std::vector<double>& xs,
-             std::vector<double>& ys, std::vector<GridPoint>& row) {
-    const double wy =
-        static_cast<double>((static_cast<__int128>(y) + frame.originY) * frame.zoom) / ratio;
-    for (std::size_t k = 0; k < row.size(); ++k) {
-        const std::int64_t x = firstX + static_cast<std::int64_t>(k) * modelGridStep;
-        xs[k] =
-            static_cast<double>((static_cast<__int128>(x) + frame.originX) * frame.zoom) / ratio;
-        ys[k] = wy;
+void gridPoints(const georef::PictureModel& model, const ViewFrame& frame, int ratio,
+                int denominator, const std::int64_t* gx, const std::int64_t* gy, std::size_t n,
+                std::vector<double>& xs, std::vector<double>& ys, GridPoint* out) {
+    xs.resize(n);
+    ys.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        xs[i] = worldOf(gx[i], frame.originX, frame.zoom, ratio);
+        ys[i] = worldOf(gy[i], frame.originY, frame.zoom, ratio);
     }
-    model.picturesOfWorld(xs.data(), ys.data(), row.size());
-    for (std::size_t k = 0; k < row.size(); ++k) {
+    model.picturesOfWorld(xs.data(), ys.data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
         // Within 2^30 pixels, so that the fixed-point steps below cannot overflow.
-        row[k].valid = std::fabs(xs[k]) < 1e9 && std::fabs(ys[k]) < 1e9;
-        row[k].u = xs[k] / denominator;
-        row[k].v = ys[k] / denominator;
+        out[i].valid = std::fabs(xs[i]) < 1e9 && std::fabs(ys[i]) < 1e9;
+        out[i].u = xs[i] / denominator;
+        out[i].v = ys[i] / denominator;
     }
 }
 
 constexpr double fixedOne = 4294967296.0; // 32 fraction bits
 
+// Keeps a sampled run of a line for the next frame at the same place and zoom.
+void keepRun(ModelFrameCopy* copy, const std::uint32_t* line, int y, int xa, int xb) {
+    if (copy == nullptr || xb < xa) return;
+    const ScreenRect& area = copy->area;
+    std::memcpy(copy->pixels.data() + static_cast<std::ptrdiff_t>(y - area.y0) * area.width() +
+                    (xa - area.x0),
+                line + xa, sizeof(std::uint32_t) * static_cast<std::size_t>(xb - xa + 1));
+    if (!copy->runs.empty()) {
+        ModelFrameCopy::Run& last = copy->runs.back();
+        if (last.y == y && last.x1 + 1 == xa) {
+            last.x1 = xb;
+            return;
+        }
+    }
+    copy->runs.push_back(ModelFrameCopy::Run{y, xa, xb});
+}
+
+// Puts a kept frame's runs back within the cut.
+void copyBack(const ModelFrameCopy& copy, PixelPlane& target, const ScreenRect& cut) {
+    const ScreenRect& area = copy.area;
+    for (const ModelFrameCopy::Run& run : copy.runs) {
+        if (run.y < cut.y0 || run.y > cut.y1) continue;
+        const int xa = std::max(run.x0, cut.x0), xb = std::min(run.x1, cut.x1);
+        if (xb < xa) continue;
+        std::memcpy(target.pixels + static_cast<std::ptrdiff_t>(run.y) * target.stride + xa,
+                    copy.pixels.data() +
+                        static_cast<std::ptrdiff_t>(run.y - area.y0) * area.width() +
+                        (xa - area.x0),
+                    sizeof(std::uint32_t) * static_cast<std::size_t>(xb - xa + 1));
+    }
+}
+
 // Display pixels xa to xb of a line, picture positions (fixed point) from (u, v) by (du, dv)
-// a pixel. Inside: every position lies within the picture, so the pixels need no check.
-void sampleRow(std::uint32_t* line, int xa, int xb, std::int64_t u, std::int64_t v, std::int64_t du,
-               std::int64_t dv, const PixelPlane& picture, bool inside) {
-    const std::uint32_t* pixels = picture.pixels;
-    const std::ptrdiff_t stride = picture.stride;
-    if (inside) {
-        for (int x = xa; x <= xb; ++x, u += du, v += dv)
-            line[x] = pixels[(v >> 32) * stride + (u >> 32)];
-        return;
-    }
-    const auto w = static_cast<std::uint64_t>(picture.width);
-    const auto h = static_cast<std::uint64_t>(picture.height);
-    for (int x = xa; x <= xb; ++x, u += du, v += dv) {
-        const std::int64_t iu = u >> 32, iv = v >> 32;
-        if (static_cast<std::uint64_t>(iu) < w && static_cast<std::uint64_t>(iv) < h)
-            line[x] = pixels[iv * stride + iu];
-    }
+// a pixel. Inside: every position lies within the picture, so the run needs no cut.
+void sampleRow(std::uint32_t* line, int y, int xa, int xb, std::int64_t u, std::int64_t v,
+               std::int64_t du, std::int64_t dv, const PixelPlane& picture, bool inside,
+               ModelFrameCopy* copy) {
+    FixedRun run{u, v, du, dv};
+    int first = 0, last = xb - xa;
+    if (!inside && !runOnPicture(run, last, picture.width, picture.height, &first, &last)) return;
+    run.u += first * du;
+    run.v += first * dv;
+    sampleRun(line + xa + first, last - first + 1, run, picture.pixels, picture.stride);
+    keepRun(copy, line, y, xa + first, xa + last);
 }
 
 // Bilinear interpolation keeps a cell's positions within the hull of its corners: when all
@@ -187,6 +219,160 @@ void sampleSeparable(PixelPlane& target, int x0, int y0, int x1, int y1, std::in
     }
 }
 
+// Picture positions along a row of an affine model are exact from a start in doubles, then
+// stepped in fixed point; the starts lie on blocks of this many target pixels fixed to the
+// world, so that a part redrawn matches the whole and the steps' rounding stays far below a
+// pixel (1024 steps of at most 2^-33 pixel).
+constexpr int affineBlock = 1024;
+
+std::int64_t toFixed(double position) {
+    return static_cast<std::int64_t>(std::floor(position * fixedOne));
+}
+
+// Narrows the steps k (positions p + k dp) to those within (-1, limit + 1): a pixel of room
+// for the fixed point's rounding, which the exact cut then takes away. False when none is.
+bool stepsNear(double p, double dp, double limit, double* lo, double* hi) {
+    if (dp == 0) return p > -1 && p < limit + 1;
+    double a = (-1 - p) / dp, b = (limit + 1 - p) / dp;
+    if (a > b) std::swap(a, b);
+    if (a > *lo) *lo = a;
+    if (b < *hi) *hi = b;
+    return *lo <= *hi;
+}
+
+// A map whose model is affine without a projection, row by row: the rows' positions step
+// exactly along a line, so they need no grid. False when a pixel steps over more picture
+// than fixed point holds (a picture of less than a display pixel), for the grid to draw.
+bool composeAffine(PixelPlane& target, int x0, int y0, int x1, int y1, const PixelPlane& picture,
+                   const georef::Affine& m, const ViewFrame& frame, int ratio, int denominator,
+                   ModelFrameCopy* copy) {
+    const double perPixel = static_cast<double>(frame.zoom) / ratio;
+    const double du = m.a * perPixel / denominator, dv = m.d * perPixel / denominator;
+    // Below 2^16 pixels a step, a run of a block stays within 63 bits from any start inside
+    // 2^30 pixels.
+    constexpr double largestStep = 1 << 16;
+    if (!(std::fabs(du) < largestStep && std::fabs(dv) < largestStep)) return false;
+    const std::int64_t fixedU = std::llround(du * fixedOne), fixedV = std::llround(dv * fixedOne);
+    for (int y = y0; y <= y1; ++y) {
+        const double wy = worldOf(y, frame.originY, frame.zoom, ratio);
+        std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride;
+        for (std::int64_t block = floorTo(x0 + frame.originX, affineBlock) - frame.originX;
+             block <= x1; block += affineBlock) {
+            const double wx = worldOf(block, frame.originX, frame.zoom, ratio);
+            const double ub = (m.a * wx + m.b * wy + m.c) / denominator;
+            const double vb = (m.d * wx + m.e * wy + m.f) / denominator;
+            double lo = 0, hi = affineBlock - 1;
+            if (!stepsNear(ub, du, picture.width, &lo, &hi) ||
+                !stepsNear(vb, dv, picture.height, &lo, &hi))
+                continue;
+            // The run starts at the block's first pixel near the picture, found from the
+            // model alone.
+            const std::int64_t start = block + static_cast<std::int64_t>(std::ceil(lo));
+            const std::int64_t end = block + static_cast<std::int64_t>(std::floor(hi));
+            const double ws = worldOf(start, frame.originX, frame.zoom, ratio);
+            const double us = (m.a * ws + m.b * wy + m.c) / denominator;
+            const double vs = (m.d * ws + m.e * wy + m.f) / denominator;
+            if (!(std::fabs(us) < 1e9 && std::fabs(vs) < 1e9)) continue;
+            FixedRun run{toFixed(us), toFixed(vs), fixedU, fixedV};
+            int first = 0, last = 0;
+            if (!runOnPicture(run, static_cast<int>(end - start), picture.width, picture.height,
+                              &first, &last))
+                continue;
+            const std::int64_t xa = std::max<std::int64_t>(start + first, x0);
+            const std::int64_t xb = std::min<std::int64_t>(start + last, x1);
+            if (xa > xb) continue;
+            run.u += (xa - start) * fixedU;
+            run.v += (xa - start) * fixedV;
+            sampleRun(line + xa, static_cast<int>(xb - xa + 1), run, picture.pixels,
+                      picture.stride);
+            keepRun(copy, line, y, static_cast<int>(xa), static_cast<int>(xb));
+        }
+    }
+    return true;
+}
+
+// Every this many grid points a side, and on the grid's last row and column, a projected
+// model's separable guess is checked against the model itself.
+constexpr int checkEvery = 4;
+
+bool checked(std::int64_t gridIndex, std::size_t at, std::size_t count) {
+    std::int64_t r = gridIndex % checkEvery;
+    if (r < 0) r += checkEvery;
+    return r == 0 || at + 1 == count;
+}
+
+// The sampling grid. A projected north-up map is mostly separable (Mercator and its kin):
+// then the first row and the first column give every point, which a sparse set of points
+// evaluated in full confirms; otherwise, or when the check finds a difference, every point is
+// asked of the model.
+void fillGrid(ModelGridCache& c, const georef::PictureModel& model, const ViewFrame& frame) {
+    const std::size_t rows = c.rows, columns = c.columns;
+    if (c.grid.size() != rows) c.grid.resize(rows);
+    for (std::vector<GridPoint>& row : c.grid) row.resize(columns);
+    std::vector<std::int64_t> gx, gy;
+    std::vector<double> xs, ys;
+    const auto gridX = [&](std::size_t k) {
+        return c.firstX + static_cast<std::int64_t>(k) * modelGridStep;
+    };
+    const auto gridY = [&](std::size_t j) {
+        return c.firstY + static_cast<std::int64_t>(j) * modelGridStep;
+    };
+    const auto evaluateRow = [&](std::size_t j) {
+        gx.resize(columns);
+        gy.assign(columns, gridY(j));
+        for (std::size_t k = 0; k < columns; ++k) gx[k] = gridX(k);
+        gridPoints(model, frame, c.ratio, c.denominator, gx.data(), gy.data(), columns, xs, ys,
+                   c.grid[j].data());
+    };
+    evaluateRow(0);
+    bool guess = model.projected() && rows > 1;
+    if (guess) {
+        // The first column, then the check points.
+        std::vector<GridPoint> column(rows);
+        gx.assign(rows, gridX(0));
+        gy.resize(rows);
+        for (std::size_t j = 0; j < rows; ++j) gy[j] = gridY(j);
+        gridPoints(model, frame, c.ratio, c.denominator, gx.data(), gy.data(), rows, xs, ys,
+                   column.data());
+        gx.clear();
+        gy.clear();
+        std::vector<std::pair<std::size_t, std::size_t>> at;
+        const std::int64_t rowIndex = (c.firstY + frame.originY) / modelGridStep;
+        const std::int64_t columnIndex = (c.firstX + frame.originX) / modelGridStep;
+        for (std::size_t j = 1; j < rows; ++j) {
+            if (!checked(rowIndex + static_cast<std::int64_t>(j), j, rows)) continue;
+            for (std::size_t k = 1; k < columns; ++k) {
+                if (!checked(columnIndex + static_cast<std::int64_t>(k), k, columns)) continue;
+                gx.push_back(gridX(k));
+                gy.push_back(gridY(j));
+                at.emplace_back(j, k);
+            }
+        }
+        std::vector<GridPoint> exact(at.size());
+        gridPoints(model, frame, c.ratio, c.denominator, gx.data(), gy.data(), at.size(), xs, ys,
+                   exact.data());
+        constexpr double tolerance = 1e-6; // picture pixels
+        const std::vector<GridPoint>& top = c.grid[0];
+        for (std::size_t i = 0; guess && i < at.size(); ++i) {
+            const GridPoint& p = exact[i];
+            guess = p.valid && top[at[i].second].valid && column[at[i].first].valid &&
+                    std::fabs(p.u - top[at[i].second].u) <= tolerance &&
+                    std::fabs(p.v - column[at[i].first].v) <= tolerance;
+        }
+        for (std::size_t j = 0; guess && j < rows; ++j) guess = column[j].valid;
+        for (std::size_t k = 0; guess && k < columns; ++k) guess = top[k].valid;
+        if (guess) {
+            for (std::size_t j = 1; j < rows; ++j)
+                for (std::size_t k = 0; k < columns; ++k)
+                    c.grid[j][k] = GridPoint{top[k].u, column[j].v, true};
+            c.separable = true;
+            return;
+        }
+    }
+    for (std::size_t j = 1; j < rows; ++j) evaluateRow(j);
+    c.separable = separable(c.grid);
+}
+
 } // namespace
 
 bool scaledPictureSize(std::int64_t pictureWidth, std::int64_t pictureHeight,
@@ -257,7 +443,8 @@ bool composeFromPicture(PixelPlane& target, const ScreenRect& destination,
 
 bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
                          const PixelPlane& picture, const georef::PictureModel& model,
-                         const ViewFrame& displayFrame, ModelGridCache* cache, int denominator) {
+                         const ViewFrame& displayFrame, ModelGridCache* cache, int denominator,
+                         std::uint64_t serial) {
     if (target.pixels == nullptr || picture.pixels == nullptr || picture.width <= 0 ||
         picture.height <= 0 || displayFrame.zoom <= 0 || denominator <= 0)
         return false;
@@ -271,38 +458,70 @@ bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
                           displayFrame.zoom};
 
     // Grid columns fixed to the world: display x + origin on multiples of the step.
-    const std::int64_t firstX = floorToStep(x0 + frame.originX) - frame.originX;
-    const std::int64_t firstY = floorToStep(y0 + frame.originY) - frame.originY;
+    const std::int64_t firstX = floorTo(x0 + frame.originX, modelGridStep) - frame.originX;
+    const std::int64_t firstY = floorTo(y0 + frame.originY, modelGridStep) - frame.originY;
     const std::size_t columns = static_cast<std::size_t>((x1 - firstX) / modelGridStep + 2);
     const std::size_t rows = static_cast<std::size_t>((y1 - firstY) / modelGridStep + 2);
     ModelGridCache local;
     ModelGridCache& c = cache != nullptr ? *cache : local;
     if (c.model != &model || c.frame.originX != frame.originX || c.frame.originY != frame.originY ||
-        c.frame.zoom != frame.zoom || c.ratio != ratio || c.firstX != firstX ||
-        c.firstY != firstY || c.columns != columns || c.rows != rows ||
-        c.denominator != denominator) {
-        c.model = nullptr;
-        c.grid.assign(rows, std::vector<GridPoint>(columns));
-        std::vector<double> xs(columns), ys(columns);
-        for (std::size_t j = 0; j < rows; ++j)
-            gridRow(model, frame, ratio, firstX,
-                    firstY + static_cast<std::int64_t>(j) * modelGridStep, denominator, xs, ys,
-                    c.grid[j]);
-        c.separable = separable(c.grid);
-        c.model = &model;
+        c.frame.zoom != frame.zoom || c.ratio != ratio || c.denominator != denominator) {
         c.frame = frame;
         c.ratio = ratio;
+        c.denominator = denominator;
+        c.gridMade = false;
+        c.copy.valid = false;
+        c.model = &model;
+    }
+    ModelFrameCopy& copy = c.copy;
+    if (copy.valid && copy.picture == picture.pixels && copy.pictureWidth == picture.width &&
+        copy.pictureHeight == picture.height && copy.pictureStride == picture.stride &&
+        copy.serial == serial && copy.area.x0 <= x0 && copy.area.y0 <= y0 && copy.area.x1 >= x1 &&
+        copy.area.y1 >= y1) {
+        copyBack(copy, target, cut);
+        return true;
+    }
+    // Kept only where the frame may come again; a separable map's rows are copies already.
+    copy.valid = false;
+    ModelFrameCopy* keep = nullptr;
+    const auto startKeeping = [&] {
+        if (cache == nullptr) return;
+        copy.area = cut;
+        copy.pixels.resize(static_cast<std::size_t>(cut.width()) * cut.height());
+        copy.runs.clear();
+        keep = &copy;
+    };
+    const auto kept = [&] {
+        if (keep == nullptr) return;
+        copy.picture = picture.pixels;
+        copy.pictureWidth = picture.width;
+        copy.pictureHeight = picture.height;
+        copy.pictureStride = picture.stride;
+        copy.serial = serial;
+        copy.valid = true;
+    };
+    if (!model.projected()) startKeeping();
+    if (!model.projected() && composeAffine(target, x0, y0, x1, y1, picture, model.planeToPicture(),
+                                            frame, ratio, denominator, keep)) {
+        kept();
+        return true;
+    }
+    if (!c.gridMade || c.firstX != firstX || c.firstY != firstY || c.columns != columns ||
+        c.rows != rows) {
         c.firstX = firstX;
         c.firstY = firstY;
         c.columns = columns;
         c.rows = rows;
-        c.denominator = denominator;
+        fillGrid(c, model, frame);
+        c.gridMade = true;
     }
     const Grid& grid = c.grid;
     if (c.separable) {
+        copy = ModelFrameCopy{};
         sampleSeparable(target, x0, y0, x1, y1, firstX, firstY, grid, picture);
         return true;
     }
+    if (keep == nullptr) startKeeping();
     // Row by row: the fixed-point picture position at each grid column, from the grid rows
     // above and below, then each cell's pixels stepped in integers.
     constexpr double inverseStep = 1.0 / modelGridStep;
@@ -338,11 +557,12 @@ bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
                 if (xb < xa) continue;
                 const std::int64_t du = (fu[k + 1] - fu[k]) / modelGridStep;
                 const std::int64_t dv = (fv[k + 1] - fv[k]) / modelGridStep;
-                sampleRow(line, xa, xb, fu[k] + du * (xa - cx), fv[k] + dv * (xa - cx), du, dv,
-                          picture, inside[k] != 0);
+                sampleRow(line, y, xa, xb, fu[k] + du * (xa - cx), fv[k] + dv * (xa - cx), du, dv,
+                          picture, inside[k] != 0, keep);
             }
         }
     }
+    kept();
     return true;
 }
 
