@@ -76,13 +76,17 @@ void gridPoints(const georef::PictureModel& model, const ViewFrame& frame, int r
 
 constexpr double fixedOne = 4294967296.0; // 32 fraction bits
 
-// Keeps a sampled run of a line for the next frame at the same place and zoom.
-void keepRun(ModelFrameCopy* copy, const std::uint32_t* line, int y, int xa, int xb) {
-    if (copy == nullptr || xb < xa) return;
+// Where pixel (x, y) of a frame that is being kept goes; null when none is kept.
+std::uint32_t* keptAt(ModelFrameCopy* copy, int y, int x) {
+    if (copy == nullptr) return nullptr;
     const ScreenRect& area = copy->area;
-    std::memcpy(copy->pixels.data() + static_cast<std::ptrdiff_t>(y - area.y0) * area.width() +
-                    (xa - area.x0),
-                line + xa, sizeof(std::uint32_t) * static_cast<std::size_t>(xb - xa + 1));
+    return copy->pixels.data() + static_cast<std::ptrdiff_t>(y - area.y0) * area.width() +
+           (x - area.x0);
+}
+
+// Notes a run of a kept frame, joined to the one before where it goes on from it.
+void keepRun(ModelFrameCopy* copy, int y, int xa, int xb) {
+    if (copy == nullptr || xb < xa) return;
     if (!copy->runs.empty()) {
         ModelFrameCopy::Run& last = copy->runs.back();
         if (last.y == y && last.x1 + 1 == xa) {
@@ -118,8 +122,9 @@ void sampleRow(std::uint32_t* line, int y, int xa, int xb, std::int64_t u, std::
     if (!inside && !runOnPicture(run, last, picture.width, picture.height, &first, &last)) return;
     run.u += first * du;
     run.v += first * dv;
-    sampleRun(line + xa + first, last - first + 1, run, picture.pixels, picture.stride);
-    keepRun(copy, line, y, xa + first, xa + last);
+    sampleRun(line + xa + first, keptAt(copy, y, xa + first), last - first + 1, run, picture.pixels,
+              picture.stride);
+    keepRun(copy, y, xa + first, xa + last);
 }
 
 // Bilinear interpolation keeps a cell's positions within the hull of its corners: when all
@@ -253,25 +258,39 @@ bool composeAffine(PixelPlane& target, int x0, int y0, int x1, int y1, const Pix
     constexpr double largestStep = 1 << 16;
     if (!(std::fabs(du) < largestStep && std::fabs(dv) < largestStep)) return false;
     const std::int64_t fixedU = std::llround(du * fixedOne), fixedV = std::llround(dv * fixedOne);
+    // The blocks a row crosses, and their start's share of the position, the same on every row.
+    struct Block {
+        std::int64_t x;
+        double u, v;
+    };
+    Block blocks[8];
+    int blockCount = 0;
+    const std::int64_t firstBlock = floorTo(x0 + frame.originX, affineBlock) - frame.originX;
+    if ((x1 - firstBlock) / affineBlock >= 8) return false; // no surface is that wide
+    for (std::int64_t block = firstBlock; block <= x1; block += affineBlock) {
+        const double wx = worldOf(block, frame.originX, frame.zoom, ratio);
+        blocks[blockCount++] = Block{block, m.a * wx, m.d * wx};
+    }
+    const double inverseDenominator = 1.0 / denominator;
     for (int y = y0; y <= y1; ++y) {
         const double wy = worldOf(y, frame.originY, frame.zoom, ratio);
+        const double rowU = m.b * wy + m.c, rowV = m.e * wy + m.f;
         std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride;
-        for (std::int64_t block = floorTo(x0 + frame.originX, affineBlock) - frame.originX;
-             block <= x1; block += affineBlock) {
-            const double wx = worldOf(block, frame.originX, frame.zoom, ratio);
-            const double ub = (m.a * wx + m.b * wy + m.c) / denominator;
-            const double vb = (m.d * wx + m.e * wy + m.f) / denominator;
+        for (int b = 0; b < blockCount; ++b) {
+            const Block& block = blocks[b];
+            const double ub = (block.u + rowU) * inverseDenominator;
+            const double vb = (block.v + rowV) * inverseDenominator;
             double lo = 0, hi = affineBlock - 1;
             if (!stepsNear(ub, du, picture.width, &lo, &hi) ||
                 !stepsNear(vb, dv, picture.height, &lo, &hi))
                 continue;
             // The run starts at the block's first pixel near the picture, found from the
-            // model alone.
-            const std::int64_t start = block + static_cast<std::int64_t>(std::ceil(lo));
-            const std::int64_t end = block + static_cast<std::int64_t>(std::floor(hi));
-            const double ws = worldOf(start, frame.originX, frame.zoom, ratio);
-            const double us = (m.a * ws + m.b * wy + m.c) / denominator;
-            const double vs = (m.d * ws + m.e * wy + m.f) / denominator;
+            // model alone, so that a part redrawn starts where the whole did.
+            const std::int64_t skip = static_cast<std::int64_t>(std::ceil(lo));
+            const std::int64_t start = block.x + skip;
+            const std::int64_t end = block.x + static_cast<std::int64_t>(std::floor(hi));
+            const double us = ub + static_cast<double>(skip) * du;
+            const double vs = vb + static_cast<double>(skip) * dv;
             if (!(std::fabs(us) < 1e9 && std::fabs(vs) < 1e9)) continue;
             FixedRun run{toFixed(us), toFixed(vs), fixedU, fixedV};
             int first = 0, last = 0;
@@ -283,9 +302,10 @@ bool composeAffine(PixelPlane& target, int x0, int y0, int x1, int y1, const Pix
             if (xa > xb) continue;
             run.u += (xa - start) * fixedU;
             run.v += (xa - start) * fixedV;
-            sampleRun(line + xa, static_cast<int>(xb - xa + 1), run, picture.pixels,
+            const int from = static_cast<int>(xa), to = static_cast<int>(xb);
+            sampleRun(line + from, keptAt(copy, y, from), to - from + 1, run, picture.pixels,
                       picture.stride);
-            keepRun(copy, line, y, static_cast<int>(xa), static_cast<int>(xb));
+            keepRun(copy, y, from, to);
         }
     }
     return true;
@@ -443,8 +463,8 @@ bool composeFromPicture(PixelPlane& target, const ScreenRect& destination,
 
 bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
                          const PixelPlane& picture, const georef::PictureModel& model,
-                         const ViewFrame& displayFrame, ModelGridCache* cache, int denominator,
-                         std::uint64_t serial) {
+                         const ViewFrame& displayFrame, ModelGridCache* cache, ModelFrameCopy* kept,
+                         int denominator, std::uint64_t serial) {
     if (target.pixels == nullptr || picture.pixels == nullptr || picture.width <= 0 ||
         picture.height <= 0 || displayFrame.zoom <= 0 || denominator <= 0)
         return false;
@@ -462,66 +482,66 @@ bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
     const std::int64_t firstY = floorTo(y0 + frame.originY, modelGridStep) - frame.originY;
     const std::size_t columns = static_cast<std::size_t>((x1 - firstX) / modelGridStep + 2);
     const std::size_t rows = static_cast<std::size_t>((y1 - firstY) / modelGridStep + 2);
+    if (kept != nullptr && kept->valid && kept->model == &model &&
+        kept->frame.originX == frame.originX && kept->frame.originY == frame.originY &&
+        kept->frame.zoom == frame.zoom && kept->ratio == ratio &&
+        kept->denominator == denominator && kept->picture == picture.pixels &&
+        kept->pictureWidth == picture.width && kept->pictureHeight == picture.height &&
+        kept->pictureStride == picture.stride && kept->serial == serial && kept->area.x0 <= x0 &&
+        kept->area.y0 <= y0 && kept->area.x1 >= x1 && kept->area.y1 >= y1) {
+        copyBack(*kept, target, cut);
+        return true;
+    }
+    ModelFrameCopy* keep = nullptr;
+    if (kept != nullptr) {
+        kept->valid = false;
+        kept->area = cut;
+        kept->pixels.resize(static_cast<std::size_t>(cut.width()) * cut.height());
+        kept->runs.clear();
+        keep = kept;
+    }
+    const auto keptWhole = [&] {
+        if (keep == nullptr) return;
+        keep->model = &model;
+        keep->frame = frame;
+        keep->ratio = ratio;
+        keep->denominator = denominator;
+        keep->picture = picture.pixels;
+        keep->pictureWidth = picture.width;
+        keep->pictureHeight = picture.height;
+        keep->pictureStride = picture.stride;
+        keep->serial = serial;
+        keep->valid = true;
+    };
+    if (!model.projected() && composeAffine(target, x0, y0, x1, y1, picture, model.planeToPicture(),
+                                            frame, ratio, denominator, keep)) {
+        keptWhole();
+        return true;
+    }
     ModelGridCache local;
     ModelGridCache& c = cache != nullptr ? *cache : local;
     if (c.model != &model || c.frame.originX != frame.originX || c.frame.originY != frame.originY ||
-        c.frame.zoom != frame.zoom || c.ratio != ratio || c.denominator != denominator) {
+        c.frame.zoom != frame.zoom || c.ratio != ratio || c.firstX != firstX ||
+        c.firstY != firstY || c.columns != columns || c.rows != rows ||
+        c.denominator != denominator) {
+        c.model = nullptr;
         c.frame = frame;
         c.ratio = ratio;
-        c.denominator = denominator;
-        c.gridMade = false;
-        c.copy.valid = false;
-        c.model = &model;
-    }
-    ModelFrameCopy& copy = c.copy;
-    if (copy.valid && copy.picture == picture.pixels && copy.pictureWidth == picture.width &&
-        copy.pictureHeight == picture.height && copy.pictureStride == picture.stride &&
-        copy.serial == serial && copy.area.x0 <= x0 && copy.area.y0 <= y0 && copy.area.x1 >= x1 &&
-        copy.area.y1 >= y1) {
-        copyBack(copy, target, cut);
-        return true;
-    }
-    // Kept only where the frame may come again; a separable map's rows are copies already.
-    copy.valid = false;
-    ModelFrameCopy* keep = nullptr;
-    const auto startKeeping = [&] {
-        if (cache == nullptr) return;
-        copy.area = cut;
-        copy.pixels.resize(static_cast<std::size_t>(cut.width()) * cut.height());
-        copy.runs.clear();
-        keep = &copy;
-    };
-    const auto kept = [&] {
-        if (keep == nullptr) return;
-        copy.picture = picture.pixels;
-        copy.pictureWidth = picture.width;
-        copy.pictureHeight = picture.height;
-        copy.pictureStride = picture.stride;
-        copy.serial = serial;
-        copy.valid = true;
-    };
-    if (!model.projected()) startKeeping();
-    if (!model.projected() && composeAffine(target, x0, y0, x1, y1, picture, model.planeToPicture(),
-                                            frame, ratio, denominator, keep)) {
-        kept();
-        return true;
-    }
-    if (!c.gridMade || c.firstX != firstX || c.firstY != firstY || c.columns != columns ||
-        c.rows != rows) {
         c.firstX = firstX;
         c.firstY = firstY;
         c.columns = columns;
         c.rows = rows;
+        c.denominator = denominator;
         fillGrid(c, model, frame);
-        c.gridMade = true;
+        c.model = &model;
     }
     const Grid& grid = c.grid;
     if (c.separable) {
-        copy = ModelFrameCopy{};
+        // Its rows are copies already: nothing is kept.
+        if (kept != nullptr) *kept = ModelFrameCopy{};
         sampleSeparable(target, x0, y0, x1, y1, firstX, firstY, grid, picture);
         return true;
     }
-    if (keep == nullptr) startKeeping();
     // Row by row: the fixed-point picture position at each grid column, from the grid rows
     // above and below, then each cell's pixels stepped in integers.
     constexpr double inverseStep = 1.0 / modelGridStep;
@@ -562,7 +582,7 @@ bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
             }
         }
     }
-    kept();
+    keptWhole();
     return true;
 }
 

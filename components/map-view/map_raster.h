@@ -62,13 +62,16 @@ inline constexpr int modelGridStep = 16;
 // could be drawn. A target of ratio r is sampled at its own pixels, the grid then fixed to
 // steps of modelGridStep of them. A model without a projection is affine: it needs no grid,
 // each row's positions are stepped exactly from a start found every 1024 target pixels. With
-// a cache, a frame at the same place and zoom over the same picture (serial tells one bitmap
-// from another) copies what the last one sampled.
+// kept, a frame at the same place and zoom over the same picture (serial tells one bitmap
+// from another) copies what the last one sampled there, unless the map's rows are copies of
+// each other anyway.
 struct ModelGridCache;
+struct ModelFrameCopy;
 bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
                          const PixelPlane& picture, const georef::PictureModel& model,
                          const ViewFrame& frame, ModelGridCache* cache = nullptr,
-                         int denominator = 1, std::uint64_t serial = 0);
+                         ModelFrameCopy* kept = nullptr, int denominator = 1,
+                         std::uint64_t serial = 0);
 
 // The grid of the last frame, which the next frame at the same place and zoom takes again
 // instead of asking the model (a projection costs more than the sampling).
@@ -77,11 +80,16 @@ struct ModelGridPoint {
     bool valid = false;
 };
 // The pixels a frame sampled, as runs of rows, for the next frame at the same place and zoom.
+// Its buffer outlives a change of zoom, so that the frames after it need not ask for memory.
 struct ModelFrameCopy {
     struct Run {
         int y, x0, x1; // the target's pixels
     };
     bool valid = false;
+    const georef::PictureModel* model = nullptr;
+    ViewFrame frame; // in the target's pixels
+    int ratio = 1;
+    int denominator = 1;
     const std::uint32_t* picture = nullptr;
     int pictureWidth = 0, pictureHeight = 0, pictureStride = 0;
     std::uint64_t serial = 0;
@@ -98,8 +106,6 @@ struct ModelGridCache {
     int denominator = 1;
     std::vector<std::vector<ModelGridPoint>> grid;
     bool separable = false;
-    bool gridMade = false; // an affine model's frames need none
-    ModelFrameCopy copy;
 };
 
 } // namespace tavlo

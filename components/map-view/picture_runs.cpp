@@ -44,16 +44,21 @@ void narrow(std::int64_t p, std::int64_t dp, int limit, std::int64_t* lo, std::i
     if (b < *hi) *hi = b;
 }
 
-void samplePlain(std::uint32_t* out, int count, const FixedRun& run, const std::uint32_t* pixels,
-                 std::ptrdiff_t stride) {
+template <bool keeping>
+void samplePlain(std::uint32_t* out, std::uint32_t* kept, int count, const FixedRun& run,
+                 const std::uint32_t* pixels, std::ptrdiff_t stride) {
     std::int64_t u = run.u, v = run.v;
-    for (int k = 0; k < count; ++k, u += run.du, v += run.dv)
-        out[k] = pixels[(v >> 32) * stride + (u >> 32)];
+    for (int k = 0; k < count; ++k, u += run.du, v += run.dv) {
+        const std::uint32_t pixel = pixels[(v >> 32) * stride + (u >> 32)];
+        out[k] = pixel;
+        if constexpr (keeping) kept[k] = pixel;
+    }
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) void sampleAvx2(std::uint32_t* out, int count, const FixedRun& run,
-                                                const std::uint32_t* pixels,
+template <bool keeping>
+__attribute__((target("avx2"))) void sampleAvx2(std::uint32_t* out, std::uint32_t* kept, int count,
+                                                const FixedRun& run, const std::uint32_t* pixels,
                                                 std::ptrdiff_t stride) {
     int k = 0;
     if (count >= 8) {
@@ -73,9 +78,10 @@ __attribute__((target("avx2"))) void sampleAvx2(std::uint32_t* out, int count, c
                 _mm256_mul_epu32(_mm256_srli_epi64(va, 32), rowPixels), _mm256_srli_epi64(ua, 32));
             const __m256i ib = _mm256_add_epi64(
                 _mm256_mul_epu32(_mm256_srli_epi64(vb, 32), rowPixels), _mm256_srli_epi64(ub, 32));
-            const __m128i pa = _mm256_i64gather_epi32(base, ia, 4);
-            const __m128i pb = _mm256_i64gather_epi32(base, ib, 4);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_set_m128i(pb, pa));
+            const __m256i eight = _mm256_set_m128i(_mm256_i64gather_epi32(base, ib, 4),
+                                                   _mm256_i64gather_epi32(base, ia, 4));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), eight);
+            if constexpr (keeping) _mm256_storeu_si256(reinterpret_cast<__m256i*>(kept + k), eight);
             ua = _mm256_add_epi64(ua, stepU);
             va = _mm256_add_epi64(va, stepV);
             ub = _mm256_add_epi64(ub, stepU);
@@ -84,23 +90,28 @@ __attribute__((target("avx2"))) void sampleAvx2(std::uint32_t* out, int count, c
     }
     if (k < count) {
         const FixedRun rest{run.u + k * run.du, run.v + k * run.dv, run.du, run.dv};
-        samplePlain(out + k, count - k, rest, pixels, stride);
+        samplePlain<keeping>(out + k, keeping ? kept + k : nullptr, count - k, rest, pixels,
+                             stride);
     }
 }
 #endif
 
-using Sampler = void (*)(std::uint32_t*, int, const FixedRun&, const std::uint32_t*,
+using Sampler = void (*)(std::uint32_t*, std::uint32_t*, int, const FixedRun&, const std::uint32_t*,
                          std::ptrdiff_t);
 
-Sampler chooseSampler() {
+struct Samplers {
+    Sampler plain, keeping;
+};
+
+Samplers chooseSamplers() {
 #if defined(__x86_64__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return sampleAvx2;
+    if (__builtin_cpu_supports("avx2")) return Samplers{sampleAvx2<false>, sampleAvx2<true>};
 #endif
-    return samplePlain;
+    return Samplers{samplePlain<false>, samplePlain<true>};
 }
 
-const Sampler sampler = chooseSampler();
+const Samplers samplers = chooseSamplers();
 
 } // namespace
 
@@ -114,9 +125,11 @@ bool runOnPicture(const FixedRun& run, int last, int width, int height, int* fir
     return true;
 }
 
-void sampleRun(std::uint32_t* out, int count, const FixedRun& run, const std::uint32_t* pixels,
-               std::ptrdiff_t stride) {
-    if (count > 0) sampler(out, count, run, pixels, stride);
+void sampleRun(std::uint32_t* out, std::uint32_t* kept, int count, const FixedRun& run,
+               const std::uint32_t* pixels, std::ptrdiff_t stride) {
+    if (count <= 0) return;
+    if (kept != nullptr) samplers.keeping(out, kept, count, run, pixels, stride);
+    else samplers.plain(out, nullptr, count, run, pixels, stride);
 }
 
 } // namespace tavlo

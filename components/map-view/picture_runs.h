@@ -19,9 +19,10 @@ struct FixedRun {
 // pixels of the picture and its steps are short.
 bool runOnPicture(const FixedRun& run, int last, int width, int height, int* first, int* final);
 
-// out[k] = the picture pixel at position k for k < count; every position must lie on the
-// picture. Gathers eight pixels at a time where the processor can.
-void sampleRun(std::uint32_t* out, int count, const FixedRun& run, const std::uint32_t* pixels,
-               std::ptrdiff_t stride);
+// out[k] = the picture pixel at position k for k < count, and the same into kept unless it is
+// null; every position must lie on the picture. Gathers eight pixels at a time where the
+// processor can.
+void sampleRun(std::uint32_t* out, std::uint32_t* kept, int count, const FixedRun& run,
+               const std::uint32_t* pixels, std::ptrdiff_t stride);
 
 } // namespace tavlo

@@ -132,7 +132,7 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area, const Vi
         // Turned or projected: each frame samples the view's part through the model.
         PixelPlane surface = planeOf(r.surfaceBitmap);
         drawn = composeThroughModel(surface, d, pixels.plane, *model, f, &entry.fitted->grid,
-                                    pixels.denominator, pixels.serial);
+                                    &entry.fitted->kept, pixels.denominator, pixels.serial);
     } else if (ensureScaledPicture(state, entry, placement, pixels)) {
         const int sx = static_cast<int>(d.x0 + f.originX - entry.scaledLeft);
         const int sy = static_cast<int>(d.y0 + f.originY - entry.scaledTop);
@@ -227,8 +227,8 @@ void releaseScaledPicture(MapEntry& entry) {
     entry.scaledSerial = 0;
     entry.scaledWidth = 0;
     entry.scaledHeight = 0;
-    // The last frame sampled through the model goes with it: a map out of view holds none.
-    if (entry.fitted != nullptr) entry.fitted->grid.copy = ModelFrameCopy{};
+    // The last frame sampled through the model goes with it; its buffer stays for the next.
+    if (entry.fitted != nullptr) entry.fitted->kept.valid = false;
 }
 
 int onDraw(Performer* performer, const GeometryObject* area) {
