@@ -51,6 +51,10 @@ std::int64_t floorTo(std::int64_t value, std::int64_t step) {
 // origin counted in the plane's pixels; one expression everywhere, so that a plane of ratio 2
 // and one of ratio 1 at half the zoom meet the very same positions.
 double worldOf(std::int64_t p, std::int64_t origin, std::int64_t zoom, int ratio) {
+    // In 64 bits where the product fits (the world does), which converts far quicker.
+    std::int64_t world = 0;
+    if (!__builtin_add_overflow(p, origin, &world) && !__builtin_mul_overflow(world, zoom, &world))
+        return static_cast<double>(world) / ratio;
     return static_cast<double>((static_cast<__int128>(p) + origin) * zoom) / ratio;
 }
 
@@ -234,11 +238,13 @@ std::int64_t toFixed(double position) {
     return static_cast<std::int64_t>(std::floor(position * fixedOne));
 }
 
-// Narrows the steps k (positions p + k dp) to those within (-1, limit + 1): a pixel of room
-// for the fixed point's rounding, which the exact cut then takes away. False when none is.
-bool stepsNear(double p, double dp, double limit, double* lo, double* hi) {
-    if (dp == 0) return p > -1 && p < limit + 1;
-    double a = (-1 - p) / dp, b = (limit + 1 - p) / dp;
+// Narrows the steps k (positions p + k dp, inverse 1 / dp) to those within a thousandth of a
+// pixel around 0 .. limit: room for the fixed point's rounding (below 2^-22 pixel over a
+// block), which the exact cut then takes away. False when none is.
+bool stepsNear(double p, double dp, double inverse, double limit, double* lo, double* hi) {
+    constexpr double room = 1e-3;
+    if (dp == 0) return p > -room && p < limit + room;
+    double a = (-room - p) * inverse, b = (limit + room - p) * inverse;
     if (a > b) std::swap(a, b);
     if (a > *lo) *lo = a;
     if (b < *hi) *hi = b;
@@ -272,6 +278,9 @@ bool composeAffine(PixelPlane& target, int x0, int y0, int x1, int y1, const Pix
         blocks[blockCount++] = Block{block, m.a * wx, m.d * wx};
     }
     const double inverseDenominator = 1.0 / denominator;
+    const double inverseU = du != 0 ? 1 / du : 0, inverseV = dv != 0 ? 1 / dv : 0;
+    const auto pictureWidth = static_cast<std::uint64_t>(picture.width);
+    const auto pictureHeight = static_cast<std::uint64_t>(picture.height);
     for (int y = y0; y <= y1; ++y) {
         const double wy = worldOf(y, frame.originY, frame.zoom, ratio);
         const double rowU = m.b * wy + m.c, rowV = m.e * wy + m.f;
@@ -281,8 +290,8 @@ bool composeAffine(PixelPlane& target, int x0, int y0, int x1, int y1, const Pix
             const double ub = (block.u + rowU) * inverseDenominator;
             const double vb = (block.v + rowV) * inverseDenominator;
             double lo = 0, hi = affineBlock - 1;
-            if (!stepsNear(ub, du, picture.width, &lo, &hi) ||
-                !stepsNear(vb, dv, picture.height, &lo, &hi))
+            if (!stepsNear(ub, du, inverseU, picture.width, &lo, &hi) ||
+                !stepsNear(vb, dv, inverseV, picture.height, &lo, &hi))
                 continue;
             // The run starts at the block's first pixel near the picture, found from the
             // model alone, so that a part redrawn starts where the whole did.
@@ -293,10 +302,21 @@ bool composeAffine(PixelPlane& target, int x0, int y0, int x1, int y1, const Pix
             const double vs = vb + static_cast<double>(skip) * dv;
             if (!(std::fabs(us) < 1e9 && std::fabs(vs) < 1e9)) continue;
             FixedRun run{toFixed(us), toFixed(vs), fixedU, fixedV};
-            int first = 0, last = 0;
-            if (!runOnPicture(run, static_cast<int>(end - start), picture.width, picture.height,
+            // The run's ends lie a step or two from the picture's edges, unless the steps are
+            // tiny beside the room left for rounding: then the exact cut finds them.
+            int first = 0, last = static_cast<int>(end - start);
+            const auto on = [&](int k) {
+                return static_cast<std::uint64_t>((run.u + k * fixedU) >> 32) < pictureWidth &&
+                       static_cast<std::uint64_t>((run.v + k * fixedV) >> 32) < pictureHeight;
+            };
+            constexpr int walk = 8;
+            for (int n = 0; n < walk && first <= last && !on(first); ++n) ++first;
+            for (int n = 0; n < walk && last >= first && !on(last); --last) ++n;
+            if (first <= last && !(on(first) && on(last)) &&
+                !runOnPicture(run, static_cast<int>(end - start), picture.width, picture.height,
                               &first, &last))
                 continue;
+            if (first > last) continue;
             const std::int64_t xa = std::max<std::int64_t>(start + first, x0);
             const std::int64_t xb = std::min<std::int64_t>(start + last, x1);
             if (xa > xb) continue;
