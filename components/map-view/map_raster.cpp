@@ -101,18 +101,33 @@ void keepRun(ModelFrameCopy* copy, int y, int xa, int xb) {
     copy->runs.push_back(ModelFrameCopy::Run{y, xa, xb});
 }
 
-// Puts a kept frame's runs back within the cut.
-void copyBack(const ModelFrameCopy& copy, PixelPlane& target, const ScreenRect& cut) {
+// Sets pixels xa to xb of a line to the background, if there is one.
+void fillLine(std::uint32_t* line, int xa, int xb, const std::uint32_t* background) {
+    if (background != nullptr && xa <= xb) std::fill(line + xa, line + xb + 1, *background);
+}
+
+// Puts a kept frame's runs back within the cut (in order of rows, and of columns in a row),
+// the background between them.
+void copyBack(const ModelFrameCopy& copy, PixelPlane& target, const ScreenRect& cut,
+              const std::uint32_t* background) {
     const ScreenRect& area = copy.area;
-    for (const ModelFrameCopy::Run& run : copy.runs) {
-        if (run.y < cut.y0 || run.y > cut.y1) continue;
-        const int xa = std::max(run.x0, cut.x0), xb = std::min(run.x1, cut.x1);
-        if (xb < xa) continue;
-        std::memcpy(target.pixels + static_cast<std::ptrdiff_t>(run.y) * target.stride + xa,
-                    copy.pixels.data() +
-                        static_cast<std::ptrdiff_t>(run.y - area.y0) * area.width() +
-                        (xa - area.x0),
-                    sizeof(std::uint32_t) * static_cast<std::size_t>(xb - xa + 1));
+    auto run = copy.runs.begin();
+    for (int y = cut.y0; y <= cut.y1; ++y) {
+        std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride;
+        int filled = cut.x0; // the first pixel of the line not yet set
+        while (run != copy.runs.end() && run->y < y) ++run;
+        for (; run != copy.runs.end() && run->y == y; ++run) {
+            const int xa = std::max(run->x0, cut.x0), xb = std::min(run->x1, cut.x1);
+            if (xb < xa) continue;
+            fillLine(line, filled, xa - 1, background);
+            std::memcpy(line + xa,
+                        copy.pixels.data() +
+                            static_cast<std::ptrdiff_t>(y - area.y0) * area.width() +
+                            (xa - area.x0),
+                        sizeof(std::uint32_t) * static_cast<std::size_t>(xb - xa + 1));
+            filled = xb + 1;
+        }
+        fillLine(line, filled, cut.x1, background);
     }
 }
 
@@ -256,7 +271,7 @@ bool stepsNear(double p, double dp, double inverse, double limit, double* lo, do
 // than fixed point holds (a picture of less than a display pixel), for the grid to draw.
 bool composeAffine(PixelPlane& target, int x0, int y0, int x1, int y1, const PixelPlane& picture,
                    const georef::Affine& m, const ViewFrame& frame, int ratio, int denominator,
-                   ModelFrameCopy* copy) {
+                   ModelFrameCopy* copy, const std::uint32_t* background) {
     const double perPixel = static_cast<double>(frame.zoom) / ratio;
     const double du = m.a * perPixel / denominator, dv = m.d * perPixel / denominator;
     // Below 2^16 pixels a step, a run of a block stays within 63 bits from any start inside
@@ -285,6 +300,7 @@ bool composeAffine(PixelPlane& target, int x0, int y0, int x1, int y1, const Pix
         const double wy = worldOf(y, frame.originY, frame.zoom, ratio);
         const double rowU = m.b * wy + m.c, rowV = m.e * wy + m.f;
         std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride;
+        int filled = x0; // the first pixel of the line not yet set
         for (int b = 0; b < blockCount; ++b) {
             const Block& block = blocks[b];
             const double ub = (block.u + rowU) * inverseDenominator;
@@ -323,10 +339,13 @@ bool composeAffine(PixelPlane& target, int x0, int y0, int x1, int y1, const Pix
             run.u += (xa - start) * fixedU;
             run.v += (xa - start) * fixedV;
             const int from = static_cast<int>(xa), to = static_cast<int>(xb);
+            fillLine(line, filled, from - 1, background);
             sampleRun(line + from, keptAt(copy, y, from), to - from + 1, run, picture.pixels,
                       picture.stride);
             keepRun(copy, y, from, to);
+            filled = to + 1;
         }
+        fillLine(line, filled, x1, background);
     }
     return true;
 }
@@ -484,7 +503,7 @@ bool composeFromPicture(PixelPlane& target, const ScreenRect& destination,
 bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
                          const PixelPlane& picture, const georef::PictureModel& model,
                          const ViewFrame& displayFrame, ModelGridCache* cache, ModelFrameCopy* kept,
-                         int denominator, std::uint64_t serial) {
+                         int denominator, std::uint64_t serial, const std::uint32_t* background) {
     if (target.pixels == nullptr || picture.pixels == nullptr || picture.width <= 0 ||
         picture.height <= 0 || displayFrame.zoom <= 0 || denominator <= 0)
         return false;
@@ -509,7 +528,7 @@ bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
         kept->pictureWidth == picture.width && kept->pictureHeight == picture.height &&
         kept->pictureStride == picture.stride && kept->serial == serial && kept->area.x0 <= x0 &&
         kept->area.y0 <= y0 && kept->area.x1 >= x1 && kept->area.y1 >= y1) {
-        copyBack(*kept, target, cut);
+        copyBack(*kept, target, cut, background);
         return true;
     }
     ModelFrameCopy* keep = nullptr;
@@ -534,10 +553,14 @@ bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
         keep->valid = true;
     };
     if (!model.projected() && composeAffine(target, x0, y0, x1, y1, picture, model.planeToPicture(),
-                                            frame, ratio, denominator, keep)) {
+                                            frame, ratio, denominator, keep, background)) {
         keptWhole();
         return true;
     }
+    // The grid's paths sample cells and columns, so the background goes first.
+    for (int y = y0; y <= y1; ++y)
+        fillLine(target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride, x0, x1,
+                 background);
     ModelGridCache local;
     ModelGridCache& c = cache != nullptr ? *cache : local;
     if (c.model != &model || c.frame.originX != frame.originX || c.frame.originY != frame.originY ||

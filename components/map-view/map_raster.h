@@ -64,14 +64,16 @@ inline constexpr int modelGridStep = 16;
 // each row's positions are stepped exactly from a start found every 1024 target pixels. With
 // kept, a frame at the same place and zoom over the same picture (serial tells one bitmap
 // from another) copies what the last one sampled there, unless the map's rows are copies of
-// each other anyway.
+// each other anyway. With a background, every pixel of the destination that the picture
+// leaves is set to it: the view's own fill, made here so that a map over the whole view
+// writes each pixel once.
 struct ModelGridCache;
 struct ModelFrameCopy;
 bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
                          const PixelPlane& picture, const georef::PictureModel& model,
                          const ViewFrame& frame, ModelGridCache* cache = nullptr,
                          ModelFrameCopy* kept = nullptr, int denominator = 1,
-                         std::uint64_t serial = 0);
+                         std::uint64_t serial = 0, const std::uint32_t* background = nullptr);
 
 // The grid of the last frame, which the next frame at the same place and zoom takes again
 // instead of asking the model (a projection costs more than the sampling).

@@ -135,6 +135,31 @@ TEST_P(ThroughModel, aTargetOfTwoPixelsADisplayPixelIsSampledAtEach) {
     EXPECT_GT(drawn, 10000);
 }
 
+// A background given is what filling the destination before drawing would leave, also when
+// the frame comes again from what was kept, and nothing beyond the destination is touched.
+TEST_P(ThroughModel, aBackgroundFillsWhatThePictureLeaves) {
+    const PixelPlane source{picture.data(), side, side, side};
+    const std::uint32_t white = 0xFFFFFFFFu;
+    const ScreenRect part{13, 21, 287, 470};
+    std::vector<std::uint32_t> filled(300 * 500, untouched);
+    for (int y = part.y0; y <= part.y1; ++y)
+        for (int x = part.x0; x <= part.x1; ++x) filled[y * 300 + x] = white;
+    PixelPlane f{filled.data(), 300, 300, 500};
+    ASSERT_TRUE(composeThroughModel(f, part, source, *model, frame));
+    ModelGridCache cache;
+    ModelFrameCopy kept;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::uint32_t> given(300 * 500, untouched);
+        PixelPlane g{given.data(), 300, 300, 500};
+        ASSERT_TRUE(
+            composeThroughModel(g, part, source, *model, frame, &cache, &kept, 1, 0, &white));
+        EXPECT_EQ(given, filled) << "round " << round;
+    }
+    int left = 0;
+    for (const std::uint32_t p : filled) left += p == white ? 1 : 0;
+    EXPECT_GT(left, 1000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, ThroughModel,
                          testing::Values(ModelCase{"mercator", "+proj=merc +datum=WGS84", 0},
                                          ModelCase{"turned", "", 10},
