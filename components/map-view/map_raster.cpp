@@ -101,9 +101,15 @@ void keepRun(ModelFrameCopy* copy, int y, int xa, int xb) {
     copy->runs.push_back(ModelFrameCopy::Run{y, xa, xb});
 }
 
-// Sets pixels xa to xb of a line to the background, if there is one.
+// Sets pixels xa to xb of a line to the background, if there is one: byte by byte where its
+// bytes are all alike (white, black), which is far quicker.
 void fillLine(std::uint32_t* line, int xa, int xb, const std::uint32_t* background) {
-    if (background != nullptr && xa <= xb) std::fill(line + xa, line + xb + 1, *background);
+    if (background == nullptr || xa > xb) return;
+    const std::uint32_t b = *background;
+    if (b == (b & 0xFF) * 0x01010101u)
+        std::memset(line + xa, static_cast<int>(b & 0xFF),
+                    sizeof(std::uint32_t) * static_cast<std::size_t>(xb - xa + 1));
+    else std::fill(line + xa, line + xb + 1, b);
 }
 
 // Puts a kept frame's runs back within the cut (in order of rows, and of columns in a row),
@@ -194,7 +200,8 @@ void indicesAlong(std::vector<std::int32_t>& out, int from, int to, std::int64_t
 }
 
 void sampleSeparable(PixelPlane& target, int x0, int y0, int x1, int y1, std::int64_t firstX,
-                     std::int64_t firstY, const Grid& grid, const PixelPlane& picture) {
+                     std::int64_t firstY, const Grid& grid, const PixelPlane& picture,
+                     const std::uint32_t* background) {
     std::vector<double> us(grid[0].size()), vs(grid.size());
     for (std::size_t k = 0; k < us.size(); ++k) us[k] = grid[0][k].u;
     for (std::size_t j = 0; j < vs.size(); ++j) vs[j] = grid[j][0].v;
@@ -205,7 +212,13 @@ void sampleSeparable(PixelPlane& target, int x0, int y0, int x1, int y1, std::in
     int first = 0, last = static_cast<int>(columns.size()) - 1;
     while (first <= last && columns[static_cast<std::size_t>(first)] < 0) ++first;
     while (last >= first && columns[static_cast<std::size_t>(last)] < 0) --last;
-    if (first > last) return;
+    const auto lineAt = [&](int y) {
+        return target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride;
+    };
+    if (first > last) {
+        for (int y = y0; y <= y1; ++y) fillLine(lineAt(y), x0, x1, background);
+        return;
+    }
     bool contiguous = true, gaps = false;
     for (int i = first; i <= last; ++i) {
         const std::int32_t c = columns[static_cast<std::size_t>(i)];
@@ -218,11 +231,14 @@ void sampleSeparable(PixelPlane& target, int x0, int y0, int x1, int y1, std::in
     for (int y = y0; y <= y1; ++y) {
         const std::int32_t row = rows[static_cast<std::size_t>(y - y0)];
         if (row < 0) {
+            fillLine(lineAt(y), x0, x1, background);
             previousRow = -1;
             continue;
         }
-        std::uint32_t* line =
-            target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride + x0 + first;
+        fillLine(lineAt(y), x0, x0 + first - 1, background);
+        fillLine(lineAt(y), x0 + last + 1, x1, background);
+        if (gaps) fillLine(lineAt(y), x0 + first, x0 + last, background);
+        std::uint32_t* line = lineAt(y) + x0 + first;
         if (row == previousRow) {
             std::memcpy(line, previousLine, sizeof(std::uint32_t) * width);
         } else {
@@ -557,10 +573,6 @@ bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
         keptWhole();
         return true;
     }
-    // The grid's paths sample cells and columns, so the background goes first.
-    for (int y = y0; y <= y1; ++y)
-        fillLine(target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride, x0, x1,
-                 background);
     ModelGridCache local;
     ModelGridCache& c = cache != nullptr ? *cache : local;
     if (c.model != &model || c.frame.originX != frame.originX || c.frame.originY != frame.originY ||
@@ -582,7 +594,7 @@ bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
     if (c.separable) {
         // Its rows are copies already: nothing is kept.
         if (kept != nullptr) *kept = ModelFrameCopy{};
-        sampleSeparable(target, x0, y0, x1, y1, firstX, firstY, grid, picture);
+        sampleSeparable(target, x0, y0, x1, y1, firstX, firstY, grid, picture, background);
         return true;
     }
     // Row by row: the fixed-point picture position at each grid column, from the grid rows
@@ -611,6 +623,8 @@ bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
                     static_cast<std::int64_t>((top[k].v + (bottom[k].v - top[k].v) * t) * fixedOne);
             }
             std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride;
+            // Cells sample parts of the line: the background goes first.
+            fillLine(line, x0, x1, background);
             for (std::size_t k = 0; k + 1 < columns; ++k) {
                 if (!usable[k]) continue;
                 const std::int64_t cx = firstX + static_cast<std::int64_t>(k) * modelGridStep;
