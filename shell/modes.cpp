@@ -57,6 +57,8 @@ void enterMap(KalmoWord) {
     putConfig(componentToolBar, config::dovraEnableInput, 0);
     putConfig(componentListView, config::quillanMenu, word(&listViewMenu));
     putConfig(componentListView, config::quillanListData, 0);
+    putConfig(componentListView, config::quillanMoreRows, word(gpxRowQuery));
+    putConfig(componentListView, config::quillanMoreRowsMenu, word(&gpxRowMenu));
     putConfig(componentListView, config::quillanDataSpec, word(&listDataSpecification));
     putConfig(componentListView, config::quillanDisableDelete, 0);
     redrawWindow();
@@ -102,7 +104,8 @@ void mapEvent(const Event* event) {
     case eventItemMenuEntry: {
         const auto* command = reinterpret_cast<const ItemCommandRecord*>(event->payload);
         if (command == nullptr) break;
-        if (command->command == commandRecordTrack) {
+        if (gpxRowCommand(static_cast<int>(command->command), command->item)) {
+        } else if (command->command == commandRecordTrack) {
             toggleRecordTrack();
         } else if (command->command == commandMarkPosition) {
             markPressedPoint(command->x, command->y);
@@ -217,6 +220,7 @@ void loadChosenMap(const char16_t* path) {
         switchMode(Mode::map, 0, 0);
         return;
     }
+    noteChosenMap(path);
     char* url = strdup(fileUrl(path).c_str());
     KalmoSyncSignal* signal = url != nullptr ? createSyncSignal(0, 0) : nullptr;
     int result = kalmoFailed;
@@ -230,6 +234,8 @@ void loadChosenMap(const char16_t* path) {
         result = static_cast<int>(request.result);
     }
     if (result == kalmoOk && keepFoundCalibration()) {
+        // As after a calibration's OK: the map, not the place the view was at.
+        putConfig(componentMapView, config::tavloShowMap, word(url));
         switchMode(Mode::map, 0, 0);
     } else if (result == kalmoOk) {
         const CalibrationArgument argument{0, word(url)};

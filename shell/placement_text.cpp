@@ -36,6 +36,13 @@ bool readNumber(const std::string& text, int low, int high, int* value) {
 
 } // namespace
 
+int shownMapsListWidth(int chosenWidth, int clientWidth) {
+    int width = chosenWidth;
+    if (width > clientWidth / 2) width = clientWidth / 2;
+    if (width < smallestMapsList) width = smallestMapsList;
+    return width;
+}
+
 int placementLow(int item) { return placementKeys[item].low; }
 int placementHigh(int item) { return placementKeys[item].high; }
 

@@ -9,6 +9,11 @@ namespace orvik {
 // The narrowest the Maps list may be dragged or read back.
 inline constexpr int smallestMapsList = 80;
 
+// How wide the Maps list is shown in a client area so wide, for the width the user chose: at
+// most half the area, so the map stays usable beside a list made wide on a larger screen, and
+// never narrower than smallestMapsList. Placing the list and finding its edge both use it.
+int shownMapsListWidth(int chosenWidth, int clientWidth);
+
 enum PlacementItem : int {
     placementLeft,
     placementTop,

@@ -66,6 +66,17 @@ void makeFolders(const std::string& path) {
     mkdir(path.c_str(), 0755);
 }
 
+// The persistence interaction writes a section for every participant, even one that saves
+// nothing; so each of the shell's own sections takes part only while it has something to keep,
+// and a profile that uses none of them is saved as it always was.
+void takePartWhileKept(Performer* section, bool* takesPart, bool kept) {
+    ShellState& s = shell();
+    if (section == nullptr || *takesPart == kept) return;
+    const int changed = kept ? registerPerformer(s.persistenceInstance, 2, section)
+                             : unregisterPerformer(s.persistenceInstance, 2, section);
+    if (changed == kalmoOk) *takesPart = kept;
+}
+
 // One attempt at writing the profile; on failure *cause is the system's reason, 0 when none
 // is known.
 int writeProfile(int* cause) {
@@ -77,15 +88,11 @@ int writeProfile(int* cause) {
         const size_t slash = folder.rfind('/');
         if (slash != std::string::npos && slash > 0) makeFolders(folder.substr(0, slash));
     }
-    // Without anything of its own to keep, the window's section is left out of this save.
-    const bool placement = placementToBeSaved();
-    if (!placement && s.placementPerformer != nullptr)
-        unregisterPerformer(s.persistenceInstance, 2, s.placementPerformer);
+    takePartWhileKept(s.placementPerformer, &s.placementTakesPart, placementToBeSaved());
+    takePartWhileKept(s.mapFolderPerformer, &s.mapFolderTakesPart, mapFolderToBeSaved());
     errno = 0;
     const int saved =
         tables().initiator.save(s.persistencePerformer, s.profileDevice, s.profileUrl);
-    if (!placement && s.placementPerformer != nullptr)
-        registerPerformer(s.persistenceInstance, 2, s.placementPerformer);
     if (saved != kalmoOk) *cause = errno;
     return saved;
 }

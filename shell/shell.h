@@ -58,6 +58,13 @@ void notePlacementAtStart();
 // A profile that had the section keeps it; one without it gains it only once the user
 // sized or maximised the window or sized the list, so that it is otherwise written as before.
 bool placementToBeSaved();
+// The profile section of the Open Map dialog's folder (map_folder.cpp).
+PersistenceParticipantTable& mapFolderParticipant();
+// A map chosen in the dialog: its folder is where the next dialog starts, in this run and
+// the next ones.
+void noteChosenMap(const char16_t* path);
+// A profile that had the section keeps it; one without it gains it once a map was chosen.
+bool mapFolderToBeSaved();
 // The Maps list at the window's right edge, at its kept width.
 void placeMapsList();
 // The window's present rectangle into windowRectangle, right and bottom inclusive.
@@ -88,7 +95,12 @@ void openTrackFile();
 void exportTracks();
 // The dialog "Waypoints": each waypoint of orvik-tracks/waypoints.gpx in turn, to rename, jump
 // to or delete, then each opened GPX file, to jump to or close.
-void showWaypointsDialog();
+void showWaypointsDialog(int firstShown = 0);
+// The view's origin that puts the place (degrees, + north, + east) in its middle.
+void centreViewOn(double latitude, double longitude);
+// A command of the list's rows of waypoints and GPX files on the row's item: Jump To,
+// Export…, Rename…; false for a command that is none of theirs.
+bool gpxRowCommand(int command, KalmoWord item);
 // The waypoints file the Database keeps; empty when there is no documents folder.
 std::string waypointsFile();
 // The receiver's last fix as a waypoint (Ctrl+M), or the point of the map view pressed for

@@ -25,6 +25,8 @@ const int toolBarCommands[] = {commandGetMap,      commandReceiver,  commandGetT
                                commandHelp,        commandExit};
 const char* const listViewLabels[] = {"Jump To", "Calibrate"};
 const int listViewCommands[] = {commandJumpTo, commandListCalibrate};
+const char* const gpxRowLabels[] = {"Jump To", "Export\u2026", "Rename\u2026"};
+const int gpxRowCommands[] = {commandGpxJumpTo, commandGpxExport, commandGpxRename};
 const char* const listTitles[] = {"Maps"};
 const char* const listQueries[] = {"database:/map?select=name:string"};
 
@@ -41,5 +43,7 @@ const MenuDescription mapModeToolBarMenu{"Mode", toolBarLabels, toolBarCommands,
 const MenuDescription calibrationToolBarMenu{"Calibrate", nullptr, nullptr, 0};
 const MenuDescription listViewMenu{nullptr, listViewLabels, listViewCommands, 2};
 const DataSpecification listDataSpecification{1, listTitles, listQueries};
+const MenuDescription gpxRowMenu{nullptr, gpxRowLabels, gpxRowCommands, 3};
+const char gpxRowQuery[] = "database:/gpx?select=name:string";
 
 } // namespace orvik

@@ -40,5 +40,8 @@ extern const MenuDescription mapModeToolBarMenu;
 extern const MenuDescription calibrationToolBarMenu;
 extern const MenuDescription listViewMenu;
 extern const DataSpecification listDataSpecification;
+// The list's rows after the maps: the waypoints and the opened GPX files, with their menu.
+extern const MenuDescription gpxRowMenu;
+extern const char gpxRowQuery[];
 
 } // namespace orvik

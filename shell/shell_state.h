@@ -88,10 +88,17 @@ struct ShellState {
     int wheelRest = 0;
     int mapsListWidth = defaultMapsListWidth; // display pixels; the user drags its left edge
     bool resizingMapsList = false;
+    int mapsListGrab = 0; // the list's edge less the pointer's x while dragging it
     Performer* placementPerformer = nullptr;
     InteractionInstance* persistenceInstance = nullptr;
     PlatformRect firstPlacement{};
     bool placementKept = false; // the restored profile had the window's section
+    Performer* mapFolderPerformer = nullptr;
+    std::string mapFolder;      // UTF-8; where the Open Map dialog starts, empty for none
+    bool mapFolderKept = false; // the restored profile had the folder's section
+    // Whether each of the shell's own sections takes part in saves now.
+    bool placementTakesPart = true;
+    bool mapFolderTakesPart = true;
     Mode mode = Mode::start;
 
     PlatformWindow* htmlView = nullptr;

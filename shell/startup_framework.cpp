@@ -124,6 +124,9 @@ int startFramework() {
     s.placementPerformer = generatePersistencePerformer(persistence, "orvikWindow", 0, nullptr,
                                                         nullptr, &placementParticipant());
     if (!registerIn(persistence, s.placementPerformer, {2})) return kalmoFailed;
+    s.mapFolderPerformer = generatePersistencePerformer(persistence, "orvikOpenMap", 0, nullptr,
+                                                        nullptr, &mapFolderParticipant());
+    if (!registerIn(persistence, s.mapFolderPerformer, {2})) return kalmoFailed;
     s.persistenceInstance = persistence;
     return kalmoOk;
 }

@@ -1,7 +1,10 @@
 // The shell's part in the tracks: the board the Database fills and the map view draws, the
 // recording folder, the "Record Track" switch, opening GPX files and marking the position.
+#include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "database/records.h"
 #include "orvik/text.h"
 #include "shell.h"
 #include "shell_records.h"
@@ -95,6 +98,53 @@ void exportTracks() {
     const std::string chosen = text::toUtf8(path);
     putConfig(componentDatabase, config::databaseExportTracks, word(chosen.c_str()));
     reportTrackProblems();
+}
+
+namespace {
+
+// The file chosen to save to, empty when the user cancelled.
+std::string chooseSaveFile(const char* title, const char16_t* suggested) {
+    char16_t path[1024] = {};
+    std::u16string_view name(suggested);
+    name.copy(path, std::min<std::size_t>(name.size(), 1023));
+    const std::u16string wideTitle = text::toUtf16(title);
+    static const char16_t filter[] = u"GPX files (*.gpx)\0*.gpx\0";
+    PlatformOpenFile request{shell().window,
+                             filter,
+                             1,
+                             path,
+                             1024,
+                             nullptr,
+                             wideTitle.c_str(),
+                             openFileForSaving | openFilePathMustExist};
+    if (fileDialogOpen(&request) != 1) return std::string();
+    return text::toUtf8(path);
+}
+
+} // namespace
+
+bool gpxRowCommand(int command, KalmoWord item) {
+    if (command != commandGpxJumpTo && command != commandGpxExport && command != commandGpxRename)
+        return false;
+    GpxRowQuestion row{item, 0, 0, 0, 0, 0};
+    putConfig(componentDatabase, config::databaseDescribeGpxRow, word(&row));
+    if (row.kind == 0) return true;
+    if (command == commandGpxJumpTo && row.hasPlace != 0) {
+        centreViewOn(row.latitude, row.longitude);
+        redrawWindow();
+    } else if (command == commandGpxRename && row.kind == gpxRowWaypoint) {
+        showWaypointsDialog(static_cast<int>(row.index));
+    } else if (command == commandGpxRename) {
+        showError("Only waypoints can be renamed; a GPX file keeps the names it has.");
+    } else if (command == commandGpxExport) {
+        const std::string chosen = chooseSaveFile(
+            row.kind == gpxRowWaypoint ? "Export Waypoints" : "Export Track", u"orvik-export.gpx");
+        if (chosen.empty()) return true;
+        const GpxRowExport request{item, chosen.c_str()};
+        putConfig(componentDatabase, config::databaseExportGpxRow, word(&request));
+        reportTrackProblems();
+    }
+    return true;
 }
 
 void markPosition() {

@@ -132,25 +132,7 @@ void show(PlatformWindow* dialog, const Waypoints& w) {
     dialogSetItemText(dialog, waypointsPlace, text::toUtf16(place).c_str());
 }
 
-// The view's origin that puts the point in its middle, at the view's present scale.
-void jumpTo(const tracks::GpxPoint& point) {
-    const auto scale = static_cast<std::int64_t>(getConfig(componentMapView, config::tavloScale));
-    const auto* size =
-        reinterpret_cast<const GeometryObject*>(getConfig(componentMapView, config::viewerSize));
-    const std::int64_t zoom = scale * shell().degreesPerPixel;
-    if (zoom <= 0) return;
-    const std::int64_t width = size != nullptr ? geometryGetScalar(size, 0) : 0;
-    const std::int64_t height = size != nullptr ? geometryGetScalar(size, 1) : 0;
-    const double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
-    const auto x = static_cast<std::int64_t>(point.longitude * unitsPerDegree);
-    const auto y = static_cast<std::int64_t>(-point.latitude * unitsPerDegree);
-    GeometryPointRecord origin{};
-    geometryInitObject(&origin.header, geometryKindPoint, geometryTypeMap);
-    origin.scalars.wide[0] = x / zoom - width / 2;
-    origin.scalars.wide[1] = y / zoom - height / 2;
-    putConfig(componentMapView, config::tavloViewPosition,
-              reinterpret_cast<KalmoWord>(&origin.header));
-}
+void jumpTo(const tracks::GpxPoint& point) { centreViewOn(point.latitude, point.longitude); }
 
 bool askDelete(PlatformWindow* dialog, const std::string& name, bool isFile) {
     const std::u16string question =
@@ -217,9 +199,30 @@ PlatformWord dialogProcedure(PlatformWindow* dialog, unsigned message, PlatformW
 
 } // namespace
 
-void showWaypointsDialog() {
+// At the view's present scale.
+void centreViewOn(double latitude, double longitude) {
+    const auto scale = static_cast<std::int64_t>(getConfig(componentMapView, config::tavloScale));
+    const auto* size =
+        reinterpret_cast<const GeometryObject*>(getConfig(componentMapView, config::viewerSize));
+    const std::int64_t zoom = scale * shell().degreesPerPixel;
+    if (zoom <= 0) return;
+    const std::int64_t width = size != nullptr ? geometryGetScalar(size, 0) : 0;
+    const std::int64_t height = size != nullptr ? geometryGetScalar(size, 1) : 0;
+    const double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
+    const auto x = static_cast<std::int64_t>(longitude * unitsPerDegree);
+    const auto y = static_cast<std::int64_t>(-latitude * unitsPerDegree);
+    GeometryPointRecord origin{};
+    geometryInitObject(&origin.header, geometryKindPoint, geometryTypeMap);
+    origin.scalars.wide[0] = x / zoom - width / 2;
+    origin.scalars.wide[1] = y / zoom - height / 2;
+    putConfig(componentMapView, config::tavloViewPosition,
+              reinterpret_cast<KalmoWord>(&origin.header));
+}
+
+void showWaypointsDialog(int firstShown) {
     if (openDialog != nullptr) return;
     Waypoints waypoints;
+    waypoints.shown = firstShown;
     load(waypoints);
     openDialog = &waypoints;
     dialogRun(&dialogTemplate, shell().window, &dialogProcedure, 0);

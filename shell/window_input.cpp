@@ -1,4 +1,5 @@
 // Keys, and the desktop pointer's wheel, right click and drags, as events for the components.
+#include "placement_text.h"
 #include "shell.h"
 #include "shell_records.h"
 
@@ -85,25 +86,22 @@ bool onMapsListEdge(unsigned message, PlatformWord second) {
     ShellState& s = shell();
     const int x = platformPointX(second);
     const int y = platformPointY(second);
+    PlatformRect client{};
+    windowGetClientRect(s.window, &client);
+    const int clientWidth = client.right - client.left;
     if (message == messageLeftButtonDown && !s.mouseCaptured) {
-        PlatformRect client{};
-        windowGetClientRect(s.window, &client);
-        const int left = client.right - s.mapsListWidth;
+        const int left = client.right - shownMapsListWidth(s.mapsListWidth, clientWidth);
         if (getConfig(componentListView, config::viewerHide) != 0 || x >= left ||
             x < left - mapsListGrip || y < client.top || y >= client.top + mapsListHeight)
             return false;
         s.resizingMapsList = true;
+        // The edge keeps its distance from the pointer, so the press itself moves nothing.
+        s.mapsListGrab = left - x;
         capture(s, true);
         return true;
     }
     if (!s.resizingMapsList) return false;
-    PlatformRect client{};
-    windowGetClientRect(s.window, &client);
-    int width = client.right - x;
-    const int widest = (client.right - client.left) / 2;
-    if (width > widest) width = widest;
-    if (width < smallestMapsList) width = smallestMapsList;
-    s.mapsListWidth = width;
+    s.mapsListWidth = shownMapsListWidth(client.right - (x + s.mapsListGrab), clientWidth);
     placeMapsList();
     if (message == messageLeftButtonUp) {
         s.resizingMapsList = false;

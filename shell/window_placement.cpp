@@ -87,11 +87,7 @@ void placeMapsList() {
     if (s.window == nullptr || s.components[componentListView] == nullptr) return;
     PlatformRect client{};
     windowGetClientRect(s.window, &client);
-    const int clientWidth = client.right - client.left;
-    // The map stays usable beside a list that was made wide on a larger screen.
-    int width = s.mapsListWidth;
-    if (width > clientWidth / 2) width = clientWidth / 2;
-    if (width < smallestMapsList) width = smallestMapsList;
+    const int width = shownMapsListWidth(s.mapsListWidth, client.right - client.left);
     // The list keeps the addresses, so the records live as long as the program.
     static GeometryPointRecord position{}, size{};
     geometryInitObject(&position.header, geometryKindPoint, geometryTypeScreen);

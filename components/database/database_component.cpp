@@ -9,6 +9,7 @@
 #include "orvik/config_keys.h"
 #include "orvik/interactions.h"
 #include "database_operations.h"
+#include "gpx_rows.h"
 #include "persisted_text.h"
 #include "position.h"
 #include "provider.h"
@@ -21,13 +22,14 @@ const char persistenceName[] = "databasePersistence";
 const char positionSource[] = "positioning:/position";
 
 void releaseLists(DatabaseState* state) {
-    for (List* list :
-         {state->mapRecords, state->laiRecords, state->mapQueries, state->laiQueries}) {
+    for (List* list : {state->mapRecords, state->laiRecords, state->mapQueries, state->laiQueries,
+                       state->gpxRecords, state->gpxQueries}) {
         if (list != nullptr) listDelete(list);
     }
 }
 
 void releaseState(DatabaseState* state) {
+    stopGpxRowChanges(*state);
     releaseTrackKeeping(state->tracks);
     if (state->ownLock) deleteMutex(state->lock);
     releaseLists(state);
@@ -45,6 +47,8 @@ int start(Performer* component) {
     state->laiRecords = listGenerate(0, nullptr);
     state->mapQueries = listGenerate(0, nullptr);
     state->laiQueries = listGenerate(0, nullptr);
+    state->gpxRecords = listGenerate(0, nullptr);
+    state->gpxQueries = listGenerate(0, nullptr);
     state->tracks = makeTrackKeeping();
     const ComponentRecord* owner = componentRecordOf(component);
     if (owner != nullptr && owner->sharingPerformer != nullptr &&
@@ -55,7 +59,8 @@ int start(Performer* component) {
         state->ownLock = true;
     }
     LaiPayload* lai = state->mapRecords && state->laiRecords && state->mapQueries &&
-                              state->laiQueries && state->lock && state->tracks
+                              state->laiQueries && state->gpxRecords && state->gpxQueries &&
+                              state->lock && state->tracks && startGpxRowChanges(*state)
                           ? makeLaiPayload()
                           : nullptr;
     Record* record = lai != nullptr ? makeRecord(*state, recordKindLai, lai) : nullptr;
@@ -89,11 +94,13 @@ int stop(Performer* component) {
         if (closed != kalmoOk) return closed;
         state->channelOpen = false;
     }
+    // The rows' deletions still reach the tracks before they go.
+    stopGpxRowChanges(*state);
     {
         StateLock hold(*state);
         componentSetPrivateData(component, 0);
         // Queries left open go too: without the state no handler can reach them any more.
-        for (List* queries : {state->mapQueries, state->laiQueries}) {
+        for (List* queries : {state->mapQueries, state->laiQueries, state->gpxQueries}) {
             while (!listIsEmpty(queries)) {
                 auto* query =
                     reinterpret_cast<Query*>(listAt(queries, listCreateIndex(queries, 1)));
@@ -101,7 +108,7 @@ int stop(Performer* component) {
                 releaseQuery(*state, query);
             }
         }
-        for (List* records : {state->mapRecords, state->laiRecords}) {
+        for (List* records : {state->mapRecords, state->laiRecords, state->gpxRecords}) {
             while (!listIsEmpty(records)) {
                 releaseRecord(
                     reinterpret_cast<Record*>(listAt(records, listCreateIndex(records, 1))));
@@ -115,7 +122,11 @@ int stop(Performer* component) {
 
 int putConfig(Performer* component, const char* key, KalmoWord value) {
     DatabaseState* state = stateOfComponent(component);
-    if (state != nullptr && putTrackConfig(*state->tracks, key, value)) return kalmoOk;
+    if (state != nullptr && putGpxRowConfig(*state, key, value)) return kalmoOk;
+    if (state != nullptr && putTrackConfig(*state->tracks, key, value)) {
+        syncGpxRows(*state, component);
+        return kalmoOk;
+    }
     return componentPutConfig(component, key, value);
 }
 
@@ -204,6 +215,7 @@ int restoreHandler(Performer* participant, const char* text) {
     if (state == nullptr) return kalmoOk;
     try {
         restoreTrackSettings(*state->tracks, text);
+        syncGpxRows(*state, component);
         return restoreText(*state, readApplicationValues(component), text);
     } catch (...) {
         return kalmoFailed;

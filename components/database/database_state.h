@@ -18,6 +18,7 @@ namespace database {
 enum RecordKind : int {
     recordKindMap = 1,
     recordKindLai = 2,
+    recordKindGpx = 3, // a row of the table "gpx": GpxRowPayload
 };
 
 struct Record {
@@ -25,11 +26,12 @@ struct Record {
     CalendarTime created;
     CalendarTime modified;
     int kind;      // RecordKind
-    void* payload; // MapPayload* or LaiPayload*
+    void* payload; // MapPayload*, LaiPayload* or GpxRowPayload*
 };
 
 struct Query;
 struct TrackKeeping;
+struct GpxRowChanges;
 
 struct Item {
     KalmoWord handle; // the item handle users hold
@@ -82,6 +84,9 @@ struct DatabaseState {
     List* laiRecords = nullptr; // Record*, the one made at start
     List* mapQueries = nullptr; // Query*, in the order of opening
     List* laiQueries = nullptr;
+    List* gpxRecords = nullptr; // Record*, the waypoints then the opened files, see gpx_rows.h
+    List* gpxQueries = nullptr;
+    GpxRowChanges* gpxChanges = nullptr; // what deleting rows asks of the tracks; gpx_rows.h
     KalmoWord positionChannel = 0;
     bool channelOpen = false;
     std::vector<KeptMapEntry> keptMaps; // in the order of the profile

@@ -80,7 +80,11 @@ void notifyLocked(DatabaseState& state, Record* record, const char* detail, int 
         Query* query = findQuery(state, snapshot[i]);
         if (query == nullptr) continue;
         if (kind == notificationEntered) {
-            if (!query->hasFilter || !recordAccepted(state, *query, record)) continue;
+            // Rows of the table "gpx" come as the user opens files and marks places, and are
+            // meant to show at once.
+            if (query->hasFilter ? !recordAccepted(state, *query, record)
+                                 : record->kind != recordKindGpx)
+                continue;
             Item* item = addItem(state, query, record);
             if (item != nullptr) send(state, query, item->handle, detail, kind);
             continue;

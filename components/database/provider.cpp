@@ -5,6 +5,7 @@
 
 #include "database_lock.h"
 #include "database_operations.h"
+#include "gpx_rows.h"
 #include "provider.h"
 #include "wide_text.h"
 
@@ -56,7 +57,9 @@ char16_t** calibrationTexts(const MapPayload& map, MapSelection selection, int* 
 
 int openLocked(DatabaseState& state, Performer* user, ParsedQuery& parsed, KalmoWord* handle,
                KalmoWord** items, int* count) {
-    const int kind = parsed.table == TableKind::map ? recordKindMap : recordKindLai;
+    const int kind = parsed.table == TableKind::map   ? recordKindMap
+                     : parsed.table == TableKind::gpx ? recordKindGpx
+                                                      : recordKindLai;
     auto* query = new (std::nothrow) Query{};
     if (query == nullptr) return kalmoFailed;
     query->kind = kind;
@@ -146,6 +149,21 @@ int accessLocked(const DatabaseState& state, const Item& item, void** data, int*
         if (release != nullptr) *release = releaseNothing;
         return kalmoOk;
     }
+    if (record->kind == recordKindGpx) {
+        auto* row = static_cast<GpxRowPayload*>(record->payload);
+        const MapSelection selection = mapSelectionOf(item.query->hasSelect, item.query->select);
+        if (selection == MapSelection::payload) {
+            *data = row;
+            *size = static_cast<int>(sizeof(GpxRowPayload));
+        } else if (selection == MapSelection::name) {
+            *data = row->name;
+            *size = static_cast<int>((wideLength(row->name) + 1) * sizeof(char16_t));
+        } else {
+            return kalmoOk;
+        }
+        if (release != nullptr) *release = releaseNothing;
+        return kalmoOk;
+    }
     auto* map = static_cast<MapPayload*>(record->payload);
     const MapSelection selection = mapSelectionOf(item.query->hasSelect, item.query->select);
     switch (selection) {
@@ -202,9 +220,11 @@ int deleteLocked(DatabaseState& state, Item& item) {
     if (!listRemoveElement(records, reinterpret_cast<KalmoWord>(record))) return kalmoOk;
     notifyLocked(state, record, "", notificationLeft);
     state.projections.erase(record->identity);
+    if (record->kind == recordKindGpx)
+        queueGpxRowDeletion(state, *static_cast<GpxRowPayload*>(record->payload));
     // Items of queries that were not told (a handler closed or reshaped them) go as well, so
     // that no item outlives its record.
-    for (int kind : {recordKindMap, recordKindLai}) {
+    for (int kind : {recordKindMap, recordKindLai, recordKindGpx}) {
         List* queries = queriesOfKind(state, kind);
         for (ListIndex i = listCreateIndex(queries, 1); i != nullptr; listIndexInc(&i)) {
             auto* query = reinterpret_cast<Query*>(listAt(queries, i));

@@ -275,6 +275,8 @@ ParsedQuery parseQuery(const char* text) {
         query.table = TableKind::map;
     } else if (table != nullptr && std::strcmp(table, "lai") == 0) {
         query.table = TableKind::lai;
+    } else if (table != nullptr && std::strcmp(table, "gpx") == 0) {
+        query.table = TableKind::gpx;
     } else {
         query.status = kalmoNoSuchTable;
         return query;

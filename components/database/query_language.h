@@ -63,7 +63,7 @@ struct FilterSubject {
 
 bool evaluateFilter(const Filter& filter, const FilterSubject& subject);
 
-enum class TableKind { none, map, lai };
+enum class TableKind { none, map, lai, gpx };
 
 struct ParsedQuery {
     // kalmoOk; kalmoInvalid (not a database URL), kalmoNotFound (a filter that does not parse),

@@ -37,12 +37,14 @@ Query* findQuery(DatabaseState& state, KalmoWord handle) {
 List* recordsOfKind(DatabaseState& state, int kind) {
     return kind == recordKindMap   ? state.mapRecords
            : kind == recordKindLai ? state.laiRecords
+           : kind == recordKindGpx ? state.gpxRecords
                                    : nullptr;
 }
 
 List* queriesOfKind(DatabaseState& state, int kind) {
     return kind == recordKindMap   ? state.mapQueries
            : kind == recordKindLai ? state.laiQueries
+           : kind == recordKindGpx ? state.gpxQueries
                                    : nullptr;
 }
 
@@ -50,7 +52,7 @@ Record* makeRecord(DatabaseState& state, int kind, void* payload) {
     auto* record = static_cast<Record*>(std::calloc(1, sizeof(Record)));
     if (record == nullptr) return nullptr;
     record->identity = state.recordIdentities.next([&](KalmoWord candidate) {
-        for (int k : {recordKindMap, recordKindLai}) {
+        for (int k : {recordKindMap, recordKindLai, recordKindGpx}) {
             List* list = recordsOfKind(state, k);
             for (ListIndex i = list ? listCreateIndex(list, 1) : nullptr; i != nullptr;
                  listIndexInc(&i)) {
@@ -80,6 +82,13 @@ void releaseMapPayload(MapPayload* payload) {
 
 namespace {
 
+void releaseGpxRowPayload(GpxRowPayload* payload) {
+    if (payload == nullptr) return;
+    std::free(payload->name);
+    std::free(payload->path);
+    std::free(payload);
+}
+
 void releaseLaiPayload(LaiPayload* payload) {
     if (payload == nullptr) return;
     std::free(payload->position);
@@ -94,6 +103,8 @@ void releaseRecord(Record* record) {
         releaseMapPayload(static_cast<MapPayload*>(record->payload));
     } else if (record->kind == recordKindLai) {
         releaseLaiPayload(static_cast<LaiPayload*>(record->payload));
+    } else if (record->kind == recordKindGpx) {
+        releaseGpxRowPayload(static_cast<GpxRowPayload*>(record->payload));
     }
     std::free(record);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gpx_reader.h"
+#include "database/records.h"
 #include "gpx_writer.h"
 #include "orvik/config_keys.h"
 #include "orvik/records.h"
@@ -40,6 +41,8 @@ struct TrackKeeping {
     tracks::ReceiverPoints points;
     bool recording = true;
     std::vector<std::string> openedFiles;
+    // The first point of each opened file that read, where a jump to the file goes.
+    std::vector<std::pair<std::string, tracks::GpxPoint>> fileStarts;
     std::string problems;    // for the application to show, newest last
     std::string currentFile; // the text behind "databaseTrackFile"
     std::string openedText;  // the text behind "databaseOpenedTrackFiles"
@@ -73,6 +76,35 @@ void startRecorder(TrackKeeping& keeping, const char* folder) {
     showWaypoints(keeping);
 }
 
+// A document's first track point, else its first route point, else its first waypoint.
+bool firstPointOf(const tracks::GpxDocument& document, tracks::GpxPoint* first) {
+    for (const tracks::GpxTrack& track : document.tracks) {
+        for (const tracks::GpxSegment& segment : track.segments) {
+            if (segment.points.empty()) continue;
+            *first = segment.points.front();
+            return true;
+        }
+    }
+    for (const tracks::GpxRoute& route : document.routes) {
+        if (route.points.empty()) continue;
+        *first = route.points.front();
+        return true;
+    }
+    if (document.waypoints.empty()) return false;
+    *first = document.waypoints.front();
+    return true;
+}
+
+void forgetStart(TrackKeeping& keeping, const std::string& path) {
+    std::erase_if(keeping.fileStarts, [&](const auto& start) { return start.first == path; });
+}
+
+void closeFile(TrackKeeping& keeping, const std::string& path) {
+    std::erase(keeping.openedFiles, path);
+    forgetStart(keeping, path);
+    if (keeping.board != nullptr) keeping.board->removeLayer(path);
+}
+
 // A file of the profile that does not read now stays in it, for when it is back.
 bool openFile(TrackKeeping& keeping, const std::string& path, bool keepUnread) {
     tracks::GpxDocument document;
@@ -80,6 +112,11 @@ bool openFile(TrackKeeping& keeping, const std::string& path, bool keepUnread) {
     const bool read = tracks::readGpxFile(path.c_str(), &document, &error);
     if (!read) keeping.problems += path + ": " + error + "\n";
     if (read && keeping.board != nullptr) keeping.board->putLayer(tracks::layerOf(document, path));
+    tracks::GpxPoint first;
+    if (read) {
+        forgetStart(keeping, path);
+        if (firstPointOf(document, &first)) keeping.fileStarts.emplace_back(path, first);
+    }
     if (!read && !keepUnread) return false;
     if (std::find(keeping.openedFiles.begin(), keeping.openedFiles.end(), path) ==
         keeping.openedFiles.end()) {
@@ -215,9 +252,7 @@ bool putTrackConfig(TrackKeeping& keeping, const char* key, KalmoWord value) {
     } else if (is(key, config::databaseOpenTrackFile)) {
         if (value != 0) openFile(keeping, reinterpret_cast<const char*>(value), false);
     } else if (is(key, config::databaseCloseTrackFile)) {
-        const std::string path = value != 0 ? reinterpret_cast<const char*>(value) : "";
-        std::erase(keeping.openedFiles, path);
-        if (keeping.board != nullptr) keeping.board->removeLayer(path);
+        closeFile(keeping, value != 0 ? reinterpret_cast<const char*>(value) : "");
     } else if (is(key, config::databaseTrackProblems)) {
         keeping.problems.clear();
     } else if (is(key, config::databaseMarkPosition)) {
@@ -277,6 +312,74 @@ void recordReceived(TrackKeeping& keeping, const nimbra::ReceiverRecord& record)
     if (outcome == tracks::ReceiverPoints::fix)
         keeping.recorder->append(point, tracks::steadyNowMs());
     else if (outcome == tracks::ReceiverPoints::lostFix) keeping.recorder->breakSegment();
+}
+
+std::vector<GpxRowData> gpxRowsOf(TrackKeeping& keeping) {
+    std::lock_guard<std::mutex> hold(keeping.lock);
+    std::vector<GpxRowData> rows;
+    if (waypointsReady(keeping)) {
+        const std::string path = waypointsPath(keeping);
+        KalmoWord index = 0;
+        for (const tracks::GpxPoint& mark : keeping.waypoints.waypoints)
+            rows.push_back(
+                {gpxRowWaypoint, path, mark.name, index++, true, mark.latitude, mark.longitude});
+    }
+    for (const std::string& path : keeping.openedFiles) {
+        GpxRowData row{gpxRowFile, path, path.substr(path.find_last_of('/') + 1)};
+        for (const auto& [file, first] : keeping.fileStarts) {
+            if (file != path) continue;
+            row.hasPlace = true;
+            row.latitude = first.latitude;
+            row.longitude = first.longitude;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void deleteGpxRow(TrackKeeping& keeping, const GpxRowData& row) {
+    std::lock_guard<std::mutex> hold(keeping.lock);
+    if (row.kind == gpxRowFile) {
+        closeFile(keeping, row.path);
+        return;
+    }
+    if (row.kind != gpxRowWaypoint || row.path != waypointsPath(keeping) ||
+        !waypointsReady(keeping))
+        return;
+    const std::vector<tracks::GpxPoint>& marks = keeping.waypoints.waypoints;
+    const auto isRow = [&](std::size_t i) {
+        return marks[i].name == row.name && marks[i].latitude == row.latitude &&
+               marks[i].longitude == row.longitude;
+    };
+    auto at = static_cast<std::size_t>(row.index);
+    if (row.index < 0 || at >= marks.size() || !isRow(at)) {
+        at = 0;
+        while (at < marks.size() && !isRow(at)) ++at;
+    }
+    // Gone already, by another hand.
+    if (at == marks.size()) return;
+    changeWaypoint(keeping, static_cast<KalmoWord>(at), nullptr);
+}
+
+void exportGpxRow(TrackKeeping& keeping, const GpxRowData& row, const std::string& target) {
+    std::lock_guard<std::mutex> hold(keeping.lock);
+    tracks::GpxDocument document;
+    if (row.kind == gpxRowWaypoint) {
+        if (!waypointsReady(keeping)) return;
+        document.waypoints = keeping.waypoints.waypoints;
+    } else {
+        std::string error;
+        if (!tracks::readGpxFile(row.path.c_str(), &document, &error)) {
+            keeping.problems += row.path + ": " + error + "\n";
+            return;
+        }
+    }
+    if (tracks::pointCount(document) == 0) {
+        keeping.problems += "There is nothing to export in " + row.name + ".\n";
+        return;
+    }
+    if (tracks::saveGpxFile(target.c_str(), document) != 0)
+        keeping.problems += target + ": " + std::strerror(errno) + "\n";
 }
 
 std::string trackSettingsText(TrackKeeping& keeping) {

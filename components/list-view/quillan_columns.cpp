@@ -66,16 +66,28 @@ int columnCount(QuillanState& state) {
     return state.columns != nullptr ? vectorSize(state.columns) : 0;
 }
 
-int rowCount(QuillanState& state) {
+int firstColumnRowCount(QuillanState& state) {
     Column* first = columnAt(state, 0);
     if (first == nullptr) return 0;
     if (!first->listData) return vectorSize(first->entries);
     return firstRowOf(first, vectorSize(first->entries));
 }
 
+int rowCount(QuillanState& state) {
+    const int more = state.moreOpen ? vectorSize(state.moreEntries) : 0;
+    return firstColumnRowCount(state) + more;
+}
+
 KalmoWord itemOfRow(QuillanState& state, int row) {
     Column* first = columnAt(state, 0);
     if (first == nullptr || row < 0) return 0;
+    const int firstRows = firstColumnRowCount(state);
+    if (row >= firstRows) {
+        const int more = row - firstRows;
+        return state.moreOpen && more < vectorSize(state.moreEntries)
+                   ? vectorAt(state.moreEntries, more)
+                   : 0;
+    }
     if (!first->listData)
         return row < vectorSize(first->entries) ? vectorAt(first->entries, row) : 0;
     int start = 0;
@@ -94,6 +106,10 @@ int rowOfItem(QuillanState& state, KalmoWord item) {
 }
 
 void addItem(QuillanState& state, KalmoWord query, KalmoWord item) {
+    if (state.moreOpen && query == state.moreQuery) {
+        if (append(state.moreEntries, item)) listViewInsertRow(state.list, rowCount(state) - 1);
+        return;
+    }
     int index = 0;
     Column* column = columnOfQuery(state, query, &index);
     if (column == nullptr) return;
@@ -126,7 +142,31 @@ void addItem(QuillanState& state, KalmoWord query, KalmoWord item) {
     insertRows(state, index, at, entry->count);
 }
 
+// The position of the item among the rows of the second kind, or -1.
+int moreIndexOf(QuillanState& state, KalmoWord query, KalmoWord item) {
+    if (!state.moreOpen || query != state.moreQuery) return -1;
+    for (int i = 0; i < vectorSize(state.moreEntries); ++i)
+        if (vectorAt(state.moreEntries, i) == item) return i;
+    return -1;
+}
+
+void refreshItem(QuillanState& state, KalmoWord query, KalmoWord item) {
+    const int at = moreIndexOf(state, query, item);
+    if (at < 0) return;
+    // The control asks for a row's text again only when the row is new to it.
+    const int row = firstColumnRowCount(state) + at;
+    listViewDeleteRow(state.list, row);
+    listViewInsertRow(state.list, row);
+}
+
 void removeItem(QuillanState& state, KalmoWord query, KalmoWord item) {
+    if (state.moreOpen && query == state.moreQuery) {
+        const int at = moreIndexOf(state, query, item);
+        if (at < 0) return;
+        vectorRemove(state.moreEntries, at);
+        listViewDeleteRow(state.list, firstColumnRowCount(state) + at);
+        return;
+    }
     int index = 0;
     Column* column = columnOfQuery(state, query, &index);
     if (column == nullptr) return;
@@ -155,6 +195,41 @@ void fitColumns(QuillanState& state) {
     windowGetClientRect(state.list, &client);
     const long long width = static_cast<long long>(100 / n) * (client.right - client.left) / 100;
     for (int c = 0; c < n; ++c) listViewSetColumnWidth(state.list, c, static_cast<int>(width));
+}
+
+// The second kind of rows, below the first column's; a query that does not open shows none.
+int openMoreRows(QuillanState& state) {
+    const auto* text = reinterpret_cast<const char*>(
+        componentGetConfig(state.component, 0, config::quillanMoreRows));
+    if (text == nullptr || columnCount(state) == 0) return 0;
+    KalmoWord query = 0;
+    KalmoWord* items = nullptr;
+    int count = 0;
+    if (componentDataTransportBySharingOpen(state.component, text, &query, &items, &count) < 0) {
+        std::free(items);
+        return kalmoNotFound;
+    }
+    state.moreEntries = vectorGenerate(0, nullptr);
+    if (state.moreEntries == nullptr) {
+        std::free(items);
+        componentDataTransportBySharingClose(state.component, query);
+        return kalmoFailed;
+    }
+    state.moreQuery = query;
+    state.moreOpen = true;
+    for (int i = 0; i < count && items != nullptr; ++i) addItem(state, query, items[i]);
+    std::free(items);
+    return 0;
+}
+
+void closeMoreRows(QuillanState& state) {
+    if (!state.moreOpen) return;
+    // Closed to news first: what the close may bring is ignored.
+    state.moreOpen = false;
+    vectorDelete(state.moreEntries);
+    state.moreEntries = nullptr;
+    componentDataTransportBySharingClose(state.component, state.moreQuery);
+    state.moreQuery = 0;
 }
 
 int openSpecification(QuillanState& state) {
@@ -199,10 +274,11 @@ int openSpecification(QuillanState& state) {
         for (int i = 0; i < count && items != nullptr; ++i) addItem(state, query, items[i]);
         std::free(items);
     }
-    return 0;
+    return listData ? 0 : openMoreRows(state);
 }
 
 void clearList(QuillanState& state) {
+    closeMoreRows(state);
     for (int c = columnCount(state) - 1; c >= 0; --c) {
         Column* column = columnAt(state, c);
         // Out of the columns first: news about its query that the close may bring is ignored.

@@ -34,14 +34,17 @@ void giveRowText(QuillanState& state, PlatformListItem& item) {
         }
         return;
     }
-    if (item.row >= vectorSize(column->entries)) return;
+    KalmoWord shown = 0;
+    if (item.row < vectorSize(column->entries)) shown = vectorAt(column->entries, item.row);
+    // Rows of the second kind have their text in the first column only.
+    else if (item.column == 0) shown = itemOfRow(state, item.row);
+    if (shown == 0) return;
     void* data = nullptr;
     int size = 0;
     ReleaseRoutine release = nullptr;
-    if (componentDataTransportBySharingAccess(state.component, vectorAt(column->entries, item.row),
-                                              0, reinterpret_cast<KalmoWord>(&data),
-                                              reinterpret_cast<KalmoWord>(&size),
-                                              reinterpret_cast<KalmoWord>(&release)) < 0)
+    if (componentDataTransportBySharingAccess(
+            state.component, shown, 0, reinterpret_cast<KalmoWord>(&data),
+            reinterpret_cast<KalmoWord>(&size), reinterpret_cast<KalmoWord>(&release)) < 0)
         return;
     orvik_bars::copyWideText(static_cast<const char16_t*>(data), size, item.text,
                              item.textCapacity);
@@ -59,11 +62,11 @@ KalmoWord answerDisplayInfo(QuillanState& state, PlatformListDisplayInfo& info) 
 }
 
 // The command chosen in the row's menu, 0 for none; only what the menu offered counts.
-int trackRowMenu(QuillanState& state, const PlatformPoint& at) {
+int trackRowMenu(QuillanState& state, const PlatformPoint& at, bool moreRow) {
     PlatformMenu* menu = menuCreatePopup();
     if (menu == nullptr) return 0;
-    const auto* configured = reinterpret_cast<const orvik::MenuDescription*>(
-        componentGetConfig(state.component, 0, config::quillanMenu));
+    const auto* configured = reinterpret_cast<const orvik::MenuDescription*>(componentGetConfig(
+        state.component, 0, moreRow ? config::quillanMoreRowsMenu : config::quillanMenu));
     const int count = orvik::usableItemCount(configured);
     for (int i = 0; i < count; ++i) {
         char16_t* label =
@@ -94,7 +97,7 @@ KalmoWord answerClick(QuillanState& state, const PlatformListActivate& click) {
     listViewGetRowRect(state.list, row, &rect);
     PlatformPoint at{rect.left, rect.top};
     windowClientToScreen(state.list, &at);
-    const int command = trackRowMenu(state, at);
+    const int command = trackRowMenu(state, at, row >= firstColumnRowCount(state));
     const int rowNow = rowOfItem(state, item);
     if (rowNow >= 0)
         listViewSetRowState(state.list, rowNow, 0, listStateSelected | listStateFocused);

@@ -115,6 +115,7 @@ int onSharingNotification(Performer* user, KalmoWord query, KalmoWord item, Kalm
     if (!running(state)) return 0;
     if (kind == 1) addItem(*state, query, item);
     else if (kind == 2) removeItem(*state, query, item);
+    else if (kind == 4) refreshItem(*state, query, item);
     return 0;
 }
 

@@ -34,6 +34,11 @@ struct QuillanState {
     Performer* component = nullptr;
     PlatformWindow* list = nullptr;
     Vector* columns = nullptr; // Column* words, in specification order
+    // The second kind of rows ("quillanMoreRows"), after the first column's rows: its query
+    // while open, and its item handles in row order.
+    bool moreOpen = false;
+    KalmoWord moreQuery = 0;
+    Vector* moreEntries = nullptr;
 };
 
 QuillanState* stateOf(Performer* component);
@@ -48,6 +53,8 @@ void clearList(QuillanState& state);
 // A provider's news about an item of one of the columns' queries.
 void addItem(QuillanState& state, KalmoWord query, KalmoWord item);
 void removeItem(QuillanState& state, KalmoWord query, KalmoWord item);
+// A provider's news that an item of the second kind changed: its row is shown anew.
+void refreshItem(QuillanState& state, KalmoWord query, KalmoWord item);
 
 Column* columnAt(QuillanState& state, int index);
 int columnCount(QuillanState& state);
@@ -55,8 +62,10 @@ int columnCount(QuillanState& state);
 KalmoWord itemOfRow(QuillanState& state, int row);
 // The row of the item in the first column, or -1.
 int rowOfItem(QuillanState& state, KalmoWord item);
-// Rows the first column shows.
+// Rows the list shows: the first column's, then those of the second kind.
 int rowCount(QuillanState& state);
+// Rows of the first column alone; rows from there on are of the second kind.
+int firstColumnRowCount(QuillanState& state);
 
 // The control's notification forwarded by the shell; the answer word.
 KalmoWord answerNotification(QuillanState& state, const PlatformNotifyHeader* header);

@@ -3,6 +3,7 @@
 #include "map_pictures.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "orvik/text.h"
 #include "platform/draw.h"
 #include "platform/modal.h"
+#include "platform/window.h"
 #include "view_state.h"
 
 namespace tavlo {
@@ -214,8 +216,24 @@ void drawPicturePlaceholder(ViewState& state, const MapEntry& entry, const World
     }
 }
 
+namespace {
+
+struct DamageReport {
+    PlatformWindow* owner;
+    std::u16string text;
+};
+
+void showDamageReport(void* user) {
+    auto* report = static_cast<DamageReport*>(user);
+    messageBoxShow(report->owner, report->text.c_str(), u"Orvik",
+                   messageBoxOk | messageBoxIconExclamation);
+    delete report;
+}
+
+} // namespace
+
 void reportDamagedPictures(ViewState& state) {
-    if (state.pictures == nullptr || state.reportingDamage) return;
+    if (state.pictures == nullptr) return;
     const std::vector<std::string> files = state.pictures->takeDamaged();
     if (files.empty()) return;
     std::string text = files.size() == 1 ? "This map's picture is damaged and cannot be shown; "
@@ -224,10 +242,10 @@ void reportDamagedPictures(ViewState& state) {
                                            "shown; the maps stay in the profile as they are:\n";
     for (const std::string& file : files) text += file + "\n";
     text.pop_back();
-    state.reportingDamage = true;
-    messageBoxShow(state.window, orvik::text::toUtf16(text).c_str(), u"Orvik",
-                   messageBoxOk | messageBoxIconExclamation);
-    state.reportingDamage = false;
+    // Shown once the draw is over: a box inside it would hold the drawing interaction locked,
+    // and every redraw request behind it, for as long as it is up.
+    auto* report = new (std::nothrow) DamageReport{state.window, orvik::text::toUtf16(text)};
+    if (report != nullptr && messagePostCall(&showDamageReport, report) == 0) delete report;
 }
 
 } // namespace tavlo

@@ -33,7 +33,8 @@ MapPixels mapPixels(const MapEntry& entry);
 // rect is the map's world rectangle, frame the view's or one that shows a copy of the map.
 void drawPicturePlaceholder(ViewState& state, const MapEntry& entry, const WorldRect& rect,
                             const ViewFrame& frame, bool damaged);
-// Names the pictures found damaged since the last call in one message. Not under viewLock.
+// Names the pictures found damaged since the last call in one message, shown on the user-
+// interface thread once the handler at hand (a draw) is over. Not under viewLock.
 void reportDamagedPictures(ViewState& state);
 // Makes the cache with the budget of the Database's profile key (or the default). Not under
 // viewLock.

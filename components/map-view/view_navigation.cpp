@@ -179,9 +179,11 @@ void setFollow(ViewState& state, int mode) {
 
 void showMapByItem(ViewState& state, KalmoWord item) {
     {
+        DatabaseHold database(state);
+        const KalmoWord own = matchingMapItem(state, item);
         ViewLock lock(state);
         // A handle that matches no map shows nothing.
-        MapEntry* entry = findMapByItem(state, item);
+        MapEntry* entry = mapEntryOfItem(state, own);
         if (entry == nullptr) return;
         putInTier(state, *entry, tierNormal);
         WorldRect rect;
@@ -190,12 +192,13 @@ void showMapByItem(ViewState& state, KalmoWord item) {
     requestRedraw(state);
 }
 
-void showCalibratedMap(ViewState& state) {
+void showFullViewSource(ViewState& state) {
     bool shown = false;
     {
+        DatabaseHold database(state);
         ViewLock lock(state);
         // Only the user's own view, once calibration's is gone, takes it.
-        if (state.calibratedSource.empty() || vectorSize(state.saved) > 0) return;
+        if (state.fullViewSource.empty() || vectorSize(state.saved) > 0) return;
         GeometryListIterator* it =
             state.maps != nullptr ? geometryListCreateIterator(state.maps, nullptr, 0) : nullptr;
         MapEntry* found = nullptr;
@@ -203,15 +206,17 @@ void showCalibratedMap(ViewState& state) {
             auto* entry = reinterpret_cast<MapEntry*>(geometryListGetName(it));
             const MapPayload* payload = entry->payload;
             if (payload != nullptr && payload->source != nullptr &&
-                state.calibratedSource == payload->source)
+                state.fullViewSource == payload->source)
                 found = entry;
         }
         if (it != nullptr) geometryListDeleteIterator(it);
         if (found == nullptr) return;
-        geometryListSetLevel(state.maps, reinterpret_cast<KalmoWord>(found), 0, 1);
+        // In front of the others as Full View of Map puts it: a choice of the user's own
+        // (foreground, background) gives way, and the profile keeps what is shown.
+        putInTier(state, *found, tierNormal);
         WorldRect rect;
         if (fullViewRectangle(state, *found, &rect)) zoomToWorldLocked(state, rect);
-        state.calibratedSource.clear();
+        state.fullViewSource.clear();
         shown = true;
     }
     if (!shown) return;

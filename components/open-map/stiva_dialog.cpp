@@ -1,8 +1,13 @@
-// A request: the dialog starts in the folder of the previous choice and answers by event.
+// A request: the dialog starts in the folder of the previous choice (of this run, else the
+// one the application kept) and answers by event.
 #include "stiva_dialog.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "orvik/config_keys.h"
+#include "orvik/text.h"
 
 namespace stiva {
 
@@ -34,9 +39,26 @@ char16_t* folderOf(const char16_t* path, bool* failed) {
     return folder;
 }
 
+char16_t* startFolder(Performer* component, const char16_t* path, bool* failed) {
+    char16_t* folder = folderOf(path, failed);
+    if (folder != nullptr || *failed) return folder;
+    // No map chosen yet in this run: the folder the application kept from an earlier one.
+    const auto* kept = reinterpret_cast<const char*>(
+        componentGetConfig(component, 0, orvik::config::stivaMapFolder));
+    if (kept == nullptr || *kept == '\0') return nullptr;
+    const std::u16string wide = orvik::text::toUtf16(kept);
+    auto* copy = static_cast<char16_t*>(std::malloc((wide.size() + 1) * sizeof(char16_t)));
+    if (copy == nullptr) {
+        *failed = true;
+        return nullptr;
+    }
+    std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
+    return copy;
+}
+
 void request(Performer* component, StivaState& state) {
     bool failed = false;
-    char16_t* folder = folderOf(state.file, &failed);
+    char16_t* folder = startFolder(component, state.file, &failed);
     if (failed) return;
     state.request.initialDirectory = folder;
     state.file[fileBufferLength - 1] = 0;

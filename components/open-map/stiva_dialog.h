@@ -20,6 +20,11 @@ extern const char16_t dialogFilter[];
 // the path has no folder. *failed is set when memory ran out.
 char16_t* folderOf(const char16_t* path, bool* failed);
 
+// The folder the next dialog starts in, as a new text: that of the path, else the folder put
+// as "stivaMapFolder"; null for none (the platform's documents folder). *failed is set when
+// memory ran out.
+char16_t* startFolder(Performer* component, const char16_t* path, bool* failed);
+
 // Shows the dialog and answers with eventFileChosen or eventDialogCancelled; nothing when memory
 // ran out first.
 void request(Performer* component, StivaState& state);

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/controls.h"
@@ -137,6 +138,7 @@ struct State {
     std::mutex mutex;             // guards posted, sent, live and every window's invalid area
     std::condition_variable sentDone;
     std::deque<PlatformMessage> posted;
+    std::deque<std::pair<PlatformPostedCall, void*>> calls;
     std::deque<SentCall*> sent;
     std::set<PlatformWindow*> live;
     bool wakePending = false;

@@ -42,10 +42,21 @@ void runSent() {
     }
 }
 
-// The next message: sent calls run first, then posted messages in order, then paint for a
-// visible window with an invalid area.
+void runPostedCalls() {
+    State& s = state();
+    std::deque<std::pair<PlatformPostedCall, void*>> calls;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        calls.swap(s.calls);
+    }
+    for (const auto& [call, user] : calls) call(user);
+}
+
+// The next message: sent and posted calls run first, then posted messages in order, then
+// paint for a visible window with an invalid area.
 bool takeNext(PlatformMessage* out, bool remove, bool allowQuit) {
     runSent();
+    runPostedCalls();
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.posted.empty()) {
@@ -106,6 +117,17 @@ PLATFORM_API int messagePost(PlatformWindow* window, unsigned message, PlatformW
         std::lock_guard<std::mutex> lock(s.mutex);
         if (window != nullptr && s.live.count(window) == 0) return 0;
         s.posted.push_back(makeMessage(window, message, first, second));
+    }
+    wakeLoop();
+    return 1;
+}
+
+PLATFORM_API int messagePostCall(PlatformPostedCall call, void* user) {
+    State& s = state();
+    if (!s.up || call == nullptr) return 0;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.calls.emplace_back(call, user);
     }
     wakeLoop();
     return 1;

@@ -147,12 +147,13 @@ PLATFORM_API int fileDialogOpen(PlatformOpenFile* request) {
     }
     const QString initial = toQString(request->initialDirectory);
     const QString given = QString::fromUtf16(request->file);
-    if (!initial.isEmpty()) {
+    // A folder that has gone since it was kept counts as none.
+    if (!initial.isEmpty() && QDir(initial).exists()) {
         dialog.setDirectory(initial);
     } else if (!given.isEmpty()) {
         dialog.setDirectory(QFileInfo(given).absolutePath());
     } else {
-        // Asked for no folder: the user's documents, not the folder the program started in.
+        // No folder: the user's documents, not the folder the program started in.
         char16_t documents[1024] = {};
         if (systemDocumentsFolder(documents, 1024) > 0 && QDir(toQString(documents)).exists())
             dialog.setDirectory(toQString(documents));

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <thread>
+
 #include "internal.h"
 #include "support.h"
 
@@ -125,6 +127,42 @@ TEST_F(PlatformModal, PostedMessagesAreHandledWhileABoxIsOpen) {
     });
     EXPECT_EQ(messageBoxShow(owner, u"wait", u"Orvik", messageBoxOk), buttonIdOk);
     EXPECT_EQ(seenInside, 1u);
+}
+
+// A worker's call reaches the user-interface thread while a box is open, and it is the call
+// itself that ends the box: a call left waiting behind the box would never end the test.
+TEST_F(PlatformModal, ACallPostedFromAnotherThreadRunsWhileABoxIsOpen) {
+    struct Seen {
+        std::thread::id thread;
+        bool boxWasOpen = false;
+    } seen;
+    later([&] {
+        std::thread worker([&] {
+            messagePostCall(
+                [](void* user) {
+                    auto* s = static_cast<Seen*>(user);
+                    s->thread = std::this_thread::get_id();
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    s->boxWasOpen = box != nullptr;
+                    if (box != nullptr) box->defaultButton()->click();
+                },
+                &seen);
+        });
+        worker.join();
+    });
+    EXPECT_EQ(messageBoxShow(owner, u"wait", u"Orvik", messageBoxOk), buttonIdOk);
+    EXPECT_EQ(seen.thread, std::this_thread::get_id());
+    EXPECT_TRUE(seen.boxWasOpen);
+}
+
+TEST_F(PlatformModal, ACallPostedOutsideAnyBoxRunsAtTheNextLoopStep) {
+    int runs = 0;
+    ASSERT_EQ(messagePostCall([](void* user) { ++*static_cast<int*>(user); }, &runs), 1);
+    EXPECT_EQ(runs, 0) << "run at once, inside the poster";
+    messagePump();
+    EXPECT_EQ(runs, 1);
+    messagePump();
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(PlatformModal, BeepsAreCountedWithTheirKind) {

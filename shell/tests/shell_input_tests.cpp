@@ -133,3 +133,34 @@ TEST(PlacementText, WrittenValuesReadBack) {
 }
 
 } // namespace
+
+namespace {
+
+struct ShownListCase {
+    const char* label;
+    int chosen, client, shown;
+};
+
+void PrintTo(const ShownListCase& c, std::ostream* out) { *out << c.label; }
+
+class ShownMapsList : public ::testing::TestWithParam<ShownListCase> {};
+
+// The list's place and the band that drags its edge both come from this width.
+TEST_P(ShownMapsList, IsTheChosenWidthWithinHalfTheAreaAndTheNarrowest) {
+    const ShownListCase& c = GetParam();
+    EXPECT_EQ(orvik::shownMapsListWidth(c.chosen, c.client), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownMapsList,
+    ::testing::Values(ShownListCase{"asChosen", 240, 1024, 240},
+                      ShownListCase{"wideListOnASmallerWindow", 900, 1024, 512},
+                      ShownListCase{"exactlyHalf", 512, 1024, 512},
+                      ShownListCase{"narrowestHolds", 40, 1024, orvik::smallestMapsList},
+                      ShownListCase{"tinyWindowKeepsTheNarrowest", 200, 100,
+                                    orvik::smallestMapsList}),
+    [](const ::testing::TestParamInfo<ShownListCase>& info) {
+        return std::string(info.param.label);
+    });
+
+} // namespace

@@ -7,6 +7,7 @@
 
 #include "gpx_reader.h"
 #include "gpx_writer.h"
+#include "orvik/text.h"
 #include "shell.h"
 #include "shell_fixture.h"
 #include "shell_records.h"
@@ -169,6 +170,68 @@ TEST_F(Waypoints, AnOpenedFileFollowsTheWaypointsAndCloses) {
     EXPECT_EQ(getConfig(componentDatabase, config::databaseOpenedTrackFiles), 0)
         << "closed, the file is no longer shown";
     EXPECT_EQ(names().size(), 3u) << "the waypoints stay";
+}
+
+} // namespace
+
+namespace {
+
+// The list's rows in order, as the control shows them.
+std::vector<std::string> listRows() {
+    PlatformWindow* list = windowGetChild(shell().window, 20000);
+    std::vector<std::string> rows;
+    for (int row = 0; row < listViewGetRowCount(list); ++row) {
+        char16_t shownText[128] = {};
+        listViewGetCellText(list, row, 0, shownText, 128);
+        rows.push_back(orvik::text::toUtf8(shownText));
+    }
+    return rows;
+}
+
+struct RowMenu {
+    static inline std::vector<std::string> labels;
+    static inline int answer = 0;
+    static int reply(void*, PlatformMenu* menu, unsigned, int, int) {
+        labels.clear();
+        for (int i = 0; i < menuGetItemCount(menu); ++i) {
+            char16_t shownText[128] = {};
+            menuGetItemText(menu, i, shownText, 128);
+            labels.push_back(orvik::text::toUtf8(shownText));
+        }
+        return answer;
+    }
+};
+
+TEST_F(Waypoints, TheListShowsTheWaypointsAfterTheMapsAndJumpsToOne) {
+    // The waypoints file was written behind the Database's back: any change of the tracks
+    // brings its rows in.
+    putConfig(componentDatabase, config::databaseTrackProblems, 0);
+    const std::vector<std::string> rows = listRows();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(rows.end() - 3, rows.end()),
+              (std::vector<std::string>{"Hut", "Spring", "Pass"}));
+
+    RowMenu::answer = commandGpxJumpTo + 100;
+    hookMenu(&RowMenu::reply, nullptr);
+    PlatformWindow* list = windowGetChild(shell().window, 20000);
+    ASSERT_TRUE(listViewClickRow(list, static_cast<int>(rows.size()) - 1));
+    hookMenu(nullptr, nullptr);
+    EXPECT_EQ(RowMenu::labels,
+              (std::vector<std::string>{"Jump To", "Export\u2026", "Rename\u2026", "Delete"}));
+    const auto scale =
+        static_cast<std::int64_t>(running().configOf(componentMapView, "tavloScale"));
+    const std::int64_t zoom = scale * shell().degreesPerPixel;
+    ASSERT_GT(zoom, 0);
+    const auto* origin = reinterpret_cast<const GeometryObject*>(
+        running().configOf(componentMapView, "tavloViewPosition"));
+    const auto* size =
+        reinterpret_cast<const GeometryObject*>(running().configOf(componentMapView, "viewerSize"));
+    ASSERT_NE(origin, nullptr);
+    ASSERT_NE(size, nullptr);
+    const double unitsPerDegree = static_cast<double>(geometryWorldUnitsPerDegree);
+    const double middleY =
+        static_cast<double>((geometryGetScalar(origin, 1) + geometryGetScalar(size, 1) / 2) * zoom);
+    EXPECT_NEAR(-middleY / unitsPerDegree, -33.5, 2.0 * static_cast<double>(zoom) / unitsPerDegree);
 }
 
 } // namespace

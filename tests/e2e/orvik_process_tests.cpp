@@ -121,6 +121,27 @@ TEST(OrvikProcess, TerminationIsAClose) {
     EXPECT_NE(e2e::readFile(home.profile()).find("begin tavloPersistence"), std::string::npos);
 }
 
+// A run that neither placed the window nor chose a map writes the profile's specified sections
+// only, and a second such run leaves it byte for byte.
+TEST(OrvikProcess, AProfileThatUsesNoNewFeatureIsSavedAsItWas) {
+    REQUIRE_PROGRAMS();
+    Home home;
+    e2e::writeFile(home.profile(), smallProfile);
+    std::string saved;
+    for (int run = 0; run < 2; ++run) {
+        Process orvik(e2e::programDirectory() + "/orvik", {}, home, nullptr);
+        ASSERT_TRUE(e2e::waitUntilRunning(orvik, home));
+        orvik.terminate();
+        ASSERT_EQ(orvik.wait(), 0);
+        const std::string now = e2e::readFile(home.profile());
+        if (run == 1) EXPECT_EQ(now, saved);
+        saved = now;
+    }
+    EXPECT_EQ(saved.rfind("4\nbegin nimbraPersistence\n", 0), 0u) << saved;
+    EXPECT_EQ(saved.find("orvikWindow"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("orvikOpenMap"), std::string::npos) << saved;
+}
+
 // Killed at any moment around its save, orvik leaves the old profile or the new one whole.
 TEST(OrvikProcess, KilledWhileSavingLeavesTheOldOrTheNewProfile) {
     REQUIRE_PROGRAMS();

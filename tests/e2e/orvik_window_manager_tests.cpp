@@ -121,6 +121,33 @@ protected:
         return display->stillScreen();
     }
 
+    // Ctrl+O until the Open Map dialog is up, then the text typed into its name field and
+    // Return. False when the dialog never came.
+    bool openMap(const std::string& typed) {
+        const bool up = e2e::waitUntil([&] {
+            focus();
+            display->key("ctrl+o");
+            return e2e::waitUntil(
+                [&] {
+                    return !display->xdotool("search --onlyvisible --name '^Open Map$'").empty();
+                },
+                3000);
+        });
+        if (!up) return false;
+        display->xdotool("search --onlyvisible --name '^Open Map$' windowactivate --sync");
+        display->type(typed);
+        display->key("Return");
+        return true;
+    }
+
+    // A profile of the view's own section only: the map mode at once, no map.
+    void withNoMap() {
+        e2e::writeFile(home.profile(),
+                       "1\nbegin tavloPersistence\ntavloDecoration=7\ntavloScale=200000\n"
+                       "tavloScaleMin=1000\ntavloScaleMax=800000000\ntavloViewPosition=1/0(0,0)"
+                       "\n\nend\n");
+    }
+
     void TearDown() override {
         if (program != nullptr && program->running()) e2e::quitWithCtrlQ(*display, *program);
     }
@@ -282,6 +309,108 @@ TEST_F(ManagedDesktop, EscLeavesCalibrationAndOkShowsTheCalibratedMap) {
     display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/after-calibration.png");
 }
 
+// A map that comes with a world file, kept as it came: the view shows it in full, as OK after
+// a calibration does, not the empty ocean it was over.
+TEST_F(ManagedDesktop, KeepOfAMapsOwnCalibrationShowsTheMap) {
+    start(1280, 800);
+    withNoMap();
+    const std::string picture = home.documents() + "/coded.bmp";
+    orvik_test::writeBmp(picture, mapWidth, mapHeight, 0x40, paintCoded);
+    // 10 by 5 degrees of the far east, nowhere near the view at 0, 0.
+    e2e::writeFile(home.documents() + "/coded.bpw",
+                   "0.009765625\n0\n0\n-0.009765625\n100.0048828125\n44.9951171875\n");
+    run();
+    const int cx = left + width / 2, cy = top + height / 2;
+    const Picture ocean = display->stillScreen();
+    ASSERT_FALSE(isMapColour(rgbAt(ocean, cx, cy)));
+    ASSERT_TRUE(openMap(picture));
+    ASSERT_TRUE(display->waitForWindow("^Orvik$")) << "no Keep or Calibrate";
+    // Keep is the box's default button.
+    display->xdotool("search --onlyvisible --name '^Orvik$' windowactivate --sync");
+    display->key("Return");
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        const Picture p = display->screenshot();
+        return !p.empty() && isMapColour(rgbAt(p, cx, cy)) && farApart(p, cx, cy);
+    })) << "the view did not show the kept map";
+    display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/after-keep.png");
+}
+
+// The folder of the last map chosen is where the Open Map dialog starts in the next run: a
+// bare name typed there is found in it.
+TEST_F(ManagedDesktop, TheOpenMapDialogStartsInTheLastFolderUsedInTheNextRun) {
+    start(1280, 800);
+    withNoMap();
+    const std::string folder = home.documents() + "/maps";
+    for (const char* name : {"first.bmp", "second.bmp"})
+        orvik_test::writeBmp(folder + "/" + name, 64, 32, 0x40, paintCoded);
+    const auto loadAndLeave = [&](const std::string& typed) {
+        ASSERT_TRUE(openMap(typed));
+        ASSERT_TRUE(display->waitForNoWindow("^Open Map$")) << typed << " was not found";
+        ASSERT_EQ(e2e::quitWithCtrlQ(*display, *program), 0);
+    };
+    run();
+    loadAndLeave(folder + "/first.bmp");
+    const std::string once = e2e::readFile(home.profile());
+    EXPECT_NE(once.find("begin orvikOpenMap\nmapFolder=" + folder + "\n"), std::string::npos)
+        << once;
+    run();
+    loadAndLeave("second.bmp");
+    EXPECT_NE(e2e::readFile(home.profile()).find("file:" + folder + "/second.bmp\n"),
+              std::string::npos)
+        << e2e::readFile(home.profile());
+}
+
+// A damaged picture is named in a box while the world map beneath is still being decoded: the
+// view goes on drawing under the box, the world included, and moving the box leaves no hole.
+TEST_F(ManagedDesktop, TheViewGoesOnDrawingUnderTheDamagedPictureBox) {
+    start(1280, 800);
+    // Large enough that its decode ends after the damaged picture is found and named.
+    constexpr int worldWidth = 2048, worldHeight = 1024;
+    const std::string world = home.documents() + "/large-world.bmp";
+    orvik_test::writeBmp(world, worldWidth, worldHeight, 0x40, paintCoded);
+    const std::string whole =
+        e2e::readFile(std::string(ORVIK_SOURCE_DIR) + "/data/demo/maps/baja-california.jpg");
+    ASSERT_GT(whole.size(), 1000u);
+    const std::string cut = home.documents() + "/cut.jpg";
+    e2e::writeFile(cut, whole.substr(0, whole.size() / 2));
+    const auto point = [](std::int64_t a, std::int64_t b) {
+        return "(" + std::to_string(a) + "," + std::to_string(b) + ")";
+    };
+    // The cut map a few pixels across, at the view's top left corner.
+    const std::int64_t small = degree / 100;
+    e2e::writeFile(home.profile(),
+                   "2\nbegin databasePersistence\nmap\nfile:" + world + "\n(\n1/0" + point(0, 0) +
+                       "\n1/1" + point(-180 * degree, -90 * degree) + "\n1/0" +
+                       point(worldWidth, worldHeight) + "\n1/1" + point(180 * degree, 90 * degree) +
+                       "\n)\nmap\nfile:" + cut + "\n(\n1/0" + point(0, 0) + "\n1/1" +
+                       point(-2 * small, -small) + "\n1/0" + point(100, 100) + "\n1/1" +
+                       point(-small, 0) +
+                       "\n)\n\nend\nbegin tavloPersistence\ntavloDecoration=7\n"
+                       "tavloScale=200000\ntavloScaleMin=1000\ntavloScaleMax=800000000\n"
+                       "tavloViewPosition=1/0(-512,-300)\n\nend\n");
+    run();
+    ASSERT_TRUE(display->waitForWindow("^Orvik$")) << "the damaged picture was not named";
+    // Beside the box, below the Maps list and above the tool bar.
+    const int x = left + width - 60, y = top + height - 80;
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        const Picture p = display->screenshot();
+        return !p.empty() && isMapColour(rgbAt(p, x, y));
+    })) << "the view was not drawn under the box";
+    // Where the box was (its left end, clear of the damaged map), once it moved away: drawn.
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    ASSERT_TRUE(display->windowGeometry("^Orvik$", &bx, &by, &bw, &bh));
+    display->xdotool("search --onlyvisible --name '^Orvik$' windowmove --sync " +
+                     std::to_string(left + 20) + " " + std::to_string(top + height - bh - 60));
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        const Picture p = display->screenshot();
+        return !p.empty() && isMapColour(rgbAt(p, bx + 15, by + bh / 2));
+    })) << "the place the box left was not drawn";
+    display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/under-the-box.png");
+    display->xdotool("search --onlyvisible --name '^Orvik$' windowactivate --sync");
+    display->key("Return");
+    ASSERT_TRUE(display->waitForNoWindow("^Orvik$"));
+}
+
 TEST_F(ManagedDesktop, TheWindowComesBackAtItsSavedSize) {
     start(1280, 800);
     run();
@@ -325,6 +454,36 @@ TEST_F(ManagedDesktop, TheMapsListStaysAtTheRightEdgeOnAnyWidth) {
         display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/maps-list-" +
                             std::to_string(w) + ".png");
     }
+}
+
+// A list made wide on a larger screen is shown at half the window; its edge is dragged where
+// it is shown, and the width dragged to is the one kept.
+TEST_F(ManagedDesktop, AWideListRestoredOnASmallerWindowIsDraggedAtItsShownEdge) {
+    start(1280, 800);
+    withWorldMap();
+    const std::string world = e2e::readFile(home.profile());
+    e2e::writeFile(home.profile(),
+                   "2\nbegin orvikWindow\nwindowLeft=100\nwindowTop=60\n"
+                   "windowWidth=800\nwindowHeight=600\nmapsListWidth=700\n\nend\n" +
+                       world.substr(world.find('\n') + 1));
+    run();
+    ASSERT_EQ(width, 800);
+    const int row = top + 50;
+    const int edge = left + width - width / 2; // where the list is shown
+    const Picture before = display->stillScreen();
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(isMapColour(rgbAt(before, edge - 10, row)));
+    ASSERT_FALSE(isMapColour(rgbAt(before, left + width - 300, row))) << "the list is not shown";
+    // Pressed in the band just left of the shown edge, released 150 pixels further right.
+    ASSERT_TRUE(display->drag(1, edge - 3, row, edge + 147, row));
+    const Picture after = changedAround(before, left + width - 300, row);
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(isMapColour(rgbAt(after, left + width - 300, row))) << "the edge did not move";
+    EXPECT_FALSE(isMapColour(rgbAt(after, left + width - 240, row))) << "the list went";
+    display->screenshot(std::string(ORVIK_BINARY_DIR) + "/e2e-screenshots/wide-list-dragged.png");
+    ASSERT_EQ(e2e::quitWithCtrlQ(*display, *program), 0);
+    EXPECT_NE(e2e::readFile(home.profile()).find("mapsListWidth=250\n"), std::string::npos)
+        << e2e::readFile(home.profile());
 }
 
 // Squares of `block` screen pixels a side, starting at (x0, y0), black and white alternating

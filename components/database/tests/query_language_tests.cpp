@@ -164,6 +164,7 @@ TEST(QueryText, GivesTableSelectAndFilterOrTheDocumentedFailure) {
     const QueryCase cases[] = {
         {"database:/map", 0, TableKind::map, false, false},
         {"database:/lai", 0, TableKind::lai, false, false},
+        {"database:/gpx?select=name:string", 0, TableKind::gpx, true, false},
         {"database:/map?select=name:string", 0, TableKind::map, true, false},
         {"database:/map?filter=source=\"file:/a,b\"", 0, TableKind::map, false, true},
         {"database:/map?filter=id=3,select=name:string", 0, TableKind::map, true, true},

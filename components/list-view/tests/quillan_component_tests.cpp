@@ -1,9 +1,15 @@
 // The list of maps: Quillan.so over the real Database.so, its rows, its row menu, the delete
 // confirmation and the provider's news.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "database/records.h"
 #include "quillan_fixture.h"
+#include "wait_for.h"
 
 namespace quillan_test {
 namespace {
@@ -310,6 +316,111 @@ TEST_F(QuillanTest, NotificationsOfOtherControlsAreAnsweredWithZero) {
     EXPECT_EQ(receiveSyncSignal(0, request.signal), 0);
     EXPECT_EQ(request.result, -1);
     deleteSyncSignal(request.signal);
+}
+
+} // namespace
+} // namespace quillan_test
+
+namespace quillan_test {
+namespace {
+
+void writeText(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr) << path;
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char gpxHead[] =
+    "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+    "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+
+// The waypoints and opened GPX files as a second kind of rows after the maps, with a menu of
+// their own.
+class QuillanMoreRowsTest : public QuillanMapsTest {
+protected:
+    void SetUp() override {
+        QuillanMapsTest::SetUp();
+        if (HasFatalFailure()) return;
+        folder = scratch + "/orvik-tracks";
+        std::filesystem::create_directories(folder);
+        writeText(folder + "/waypoints.gpx",
+                  std::string(gpxHead) +
+                      "<wpt lat=\"46.5\" lon=\"8.25\"><name>Hut</name></wpt>\n"
+                      "<wpt lat=\"-33.5\" lon=\"151.25\"><name>Pass</name></wpt>\n</gpx>\n");
+        ASSERT_EQ(standIn->putConfig(database, "databaseTrackFolder",
+                                     reinterpret_cast<KalmoWord>(folder.c_str())),
+                  0);
+        put("quillanMoreRows", reinterpret_cast<KalmoWord>("database:/gpx?select=name:string"));
+        put("quillanMoreRowsMenu", reinterpret_cast<KalmoWord>(&goMenu));
+        put("quillanDataSpec", reinterpret_cast<KalmoWord>(&mapsSpec));
+    }
+
+    std::string folder;
+    const char* const goLabels[1] = {"Go"};
+    const int goCommands[1] = {7};
+    const Menu goMenu{nullptr, goLabels, goCommands, 1};
+};
+
+TEST_F(QuillanMoreRowsTest, RowsOfTheSecondKindFollowTheMapsAndTheirNews) {
+    EXPECT_EQ(rows(), (std::vector<std::string>{"harbour", "alps", "coast", "Hut", "Pass"}));
+    EXPECT_EQ(listViewGetColumnCount(list()), 1);
+
+    // An opened file comes at once, after the others; a map still comes only when asked.
+    const std::string walk = scratch + "/walk.gpx";
+    writeText(walk, std::string(gpxHead) +
+                        "<trk><trkseg><trkpt lat=\"47\" lon=\"9\"/></trkseg></trk>\n</gpx>\n");
+    ASSERT_EQ(standIn->putConfig(database, "databaseOpenTrackFile",
+                                 reinterpret_cast<KalmoWord>(walk.c_str())),
+              0);
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"harbour", "alps", "coast", "Hut", "Pass", "walk.gpx"}));
+
+    // Their menu is their own, and a command names the row's item.
+    menu.answer = 107;
+    ASSERT_TRUE(listViewClickRow(list(), 5));
+    EXPECT_EQ(menu.labels, (std::vector<std::string>{"Go", "Delete"}));
+    ASSERT_EQ(itemCommands.size(), 1u);
+    EXPECT_EQ(itemCommands[0].command, 7);
+    orvik::GpxRowQuestion question{itemCommands[0].item, 0, 0, 0, 0, 0};
+    ASSERT_EQ(standIn->putConfig(database, "databaseDescribeGpxRow",
+                                 reinterpret_cast<KalmoWord>(&question)),
+              0);
+    EXPECT_EQ(question.kind, gpxRowFile);
+    menu.answer = 0;
+    ASSERT_TRUE(listViewClickRow(list(), 2));
+    EXPECT_EQ(menu.labels, (std::vector<std::string>{"Jump To", "Calibrate", "Delete"}));
+
+    // Deleting asks as for a map; the row goes at once, the waypoint from its file after.
+    menu.answer = 1;
+    box.answer = buttonIdOk;
+    ASSERT_TRUE(listViewClickRow(list(), 3));
+    EXPECT_EQ(box.calls, 1);
+    EXPECT_EQ(box.text, "Do you really like to delete the item?");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"harbour", "alps", "coast", "Pass", "walk.gpx"}));
+    EXPECT_EQ(storedMaps(), (std::vector<std::string>{"harbour", "alps", "coast"}));
+    EXPECT_TRUE(orvik_test::waitFor([&] {
+        const std::string text = readText(folder + "/waypoints.gpx");
+        return text.find("Hut") == std::string::npos && text.find("Pass") != std::string::npos;
+    }));
+
+    // A map deleted from the list takes no row of the other kind with it.
+    ASSERT_TRUE(listViewClickRow(list(), 0));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alps", "coast", "Pass", "walk.gpx"}));
+
+    // The specification put again closes the second query as well as the first.
+    const int before = openRecords();
+    put("quillanDataSpec", reinterpret_cast<KalmoWord>(&mapsSpec));
+    EXPECT_EQ(openRecords(), before);
+    put("quillanMoreRows", 0);
+    put("quillanDataSpec", reinterpret_cast<KalmoWord>(&mapsSpec));
+    EXPECT_EQ(openRecords(), before - 1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alps", "coast"}));
 }
 
 } // namespace

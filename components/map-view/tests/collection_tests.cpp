@@ -163,12 +163,15 @@ TEST_F(MapCollection, aTruncatedJpegIsHatchedNamedOnceAndKept) {
     for (std::size_t i = 0; i < maps.size(); ++i)
         if (i != 4) good.push_back(&maps[i]);
     EXPECT_TRUE(drawnUntilShown(good));
+    // The message comes once the draw is over, from the user-interface thread's queue.
     EXPECT_TRUE(orvik_test::waitFor([&] {
         drawAll();
+        messagePump();
         return !messages.empty();
     }));
     drawAll();
     drawAll();
+    messagePump();
     hookMessageBox(nullptr, nullptr);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(u"-cut.jpg"), std::u16string::npos);

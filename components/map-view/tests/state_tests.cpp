@@ -7,7 +7,10 @@
 #include <string>
 #include <thread>
 
+#include "map_order.h"
+#include "orvik/config_keys.h"
 #include "view_fixture.h"
+#include "wait_for.h"
 
 namespace tavlo_test {
 namespace {
@@ -151,6 +154,69 @@ TEST_F(MapViewState, savedTextKeepsTheViewBeneathTheSavedStates) {
     ASSERT_NE(scale(), 30000);
     ASSERT_EQ(standIn.saveProfile(standIn.memoryDevice(), "profile"), 0);
     EXPECT_EQ(standIn.savedSections("profile")["tavloPersistence"], own);
+}
+
+// What OK after a calibration and "Keep" of a map's own calibration ask for: the map in full,
+// in front of the others as Full View of Map puts it, whether its entry is there yet or not.
+class MapViewShownInFull : public MapViewState {
+protected:
+    // Moves the view a quarter turn of longitude away, where no map is.
+    void lookElsewhere() {
+        GeometryPointRecord far{};
+        geometryInitObject(&far.header, geometryKindPoint, geometryTypeMap);
+        {
+            tavlo::ViewLock lock(*state());
+            far.scalars.wide[0] = state()->frame.originX + lonUnits(90) / state()->frame.zoom;
+            far.scalars.wide[1] = state()->frame.originY;
+        }
+        put("tavloViewPosition", reinterpret_cast<KalmoWord>(&far.header));
+    }
+    tavlo::MapEntry* entryOf(const std::string& url) {
+        for (tavlo::MapEntry* entry : maps())
+            if (entry->payload != nullptr && entry->payload->source != nullptr &&
+                url == entry->payload->source)
+                return entry;
+        return nullptr;
+    }
+    PlatformColour centre() {
+        drawAll();
+        return pixel(viewWidth / 2, viewHeight / 2);
+    }
+};
+
+TEST_F(MapViewShownInFull, aMapSentBackComesInFrontAndTheProfileKeepsWhatIsShown) {
+    ASSERT_EQ(loadPicture(writeSolidBmp("under.bmp", 64, 64, Rgb{200, 10, 10})), 0);
+    const std::string path = writeSolidBmp("sent-back.bmp", 32, 32, Rgb{10, 10, 200});
+    const std::string url = "file:" + path;
+    ASSERT_EQ(loadPicture(path), 0);
+    ASSERT_TRUE(settle());
+    tavlo::MapEntry* entry = entryOf(url);
+    ASSERT_NE(entry, nullptr);
+    {
+        tavlo::ViewLock lock(*state());
+        ASSERT_EQ(tavlo::putInTier(*state(), *entry, tavlo::tierBackground), 0);
+    }
+    lookElsewhere();
+    ASSERT_NE(centre(), platformRgb(10, 10, 200));
+    put(orvik::config::tavloShowMap, reinterpret_cast<KalmoWord>(url.c_str()));
+    EXPECT_EQ(entry->tier, tavlo::tierNormal);
+    EXPECT_EQ(centre(), platformRgb(10, 10, 200)) << "not shown in front, in full";
+    ASSERT_EQ(standIn.saveProfile(standIn.memoryDevice(), "profile"), 0);
+    EXPECT_EQ(standIn.savedSections("profile")["tavloPersistence"].find("tavloMapOrder"),
+              std::string::npos)
+        << "the profile keeps an order other than the one shown";
+}
+
+TEST_F(MapViewShownInFull, aMapNamedBeforeItArrivesIsShownWhenItDoes) {
+    ASSERT_EQ(loadPicture(writeSolidBmp("first.bmp", 64, 64, Rgb{200, 10, 10})), 0);
+    ASSERT_TRUE(settle());
+    lookElsewhere();
+    const std::string path = writeSolidBmp("arriving.bmp", 40, 20, Rgb{10, 150, 10});
+    const std::string url = "file:" + path;
+    put(orvik::config::tavloShowMap, reinterpret_cast<KalmoWord>(url.c_str()));
+    ASSERT_NE(centre(), platformRgb(10, 150, 10));
+    ASSERT_EQ(loadPicture(path), 0);
+    ASSERT_TRUE(orvik_test::waitFor([&] { return centre() == platformRgb(10, 150, 10); }));
 }
 
 TEST_F(MapViewState, stopWithQueuedNotificationsReleasesEverything) {

@@ -203,6 +203,25 @@ TEST_F(StivaTest, ACancelBeforeAnyChoiceStillStartsWithoutAFolder) {
     EXPECT_EQ(script.seen[1].file, u"");
 }
 
+// The folder the application kept from an earlier run is where the first dialog starts; a
+// map chosen in this run then takes over.
+TEST_F(StivaTest, TheKeptFolderStartsTheFirstRequestUntilAMapIsChosen) {
+    const char kept[] = "/home/user/Documents/kept maps";
+    standIn->putConfig(stiva, "stivaMapFolder", reinterpret_cast<KalmoWord>(kept));
+    script.answer = 0;
+    requestDialog();
+    script.answer = 1;
+    script.choose = u"/data/other/b.png";
+    requestDialog();
+    requestDialog();
+    ASSERT_EQ(script.seen.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(script.seen[i].hasInitialDirectory) << i;
+        EXPECT_EQ(script.seen[i].initialDirectory, u"/home/user/Documents/kept maps") << i;
+    }
+    EXPECT_EQ(script.seen[2].initialDirectory, u"/data/other");
+}
+
 TEST_F(StivaTest, OnlyEvent16FromAnotherSenderOpensTheDialog) {
     const Event own{reinterpret_cast<KalmoWord>(stiva), 4, eventOpenMapDialog, 0};
     componentDistribute(stiva, &own);

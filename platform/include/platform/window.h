@@ -153,6 +153,12 @@ PLATFORM_API int windowKillTimer(PlatformWindow* window, int id);
 PLATFORM_API int messagePost(PlatformWindow* window, unsigned message, PlatformWord first,
                              PlatformWord second);
 PLATFORM_API int messagePostQuit(int exitCode);
+// Runs call(user) on the user-interface thread between two messages, in the top-level loop
+// or in a modal one, as a posted message would be taken; safe from any thread. For what must
+// not run inside the handler at hand, such as a box that a draw would otherwise hold the
+// drawing locked behind. 1 when queued.
+using PlatformPostedCall = void (*)(void* user);
+PLATFORM_API int messagePostCall(PlatformPostedCall call, void* user);
 // Calls the window's procedure and gives its answer; from another thread it waits until the
 // user-interface thread has done so.
 PLATFORM_API PlatformWord messageSend(PlatformWindow* window, unsigned message, PlatformWord first,

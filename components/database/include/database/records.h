@@ -43,6 +43,22 @@ struct LaiPayload {
     void* reserved4;
 };
 
+// What access gives for a row of the table "gpx" of a query without select: a waypoint of the
+// tracks folder's waypoints file, or a GPX file opened for showing.
+enum GpxRowKind : int {
+    gpxRowWaypoint = 1,
+    gpxRowFile = 2,
+};
+struct GpxRowPayload {
+    char16_t* name;     // the waypoint's name; the file's name without its directories
+    KalmoWord kind;     // GpxRowKind
+    char* path;         // the GPX file the row comes from
+    KalmoWord index;    // a waypoint's place in its file, from 0; 0 for a file
+    KalmoWord hasPlace; // non-zero when the row has a point (a file may hold none)
+    double latitude;    // degrees, + north: the waypoint, or the file's first point
+    double longitude;   // degrees, + east
+};
+
 // The payload of eventLoadMap, the shell's request to load a map. The Database stores 0 or the
 // failure code in result and then sets the signal.
 struct LoadMapRequest {

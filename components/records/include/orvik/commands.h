@@ -15,6 +15,9 @@ enum MenuCommand : int {
     commandWaypoints = 2008,     // tool bar, "Mode" menu: "Waypoints…"
     commandJumpTo = 2100,        // list view: "Jump To"
     commandListCalibrate = 2101, // list view: "Calibrate"
+    commandGpxJumpTo = 2102,     // list view, rows of waypoints and GPX files: "Jump To"
+    commandGpxExport = 2103,     // list view, rows of waypoints and GPX files: "Export…"
+    commandGpxRename = 2104,     // list view, rows of waypoints: "Rename…"
     commandMapCalibrate = 2201,  // map view in the map mode: "Calibrate"
     commandEditSample = 2213,    // map view while calibrating: "Edit Sample"
     commandRecordTrack = 2301,   // map view in the map mode: "Record Track" (a switch)

@@ -28,6 +28,9 @@ inline constexpr ConfigKey tavloScale{"tavloScale"}; // not stored: the view's s
 inline constexpr ConfigKey tavloScaleMin{"tavloScaleMin"};
 inline constexpr ConfigKey tavloScaleMax{"tavloScaleMax"};
 inline constexpr ConfigKey tavloViewPosition{"tavloViewPosition"}; // not stored: the origin
+// Put, not stored: a map's source text; the view shows that map in full (Full View of Map)
+// once its entry is there, as after a calibration is stored. The text is copied at once.
+inline constexpr ConfigKey tavloShowMap{"tavloShowMap"};
 // Lines of the view's section of the profile after the five above, each only when it has
 // something to say: "tavloBestMap=1" while the switch "Best Map" is on, and one
 // "tavloMapOrder=foreground,<source>" or "tavloMapOrder=background,<source>" for each map the
@@ -62,6 +65,10 @@ inline constexpr ConfigKey nimbraReceiverStatus{"nimbraReceiverStatus"};
 // once (the stack restarts); get gives the text in use, Nimbra's, valid until the next get.
 // Both on the user-interface thread.
 inline constexpr ConfigKey nimbraControl{"nimbraControl"};
+
+// The open-map dialog's: the folder (narrow text) its dialog starts in while no map was chosen
+// in this run; null for the documents folder. Put by the application, which keeps the text.
+inline constexpr ConfigKey stivaMapFolder{"stivaMapFolder"};
 
 // The list view's.
 inline constexpr ConfigKey quillanMenu{"quillanMenu"};         // MenuDescription*
@@ -117,6 +124,16 @@ inline constexpr ConfigKey databaseReceiverStatus{"databaseReceiverStatus"};
 // "tavloMenu". They act on the pressed point, not on a map: chosen anywhere, they send the
 // item command event with the map under the point, or item 0 where there is none.
 inline constexpr ConfigKey tavloAnywhereMenu{"tavloAnywhereMenu"};
+// The Database's rows of the table "gpx" ("database:/gpx"), put by the application: which row
+// an item of such a query is, with its place (orvik::GpxRowQuestion*, filled in), and a row
+// saved as GPX to a file (const orvik::GpxRowExport*; problems as databaseTrackProblems).
+inline constexpr ConfigKey databaseDescribeGpxRow{"databaseDescribeGpxRow"};
+inline constexpr ConfigKey databaseExportGpxRow{"databaseExportGpxRow"};
+// The list's second kind of rows, shown after the first column's: a query text (narrow, owned
+// by the configuring party; null for none), opened with the data specification, and the menu
+// (MenuDescription*, or null) its rows offer instead of "quillanMenu".
+inline constexpr ConfigKey quillanMoreRows{"quillanMoreRows"};
+inline constexpr ConfigKey quillanMoreRowsMenu{"quillanMoreRowsMenu"};
 
 // The application's values, read with componentGetConfig(component, 1, key) and answered by
 // the shell.

@@ -41,6 +41,23 @@ struct WaypointRename {
     const char* name;
 };
 
+// "databaseDescribeGpxRow": the item of a "database:/gpx" query asked about; the Database
+// fills in the rest (kind 0 when the item is no such row). Kinds and index as GpxRowPayload.
+struct GpxRowQuestion {
+    KalmoWord item;
+    KalmoWord kind;
+    KalmoWord index;
+    KalmoWord hasPlace;
+    double latitude;
+    double longitude;
+};
+
+// "databaseExportGpxRow": the row's item and the file to write (narrow text path).
+struct GpxRowExport {
+    KalmoWord item;
+    const char* path;
+};
+
 // "quillanDataSpec": one list column per title and query text. Owned by the configuring party.
 struct DataSpecification {
     KalmoWord count;
