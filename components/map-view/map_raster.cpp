@@ -309,6 +309,12 @@ bool composeAffine(PixelPlane& target, int x0, int y0, int x1, int y1, const Pix
         blocks[blockCount++] = Block{block, m.a * wx, m.d * wx};
     }
     const double inverseDenominator = 1.0 / denominator;
+    // A row that crosses a picture row every few pixels, a pixel or more of the picture to
+    // each, meets memory that no prefetcher foresees: the picture under the row two ahead is
+    // fetched while this one is sampled.
+    const bool crossesRows = std::fabs(dv) > 1.0 / 8 && du * du + dv * dv >= 0.5;
+    const std::int64_t aheadU = std::llround(2 * m.b * perPixel / denominator * fixedOne);
+    const std::int64_t aheadV = std::llround(2 * m.e * perPixel / denominator * fixedOne);
     const double inverseU = du != 0 ? 1 / du : 0, inverseV = dv != 0 ? 1 / dv : 0;
     const auto pictureWidth = static_cast<std::uint64_t>(picture.width);
     const auto pictureHeight = static_cast<std::uint64_t>(picture.height);
@@ -355,6 +361,9 @@ bool composeAffine(PixelPlane& target, int x0, int y0, int x1, int y1, const Pix
             run.u += (xa - start) * fixedU;
             run.v += (xa - start) * fixedV;
             const int from = static_cast<int>(xa), to = static_cast<int>(xb);
+            if (crossesRows)
+                prefetchRun(FixedRun{run.u + aheadU, run.v + aheadV, fixedU, fixedV}, to - from + 1,
+                            8, picture.pixels, picture.stride, picture.width, picture.height);
             fillLine(line, filled, from - 1, background);
             sampleRun(line + from, keptAt(copy, y, from), to - from + 1, run, picture.pixels,
                       picture.stride);

@@ -132,4 +132,16 @@ void sampleRun(std::uint32_t* out, std::uint32_t* kept, int count, const FixedRu
     else samplers.plain(out, nullptr, count, run, pixels, stride);
 }
 
+void prefetchRun(const FixedRun& run, int count, int every, const std::uint32_t* pixels,
+                 std::ptrdiff_t stride, int width, int height) {
+    std::int64_t u = run.u, v = run.v;
+    const std::int64_t du = run.du * every, dv = run.dv * every;
+    for (int k = 0; k < count; k += every, u += du, v += dv) {
+        std::int64_t iu = u >> 32, iv = v >> 32;
+        iu = iu < 0 ? 0 : (iu >= width ? width - 1 : iu);
+        iv = iv < 0 ? 0 : (iv >= height ? height - 1 : iv);
+        __builtin_prefetch(pixels + iv * stride + iu);
+    }
+}
+
 } // namespace tavlo

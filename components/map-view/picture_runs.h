@@ -25,4 +25,9 @@ bool runOnPicture(const FixedRun& run, int last, int width, int height, int* fir
 void sampleRun(std::uint32_t* out, std::uint32_t* kept, int count, const FixedRun& run,
                const std::uint32_t* pixels, std::ptrdiff_t stride);
 
+// Asks the processor to fetch the picture's memory under every every-th position of the run
+// (cut to the picture), ahead of its sampling.
+void prefetchRun(const FixedRun& run, int count, int every, const std::uint32_t* pixels,
+                 std::ptrdiff_t stride, int width, int height);
+
 } // namespace tavlo
