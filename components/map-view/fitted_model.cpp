@@ -45,6 +45,7 @@ void fitModel(MapEntry& entry, std::string projection) {
         fitted.projection = std::move(projection);
         // A new model may come at the old one's address: the old grid is not its own.
         fitted.grid = ModelGridCache{};
+        fitted.kept = ModelFrameCopy{};
         fitted.model.reset();
         const std::vector<georef::WorldSample> samples = georef::worldSamplesOf(entry.samples);
         if (samples.size() < 2 || !georef::usesFittedModel(samples.size(), fitted.projection))
@@ -63,6 +64,10 @@ void refitModel(MapEntry& entry) {
 
 const georef::PictureModel* fittedModel(const MapEntry& entry) {
     return entry.fitted != nullptr ? entry.fitted->model.get() : nullptr;
+}
+
+void releaseKeptFrame(MapEntry& entry) {
+    if (entry.fitted != nullptr) entry.fitted->kept = ModelFrameCopy{};
 }
 
 } // namespace tavlo

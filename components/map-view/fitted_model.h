@@ -19,6 +19,7 @@ struct FittedModel {
     std::string projection; // the Database's for the map, empty for longitude/latitude
     std::unique_ptr<georef::PictureModel> model;
     ModelGridCache grid; // the last frame's sampling grid
+    ModelFrameCopy kept; // and what it sampled
 };
 
 // The projection the Database holds for the map item, "" for none or when it cannot be asked.
@@ -34,5 +35,8 @@ void refitModel(MapEntry& entry);
 // The model the map is drawn through, or null when its two samples place it as they are (or
 // its samples fit no model). Under viewLock.
 const georef::PictureModel* fittedModel(const MapEntry& entry);
+
+// Lets the memory of the map's last frame go, for a map out of view. Under viewLock.
+void releaseKeptFrame(MapEntry& entry);
 
 } // namespace tavlo

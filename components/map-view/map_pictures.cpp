@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/map_file.h"
+#include "fitted_model.h"
 #include "map_copies.h"
 #include "map_order.h"
 #include "orvik/text.h"
@@ -113,6 +114,7 @@ void planPictures(ViewState& state) {
         if (!seen) {
             // Out of view: its stretched copy is made again when it comes back.
             releaseScaledPicture(entry);
+            releaseKeptFrame(entry);
             return;
         }
         if (entry.pictureKey == 0 || fx <= 0 || fy <= 0) return;

@@ -60,18 +60,44 @@ inline constexpr int modelGridStep = 16;
 // outside the picture are left as they are. A reduced picture (denominator picture pixels a
 // side in each of its own) is sampled at the model's positions so divided. False when nothing
 // could be drawn. A target of ratio r is sampled at its own pixels, the grid then fixed to
-// steps of modelGridStep of them.
+// steps of modelGridStep of them. A model without a projection is affine: it needs no grid,
+// each row's positions are stepped exactly from a start found every 1024 target pixels. With
+// kept, a frame at the same place and zoom over the same picture (serial tells one bitmap
+// from another) copies what the last one sampled there, unless the map's rows are copies of
+// each other anyway. With a background, every pixel of the destination that the picture
+// leaves is set to it: the view's own fill, made here so that a map over the whole view
+// writes each pixel once.
 struct ModelGridCache;
+struct ModelFrameCopy;
 bool composeThroughModel(PixelPlane& target, const ScreenRect& destination,
                          const PixelPlane& picture, const georef::PictureModel& model,
                          const ViewFrame& frame, ModelGridCache* cache = nullptr,
-                         int denominator = 1);
+                         ModelFrameCopy* kept = nullptr, int denominator = 1,
+                         std::uint64_t serial = 0, const std::uint32_t* background = nullptr);
 
 // The grid of the last frame, which the next frame at the same place and zoom takes again
 // instead of asking the model (a projection costs more than the sampling).
 struct ModelGridPoint {
     double u = 0, v = 0;
     bool valid = false;
+};
+// The pixels a frame sampled, as runs of rows, for the next frame at the same place and zoom.
+// Its buffer outlives a change of zoom, so that the frames after it need not ask for memory.
+struct ModelFrameCopy {
+    struct Run {
+        int y, x0, x1; // the target's pixels
+    };
+    bool valid = false;
+    const georef::PictureModel* model = nullptr;
+    ViewFrame frame; // in the target's pixels
+    int ratio = 1;
+    int denominator = 1;
+    const std::uint32_t* picture = nullptr;
+    int pictureWidth = 0, pictureHeight = 0, pictureStride = 0;
+    std::uint64_t serial = 0;
+    ScreenRect area;                   // what the frame was asked to draw, in the target's pixels
+    std::vector<std::uint32_t> pixels; // the area's, row by row
+    std::vector<Run> runs;
 };
 struct ModelGridCache {
     const georef::PictureModel* model = nullptr;

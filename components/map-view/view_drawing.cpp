@@ -93,8 +93,18 @@ bool ensureScaledPicture(ViewState& state, MapEntry& entry, const PicturePlaceme
     return true;
 }
 
+// The view's white ground under the maps, laid once before the first thing drawn on it unless
+// a map through a model that covers the whole area lays it between its own pixels.
+void layGround(ViewState& state, const ScreenRect& area, bool* unlaid) {
+    if (!*unlaid) return;
+    const PlatformRect rect = exclusive(area);
+    dcFillColour(state.draw.surface, &rect, white);
+    *unlaid = false;
+}
+
 // f is the view's frame, or the frame that shows one of the map's copies a turn east or west.
-void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area, const ViewFrame& f) {
+void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area, const ViewFrame& f,
+             bool* unlaid) {
     WorldRect m;
     std::int64_t fx = 0, fy = 0;
     if (!mapGeometry(state, entry, &m, &fx, &fy)) return;
@@ -117,6 +127,7 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area, const Vi
 
     const MapPixels pixels = mapPixels(entry);
     if (pixels.state != MapPixels::ready) {
+        layGround(state, area, unlaid);
         drawPicturePlaceholder(state, entry, m, f, pixels.state == MapPixels::damaged);
         if (readInt(state, config::tavloDisplayCalibration) != 0)
             drawCalibrationSamples(state, entry, m, fx, fy, f);
@@ -128,29 +139,39 @@ void drawMap(ViewState& state, MapEntry& entry, const ScreenRect& area, const Vi
     DrawingResources& r = state.draw;
     const georef::PictureModel* model =
         readInt(state, config::tavloUseDefaultScale) == 0 ? fittedModel(entry) : nullptr;
+    const bool wholeArea = d.x0 == area.x0 && d.y0 == area.y0 && d.x1 == area.x1 && d.y1 == area.y1;
     if (model != nullptr) {
         // Turned or projected: each frame samples the view's part through the model.
         PixelPlane surface = planeOf(r.surfaceBitmap);
+        const std::uint32_t ground = 0xFFFFFFFFu; // white on the surface's 32-bit pixels
+        const bool laysGround = *unlaid && wholeArea;
+        if (!laysGround) layGround(state, area, unlaid);
         drawn = composeThroughModel(surface, d, pixels.plane, *model, f, &entry.fitted->grid,
-                                    pixels.denominator);
-    } else if (ensureScaledPicture(state, entry, placement, pixels)) {
-        const int sx = static_cast<int>(d.x0 + f.originX - entry.scaledLeft);
-        const int sy = static_cast<int>(d.y0 + f.originY - entry.scaledTop);
-        PlatformBitmap* previous = dcSelectBitmap(r.work, entry.scaled);
-        drawn = dcBitBlt(r.surface, d.x0, d.y0, d.x1 - d.x0 + 1, d.y1 - d.y0 + 1, r.work, sx, sy,
-                         ropSourceCopy) != 0;
-        dcSelectBitmap(r.work, previous);
+                                    &entry.fitted->kept, pixels.denominator, pixels.serial,
+                                    laysGround ? &ground : nullptr);
+        if (drawn) *unlaid = false;
+        else layGround(state, area, unlaid);
     } else {
-        // Too large to keep at this zoom: the visible part comes straight from the picture.
-        PixelPlane surface = planeOf(r.surfaceBitmap);
-        drawn = composeFromPicture(surface, d, pixels.plane, placement, f);
+        layGround(state, area, unlaid);
+        if (ensureScaledPicture(state, entry, placement, pixels)) {
+            const int sx = static_cast<int>(d.x0 + f.originX - entry.scaledLeft);
+            const int sy = static_cast<int>(d.y0 + f.originY - entry.scaledTop);
+            PlatformBitmap* previous = dcSelectBitmap(r.work, entry.scaled);
+            drawn = dcBitBlt(r.surface, d.x0, d.y0, d.x1 - d.x0 + 1, d.y1 - d.y0 + 1, r.work, sx,
+                             sy, ropSourceCopy) != 0;
+            dcSelectBitmap(r.work, previous);
+        } else {
+            // Too large to keep at this zoom: the visible part comes straight from the picture.
+            PixelPlane surface = planeOf(r.surfaceBitmap);
+            drawn = composeFromPicture(surface, d, pixels.plane, placement, f);
+        }
     }
     if (!drawn) mapNotAvailable(state, d);
     if (readInt(state, config::tavloDisplayCalibration) != 0)
         drawCalibrationSamples(state, entry, m, fx, fy, f);
 }
 
-void drawMaps(ViewState& state, const ScreenRect& area) {
+void drawMaps(ViewState& state, const ScreenRect& area, bool* unlaid) {
     if (state.maps == nullptr || state.frame.zoom <= 0) return;
     chooseFrontMap(state);
     planPictures(state);
@@ -162,7 +183,7 @@ void drawMaps(ViewState& state, const ScreenRect& area) {
         std::int64_t fx = 0, fy = 0;
         if (!mapGeometry(state, entry, &m, &fx, &fy)) return;
         forEachCopyInSight(state.frame, m, area, [&](const ViewFrame& copy, std::int64_t) {
-            drawMap(state, entry, area, copy);
+            drawMap(state, entry, area, copy, unlaid);
         });
     };
     while (geometryListNextItem(it) != 0) {
@@ -211,9 +232,9 @@ void drawSelection(ViewState& state) {
 } // namespace
 
 void composeView(ViewState& state, const ScreenRect& area) {
-    const PlatformRect rect = exclusive(area);
-    dcFillColour(state.draw.surface, &rect, white);
-    drawMaps(state, area);
+    bool unlaid = true;
+    drawMaps(state, area, &unlaid);
+    layGround(state, area, &unlaid);
     drawTrail(state, area);
     drawAvatars(state);
     drawDecoration(state, area);
@@ -227,6 +248,8 @@ void releaseScaledPicture(MapEntry& entry) {
     entry.scaledSerial = 0;
     entry.scaledWidth = 0;
     entry.scaledHeight = 0;
+    // The last frame sampled through the model goes with it; its buffer stays for the next.
+    if (entry.fitted != nullptr) entry.fitted->kept.valid = false;
 }
 
 int onDraw(Performer* performer, const GeometryObject* area) {

@@ -127,6 +127,57 @@ TEST_F(MapPlacement, turnedSheetCalibratedWithFourPointsLandsWhereItsMarkSays) {
     EXPECT_NEAR(dark.y, ey, 1.0);
 }
 
+// Over the turned sheet's top edge, where the sheet fills the view's rectangle but not the
+// view: the view is white wherever the model puts no part of the sheet (the map lays the
+// ground itself there), and a frame drawn again at the same place is the same.
+TEST_F(MapPlacement, turnedSheetOverTheWholeViewLeavesTheRestWhite) {
+    tavlo::MapEntry* entry = loadOnly(dataPath("turned.png"));
+    ASSERT_NE(entry, nullptr);
+    const georef::PictureModel* model = nullptr;
+    {
+        tavlo::ViewLock lock(*state());
+        model = tavlo::fittedModel(*entry);
+    }
+    ASSERT_NE(model, nullptr);
+    const double width = static_cast<double>(entry->picture->size.scalars.wide[0]);
+    const double height = static_cast<double>(entry->picture->size.scalars.wide[1]);
+    double x = 0, y = 0;
+    ASSERT_TRUE(model->worldOfPicture(width / 2, 0, &x, &y));
+    showAt(x / degree, -y / degree, 0.0005);
+    georef::WorldBounds bounds{};
+    ASSERT_TRUE(model->bounds(width, height, &bounds));
+    tavlo::ViewFrame f;
+    {
+        tavlo::ViewLock lock(*state());
+        f = state()->frame;
+    }
+    ASSERT_LE(bounds.x0, f.originX * f.zoom);
+    ASSERT_LE(bounds.y0, f.originY * f.zoom);
+    ASSERT_GE(bounds.x1, (f.originX + viewWidth) * f.zoom);
+    ASSERT_GE(bounds.y1, (f.originY + viewHeight) * f.zoom);
+
+    std::vector<PlatformColour> first(viewWidth * viewHeight);
+    int off = 0;
+    for (int dy = 0; dy < viewHeight; ++dy) {
+        for (int dx = 0; dx < viewWidth; ++dx) {
+            first[dy * viewWidth + dx] = pixel(dx, dy);
+            double u = 0, v = 0;
+            ASSERT_TRUE(model->pictureOfWorld(static_cast<double>((dx + f.originX) * f.zoom),
+                                              static_cast<double>((dy + f.originY) * f.zoom), &u,
+                                              &v));
+            // Beyond a display pixel (about a fifth of a picture pixel here) of the sheet.
+            if (u > -0.5 && v > -0.5 && u < width + 0.5 && v < height + 0.5) continue;
+            ++off;
+            ASSERT_EQ(pixel(dx, dy) & 0xFFFFFF, 0xFFFFFFu) << dx << "," << dy;
+        }
+    }
+    EXPECT_GT(off, viewWidth * viewHeight / 20);
+    drawAll();
+    for (int dy = 0; dy < viewHeight; ++dy)
+        for (int dx = 0; dx < viewWidth; ++dx)
+            ASSERT_EQ(pixel(dx, dy), first[dy * viewWidth + dx]) << dx << "," << dy;
+}
+
 TEST_F(MapPlacement, mercatorChartOverTwentyDegreesPutsEachParallelInItsPlace) {
     // A chart of 0°E to 10°E, 60°N to 40°N, 400 x 600 pixels, rows even in Mercator northing,
     // with a black row at every even parallel.
