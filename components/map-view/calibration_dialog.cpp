@@ -314,6 +314,7 @@ int openCalibrationDialog(ViewState& state, KalmoWord item, int x, int y) {
     if (openDialog != nullptr) return kalmoUnavailable;
     Dialog d{};
     d.state = &state;
+    const KalmoWord own = matchingMapItem(state, item);
     {
         ViewLock lock(state);
         MapEntry* under =
@@ -326,7 +327,7 @@ int openCalibrationDialog(ViewState& state, KalmoWord item, int x, int y) {
             return 0;
         d.selectedX = (wx - rect.x0) / fx;
         d.selectedY = (wy - rect.y0) / fy;
-        MapEntry* entry = findMapByItem(state, item);
+        MapEntry* entry = mapEntryOfItem(state, own);
         if (entry == nullptr || entry->samples == nullptr) return kalmoNotFound;
         d.samples = entry->samples;
         if (entry->fitted != nullptr) d.projection = entry->fitted->projection;

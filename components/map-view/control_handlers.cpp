@@ -82,8 +82,12 @@ void applyHide(ViewState& state) {
 
 void releaseSaved(ViewState& state) {
     while (vectorSize(state.saved) > 0) {
-        auto* saved = reinterpret_cast<SavedView*>(stackTOS(state.saved));
-        stackPop(state.saved);
+        SavedView* saved = nullptr;
+        {
+            ViewLock lock(state);
+            saved = reinterpret_cast<SavedView*>(stackTOS(state.saved));
+            stackPop(state.saved);
+        }
         if (saved == nullptr) continue;
         if (saved->mapQuery != -1)
             componentDataTransportBySharingClose(state.component, saved->mapQuery);
@@ -420,6 +424,21 @@ int onRestoreText(Performer* performer, const char* text) {
 }
 
 } // namespace
+
+bool savedListsOfQuery(ViewState& state, KalmoWord query, GeometryList** maps,
+                       GeometryList** lais) {
+    *maps = nullptr;
+    *lais = nullptr;
+    const int depth = state.saved != nullptr ? vectorSize(state.saved) : 0;
+    for (int i = 0; i < depth; ++i) {
+        const auto* saved = reinterpret_cast<const SavedView*>(vectorAt(state.saved, i));
+        if (saved == nullptr) continue;
+        if (saved->mapQuery == query) *maps = saved->maps;
+        if (saved->laiQuery == query) *lais = saved->lais;
+        if (*maps != nullptr || *lais != nullptr) return true;
+    }
+    return false;
+}
 
 void installControlHandlers(ComponentCtrlAndConfComponentTable& table) {
     table.start = &onStart;

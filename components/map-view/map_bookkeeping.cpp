@@ -28,9 +28,10 @@ void finish(Access& access) {
     if (access.release != nullptr && access.data != nullptr) access.release(access.data);
 }
 
-void copyPosition(LaiEntry& entry) {
+// Under DatabaseHold, taken before the access that gave the payload.
+void copyPosition(LaiEntry& entry, LaiPayload* payload) {
     geometryInitObject(&entry.area.header, geometryKindPoint, geometryTypeWorld);
-    GeometryPointRecord* position = entry.payload != nullptr ? entry.payload->position : nullptr;
+    GeometryPointRecord* position = payload != nullptr ? payload->position : nullptr;
     if (position == nullptr) return;
     // The positioning thread stores these one scalar at a time.
     entry.area.scalars.wide[0] = std::atomic_ref<std::int64_t>(position->scalars.wide[0]).load();
@@ -41,8 +42,7 @@ void addLai(ViewState& state, KalmoWord item, LaiPayload* payload) {
     auto* entry = new (std::nothrow) LaiEntry;
     if (entry == nullptr) return;
     entry->item = item;
-    entry->payload = payload;
-    copyPosition(*entry);
+    copyPosition(*entry, payload);
     ViewLock lock(state);
     const KalmoWord name = reinterpret_cast<KalmoWord>(entry);
     if (state.lais == nullptr || geometryListSetArea(state.lais, name, &entry->area.header) != 0 ||
@@ -67,33 +67,70 @@ std::vector<Entry*> entriesOf(GeometryList* list) {
 int openQuery(ViewState& state, orvik::ConfigKey key, bool map) {
     const char* specification = reinterpret_cast<const char*>(readKey(state, key));
     if (specification == nullptr) return 0;
-    KalmoWord handle = -1;
-    KalmoWord* items = nullptr;
-    int count = 0;
-    if (componentDataTransportBySharingOpen(state.component, specification, &handle, &items,
-                                            &count) != 0) {
-        std::free(items);
-        return kalmoNotFound;
-    }
-    {
-        ViewLock lock(state);
-        lockMutex(state.queueLock);
-        (map ? state.mapQuery : state.laiQuery) = handle;
-        unlockMutex(state.queueLock);
-    }
     int result = 0;
-    for (int i = 0; i < count && items != nullptr; ++i) {
-        Access access;
-        if (!accessItem(state, items[i], access)) {
-            result = kalmoNotFound;
-            break;
+    bool listed = false;
+    {
+        // From the open to the last entry listed: a record that leaves meanwhile would find
+        // neither the query known nor its entry there.
+        DatabaseHold database(state);
+        KalmoWord handle = -1;
+        KalmoWord* items = nullptr;
+        int count = 0;
+        if (componentDataTransportBySharingOpen(state.component, specification, &handle, &items,
+                                                &count) != 0) {
+            std::free(items);
+            return kalmoNotFound;
         }
-        if (map) addMap(state, items[i], static_cast<MapPayload*>(access.data));
-        else addLai(state, items[i], static_cast<LaiPayload*>(access.data));
-        finish(access);
+        {
+            ViewLock lock(state);
+            lockMutex(state.queueLock);
+            (map ? state.mapQuery : state.laiQuery) = handle;
+            unlockMutex(state.queueLock);
+        }
+        for (int i = 0; i < count && items != nullptr; ++i) {
+            Access access;
+            if (!accessItem(state, items[i], access)) {
+                result = kalmoNotFound;
+                break;
+            }
+            if (map)
+                listed = addMap(state, items[i], static_cast<MapPayload*>(access.data)) || listed;
+            else addLai(state, items[i], static_cast<LaiPayload*>(access.data));
+            finish(access);
+        }
+        std::free(items);
     }
-    std::free(items);
+    if (listed) {
+        requestRedraw(state);
+        showFullViewSource(state);
+    }
     return result;
+}
+
+// Takes the entry of the item out of the list and releases it; whether it was there. Under
+// viewLock.
+bool takeMapEntry(ViewState& state, GeometryList* list, KalmoWord item) {
+    for (MapEntry* entry : entriesOf<MapEntry>(list)) {
+        if (entry->item != item) continue;
+        geometryListRemove(list, reinterpret_cast<KalmoWord>(entry));
+        if (state.frontMap == entry) state.frontMap = nullptr;
+        releaseScaledPicture(*entry);
+        if (state.pictures != nullptr && entry->pictureKey != 0)
+            state.pictures->forget(entry->pictureKey);
+        delete entry;
+        return true;
+    }
+    return false;
+}
+
+bool takeLaiEntry(GeometryList* list, KalmoWord item) {
+    for (LaiEntry* entry : entriesOf<LaiEntry>(list)) {
+        if (entry->item != item) continue;
+        geometryListRemove(list, reinterpret_cast<KalmoWord>(entry));
+        delete entry;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -131,10 +168,18 @@ void deleteEntryLists(ViewState& state) {
     geometryListDelete(state.lais);
 }
 
-void addMap(ViewState& state, KalmoWord item, MapPayload* payload) {
-    if (payload == nullptr || payload->picture == nullptr) return;
+DatabaseHold::DatabaseHold(ViewState& state)
+    : MutexHold([&state]() -> KalmoMutex* {
+          const ComponentRecord* record = componentRecordOf(state.component);
+          const Performer* sharing = record != nullptr ? record->sharingPerformer : nullptr;
+          return sharing != nullptr && sharing->instance != nullptr ? sharing->instance->mutex
+                                                                    : nullptr;
+      }()) {}
+
+bool addMap(ViewState& state, KalmoWord item, MapPayload* payload) {
+    if (payload == nullptr || payload->picture == nullptr) return false;
     auto* entry = new (std::nothrow) MapEntry;
-    if (entry == nullptr) return;
+    if (entry == nullptr) return false;
     entry->item = item;
     entry->payload = payload;
     entry->picture = payload->picture;
@@ -153,33 +198,24 @@ void addMap(ViewState& state, KalmoWord item, MapPayload* payload) {
         if (!added && state.maps != nullptr) geometryListRemove(state.maps, name);
         if (added && !state.savedOrder.empty()) applySavedOrder(state);
     }
-    if (!added) {
-        delete entry;
-        return;
-    }
-    requestRedraw(state);
-    showFullViewSource(state);
+    if (!added) delete entry;
+    return added;
 }
 
-void removeMap(ViewState& state, KalmoWord item) {
-    MapEntry* found = nullptr;
-    {
-        ViewLock lock(state);
-        for (MapEntry* entry : entriesOf<MapEntry>(state.maps)) {
-            if (entry->item == item) {
-                found = entry;
-                break;
-            }
-        }
-        if (found == nullptr) return;
-        geometryListRemove(state.maps, reinterpret_cast<KalmoWord>(found));
-        if (state.frontMap == found) state.frontMap = nullptr;
-        releaseScaledPicture(*found);
-        if (state.pictures != nullptr && found->pictureKey != 0)
-            state.pictures->forget(found->pictureKey);
-        delete found;
+void takeLeftEntry(ViewState& state, KalmoWord query, KalmoWord item) {
+    if (query == -1) return;
+    ViewLock lock(state);
+    if (query == state.mapQuery) {
+        takeMapEntry(state, state.maps, item);
+    } else if (query == state.laiQuery) {
+        takeLaiEntry(state.lais, item);
+    } else {
+        GeometryList* maps = nullptr;
+        GeometryList* lais = nullptr;
+        if (!savedListsOfQuery(state, query, &maps, &lais)) return;
+        if (maps != nullptr) takeMapEntry(state, maps, item);
+        if (lais != nullptr) takeLaiEntry(lais, item);
     }
-    requestRedraw(state);
 }
 
 void releaseAllMaps(ViewState& state) {
@@ -211,6 +247,7 @@ void releaseLaiList(ViewState& state) {
 }
 
 bool refreshLai(ViewState& state, KalmoWord item) {
+    DatabaseHold database(state);
     Access access;
     if (!accessItem(state, item, access)) return false;
     bool found = false;
@@ -218,8 +255,7 @@ bool refreshLai(ViewState& state, KalmoWord item) {
         ViewLock lock(state);
         for (LaiEntry* entry : entriesOf<LaiEntry>(state.lais)) {
             if (entry->item == item) {
-                entry->payload = static_cast<LaiPayload*>(access.data);
-                copyPosition(*entry);
+                copyPosition(*entry, static_cast<LaiPayload*>(access.data));
                 found = true;
                 break;
             }
@@ -230,24 +266,24 @@ bool refreshLai(ViewState& state, KalmoWord item) {
     return true;
 }
 
-void removeLai(ViewState& state, KalmoWord item) {
-    ViewLock lock(state);
-    for (LaiEntry* entry : entriesOf<LaiEntry>(state.lais)) {
-        if (entry->item == item) {
-            geometryListRemove(state.lais, reinterpret_cast<KalmoWord>(entry));
-            delete entry;
-            return;
-        }
+KalmoWord matchingMapItem(ViewState& state, KalmoWord item) {
+    std::vector<KalmoWord> own;
+    {
+        ViewLock lock(state);
+        for (MapEntry* entry : entriesOf<MapEntry>(state.maps)) own.push_back(entry->item);
     }
+    for (KalmoWord candidate : own) {
+        const int match = componentDataTransportBySharingCompare(state.component, candidate, item);
+        if (match == 1 || match == 4) return candidate;
+    }
+    return 0;
 }
 
-MapEntry* findMapByItem(ViewState& state, KalmoWord item) {
+MapEntry* mapEntryOfItem(ViewState& state, KalmoWord item) {
     ViewLock lock(state);
-    for (MapEntry* entry : entriesOf<MapEntry>(state.maps)) {
-        const int match =
-            componentDataTransportBySharingCompare(state.component, entry->item, item);
-        if (match == 1 || match == 4) return entry;
-    }
+    if (item == 0) return nullptr;
+    for (MapEntry* entry : entriesOf<MapEntry>(state.maps))
+        if (entry->item == item) return entry;
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The notification queue and the worker that drains it as soon as something is queued. The
-// Database notifies on its own threads, so the handler only queues and wakes the worker; the
-// worker reads the records.
+// Database notifies on its own threads, so the handler queues and wakes the worker, which reads
+// the records; only an entry whose record left is taken out by the handler itself, since the
+// Database frees the record as soon as the handler returns.
 #include <cstdlib>
 #include <vector>
 
@@ -44,8 +45,11 @@ bool isCurrent(ViewState& state, KalmoWord query, bool* isMapQuery) {
 // The map's calibration changed: its scaled picture is stale and the view shows it in full.
 bool mapChanged(ViewState& state, KalmoWord item) {
     {
+        // The samples and the transformation are read while no other change can be under way.
+        DatabaseHold database(state);
+        const KalmoWord own = matchingMapItem(state, item);
         ViewLock lock(state);
-        MapEntry* entry = findMapByItem(state, item);
+        MapEntry* entry = mapEntryOfItem(state, own);
         if (entry == nullptr) return false;
         entry->scaledZoom = 0;
         refitModel(*entry);
@@ -58,16 +62,23 @@ bool mapChanged(ViewState& state, KalmoWord item) {
 }
 
 void mapEntered(ViewState& state, KalmoWord item) {
-    void* data = nullptr;
-    int size = 0;
-    DatabaseReleaseRoutine release = nullptr;
-    if (componentDataTransportBySharingAccess(
-            state.component, item, 0, reinterpret_cast<KalmoWord>(&data),
-            reinterpret_cast<KalmoWord>(&size), reinterpret_cast<KalmoWord>(&release)) != 0 ||
-        data == nullptr)
-        return;
-    addMap(state, item, static_cast<MapPayload*>(data));
-    if (release != nullptr) release(data);
+    bool listed = false;
+    {
+        DatabaseHold database(state);
+        void* data = nullptr;
+        int size = 0;
+        DatabaseReleaseRoutine release = nullptr;
+        if (componentDataTransportBySharingAccess(
+                state.component, item, 0, reinterpret_cast<KalmoWord>(&data),
+                reinterpret_cast<KalmoWord>(&size), reinterpret_cast<KalmoWord>(&release)) != 0 ||
+            data == nullptr)
+            return;
+        listed = addMap(state, item, static_cast<MapPayload*>(data));
+        if (release != nullptr) release(data);
+    }
+    if (!listed) return;
+    requestRedraw(state);
+    showFullViewSource(state);
 }
 
 // Every entry queued at this wake is handled; the LAI record is read once, for the latest of
@@ -84,8 +95,8 @@ void handleBatch(ViewState& state, const std::vector<QueuedNotification>& batch)
             else refreshLai(state, n.item);
             break;
         case 2:
-            if (fromMapQuery) removeMap(state, n.item);
-            else removeLai(state, n.item);
+            // The handler took the entry out already.
+            if (fromMapQuery) requestRedraw(state);
             break;
         case 4:
             if (fromMapQuery) {
@@ -174,6 +185,7 @@ int onNotification(Performer* performer, KalmoWord query, KalmoWord item, KalmoW
                    KalmoWord kind) {
     ViewState* state = viewOf(componentGetComponent(performer));
     if (state == nullptr) return 0;
+    if (kind == 2) takeLeftEntry(*state, query, item);
     lockMutex(state->queueLock);
     if (state->queue != nullptr && query != -1 &&
         (query == state->mapQuery || query == state->laiQuery)) {

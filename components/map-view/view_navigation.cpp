@@ -179,9 +179,11 @@ void setFollow(ViewState& state, int mode) {
 
 void showMapByItem(ViewState& state, KalmoWord item) {
     {
+        DatabaseHold database(state);
+        const KalmoWord own = matchingMapItem(state, item);
         ViewLock lock(state);
         // A handle that matches no map shows nothing.
-        MapEntry* entry = findMapByItem(state, item);
+        MapEntry* entry = mapEntryOfItem(state, own);
         if (entry == nullptr) return;
         putInTier(state, *entry, tierNormal);
         WorldRect rect;
@@ -193,6 +195,7 @@ void showMapByItem(ViewState& state, KalmoWord item) {
 void showFullViewSource(ViewState& state) {
     bool shown = false;
     {
+        DatabaseHold database(state);
         ViewLock lock(state);
         // Only the user's own view, once calibration's is gone, takes it.
         if (state.fullViewSource.empty() || vectorSize(state.saved) > 0) return;

@@ -4,9 +4,16 @@
 // notification worker and the auto-scroll thread all enter the view. One re-entrant lock,
 // viewLock, covers everything below except the notification queue (queueLock) and the
 // configuration store, which is read and written only under viewLock too. viewLock is never
-// held while a redraw is requested, an event is sent, the sharing interaction is called for
-// anything but compare, modal UI is shown or a thread is waited for; the queue lock is taken
-// inside it at most, never around it.
+// held while a redraw is requested, an event is sent, the sharing interaction is called,
+// modal UI is shown or a thread is waited for; the queue lock is taken inside it at most,
+// never around it.
+//
+// Map and LAI entries point into the Database's records, which it frees as soon as it has
+// told their queries that they left. So the notification handler takes an entry that left
+// out of its list at once, under viewLock, while the Database still holds its own lock
+// (DatabaseHold below) around the notification; and an entry is put into a list only under
+// that same hold, taken before the access that gave its payload. Lock order: the Database's
+// lock, then viewLock, then queueLock; never the other way round.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +62,6 @@ struct MapEntry {
 
 struct LaiEntry {
     KalmoWord item = 0;
-    LaiPayload* payload = nullptr;
     GeometryPointRecord area{}; // the position as last read
 };
 
@@ -145,6 +151,14 @@ public:
     explicit ViewLock(ViewState& state) : MutexHold(state.viewLock) {}
 };
 
+// The Database's lock (the sharing instance's mutex, which its handlers hold): while it is
+// held no record is deleted and no calibration is recalculated. Taken before viewLock, and
+// not held while a redraw is requested or an event is sent.
+class DatabaseHold : public orvik::MutexHold {
+public:
+    explicit DatabaseHold(ViewState& state);
+};
+
 ViewState* viewOf(Performer* component);
 
 // The configuration store, under viewLock.
@@ -162,8 +176,13 @@ bool refreshViewRectangle(ViewState& state);
 int openMapQuery(ViewState& state);
 int openLaiQuery(ViewState& state);
 void closeQueries(ViewState& state, bool map, bool lai);
-void addMap(ViewState& state, KalmoWord item, MapPayload* payload);
-void removeMap(ViewState& state, KalmoWord item);
+// Lists a map entry for the payload; under DatabaseHold, taken before the access that gave
+// the payload. Whether it was listed; the caller then asks for a redraw and
+// showFullViewSource, once the hold is let go.
+bool addMap(ViewState& state, KalmoWord item, MapPayload* payload);
+// The notification handler's part of a "left": the entry of the item goes from the list of the
+// query, the view's own or a saved state's. Under the Database's lock.
+void takeLeftEntry(ViewState& state, KalmoWord query, KalmoWord item);
 void releaseAllMaps(ViewState& state);
 void releaseLaiList(ViewState& state);
 // Releases every map and LAI entry and deletes both lists, under viewLock; the caller puts the
@@ -172,9 +191,14 @@ void deleteEntryLists(ViewState& state);
 GeometryList* newLevels();
 // Reads the LAI item again and moves its area; false when the item is unknown or unreadable.
 bool refreshLai(ViewState& state, KalmoWord item);
-void removeLai(ViewState& state, KalmoWord item);
-// The map entry whose item compares equal to the handle (1 or 4), or null. Under viewLock.
-MapEntry* findMapByItem(ViewState& state, KalmoWord item);
+// The item of the map entry that the Database matches with the handle (compare answers 1 or
+// 4), or 0. Not under viewLock: it asks the Database.
+KalmoWord matchingMapItem(ViewState& state, KalmoWord item);
+// The map entry of the view's own item, or null. Under viewLock.
+MapEntry* mapEntryOfItem(ViewState& state, KalmoWord item);
+// The saved state's lists whose queries include the handle; false when none has it. Under
+// viewLock.
+bool savedListsOfQuery(ViewState& state, KalmoWord query, GeometryList** maps, GeometryList** lais);
 
 // ---- the notification worker (notification_worker.cpp) ----
 int startWorker(ViewState& state);
