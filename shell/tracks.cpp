@@ -2,7 +2,6 @@
 // recording folder, the "Record Track" switch, opening GPX files and marking the position.
 #include <algorithm>
 #include <string>
-#include <string_view>
 
 #include "database/records.h"
 #include "orvik/text.h"
@@ -82,39 +81,24 @@ void openTrackFile() {
     redrawWindow();
 }
 
-void exportTracks() {
-    char16_t path[1024] = u"orvik-tracks.gpx";
-    const std::u16string title = text::toUtf16("Export Track / Waypoints");
-    static const char16_t filter[] = u"GPX files (*.gpx)\0*.gpx\0";
-    PlatformOpenFile request{shell().window,
-                             filter,
-                             1,
-                             path,
-                             1024,
-                             nullptr,
-                             title.c_str(),
-                             openFileForSaving | openFilePathMustExist};
-    if (fileDialogOpen(&request) != 1) return;
-    const std::string chosen = text::toUtf8(path);
-    putConfig(componentDatabase, config::databaseExportTracks, word(chosen.c_str()));
-    reportTrackProblems();
-}
-
 namespace {
 
-// The file chosen to save to, empty when the user cancelled.
-std::string chooseSaveFile(const char* title, const char16_t* suggested) {
+// The file chosen to save to, empty when the user cancelled. The dialog starts in the
+// documents folder: the folder the program was started from is no place a user looks for
+// what was saved.
+std::string chooseSaveFile(const char* title, const char* suggested) {
     char16_t path[1024] = {};
-    std::u16string_view name(suggested);
+    const std::u16string name = text::toUtf16(suggested);
     name.copy(path, std::min<std::size_t>(name.size(), 1023));
     const std::u16string wideTitle = text::toUtf16(title);
+    const std::u16string documents = text::toUtf16(documentsFolder().c_str());
     static const char16_t filter[] = u"GPX files (*.gpx)\0*.gpx\0";
     PlatformOpenFile request{shell().window,
                              filter,
                              1,
                              path,
                              1024,
-                             nullptr,
+                             documents.empty() ? nullptr : documents.c_str(),
                              wideTitle.c_str(),
                              openFileForSaving | openFilePathMustExist};
     if (fileDialogOpen(&request) != 1) return std::string();
@@ -122,6 +106,13 @@ std::string chooseSaveFile(const char* title, const char16_t* suggested) {
 }
 
 } // namespace
+
+void exportTracks() {
+    const std::string chosen = chooseSaveFile("Export Track / Waypoints", "orvik-tracks.gpx");
+    if (chosen.empty()) return;
+    putConfig(componentDatabase, config::databaseExportTracks, word(chosen.c_str()));
+    reportTrackProblems();
+}
 
 bool gpxRowCommand(int command, KalmoWord item) {
     if (command != commandGpxJumpTo && command != commandGpxExport && command != commandGpxRename)
@@ -137,8 +128,9 @@ bool gpxRowCommand(int command, KalmoWord item) {
     } else if (command == commandGpxRename) {
         showError("Only waypoints can be renamed; a GPX file keeps the names it has.");
     } else if (command == commandGpxExport) {
-        const std::string chosen = chooseSaveFile(
-            row.kind == gpxRowWaypoint ? "Export Waypoints" : "Export Track", u"orvik-export.gpx");
+        const std::string chosen =
+            chooseSaveFile(row.kind == gpxRowWaypoint ? "Export Waypoints" : "Export Track",
+                           row.kind == gpxRowWaypoint ? "orvik-waypoints.gpx" : "orvik-export.gpx");
         if (chosen.empty()) return true;
         const GpxRowExport request{item, chosen.c_str()};
         putConfig(componentDatabase, config::databaseExportGpxRow, word(&request));
