@@ -31,10 +31,10 @@ const PlatformDialogItem dialogItems[] = {
     {dialogItemStatic, waypointsPlace, u"", 5, 35, 124, 10, 0},
     {dialogItemButton, waypointsPrevious, u"<", 5, 49, 28, 13, 0},
     {dialogItemButton, waypointsNext, u">", 37, 49, 28, 13, 0},
-    {dialogItemButton, waypointsRename, u"Rename", 69, 49, 60, 13, 0},
+    {dialogItemButton, waypointsRename, u"Rename", 69, 49, 60, 13, controlDefault},
     {dialogItemButton, waypointsJumpTo, u"Jump To", 5, 66, 60, 13, 0},
     {dialogItemButton, waypointsDelete, u"Delete", 69, 66, 60, 13, 0},
-    {dialogItemButton, buttonIdCancel, u"Close", 69, 83, 60, 13, controlDefault},
+    {dialogItemButton, buttonIdCancel, u"Close", 69, 83, 60, 13, 0},
 };
 
 const PlatformDialogTemplate dialogTemplate = {
@@ -190,7 +190,11 @@ PlatformWord dialogProcedure(PlatformWindow* dialog, unsigned message, PlatformW
         show(dialog, *openDialog);
         return 1;
     }
-    if (message != messageCommand) return 0;
+    // Only the buttons act: the name field tells of each key typed into it, which must not
+    // put the kept name back over what is being typed.
+    if (message != messageCommand ||
+        ((static_cast<std::uint32_t>(first) >> 16) & 0xFFFFu) != commandClicked)
+        return 0;
     const int id = static_cast<int>(static_cast<std::uint32_t>(first) & 0xFFFFu);
     if (id == buttonIdCancel || id == buttonIdOk) return 0;
     onCommand(dialog, *openDialog, id);

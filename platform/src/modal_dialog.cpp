@@ -1,8 +1,11 @@
 // Dialogs built from a template of controls and run modally with a dialog procedure.
+#include <QApplication>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QShortcut>
 
 #include "controls_internal.h"
@@ -37,6 +40,33 @@ public:
         callProcedure(w, messageCommand, buttonIdCancel, 0);
     }
 };
+
+// Return presses the button that has the focus, else the default button.
+void pressDefault(QDialog* dialog) {
+    auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (button == nullptr || !dialog->isAncestorOf(button)) {
+        button = nullptr;
+        for (QPushButton* candidate : dialog->findChildren<QPushButton*>()) {
+            if (candidate->isDefault()) button = candidate;
+        }
+    }
+    if (button != nullptr && button->isEnabled() && button->isVisible()) button->click();
+}
+
+// The dialog opens with the keyboard on its first control that takes it, unless the
+// procedure chose one; a field there has its text selected, so what is typed replaces it.
+void focusFirstControl(QDialog* dialog) {
+    if (dialog->focusWidget() != nullptr) return;
+    for (QWidget* next = dialog->nextInFocusChain(); next != dialog;
+         next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
+            next->isVisibleTo(dialog)) {
+            next->setFocus(Qt::TabFocusReason);
+            if (auto* edit = qobject_cast<QLineEdit*>(next)) edit->selectAll();
+            return;
+        }
+    }
+}
 
 PlatformWord dialogWindowProcedure(PlatformWindow* w, unsigned message, PlatformWord first,
                                    PlatformWord second) {
@@ -80,13 +110,22 @@ PLATFORM_API PlatformWord dialogRun(const PlatformDialogTemplate* dialogTemplate
     w->procedure = &dialogWindowProcedure;
     auto* dialog = new TemplateDialog(isLive(owner) ? owner->frame : nullptr);
     bindWidget(dialog, w);
-    // Escape is Cancel wherever the focus is: the client area and its controls take every
-    // other key as the dialog's own, so the key would not reach the dialog else.
+    // Escape is Cancel and Return the default button wherever the focus is: the client area
+    // and its controls take every other key as the dialog's own, so the keys would not reach
+    // the dialog else.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), dialog);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(escape, &QShortcut::activated, dialog, &QDialog::reject);
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), dialog);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(enter, &QShortcut::activated, dialog, [dialog] { pressDefault(dialog); });
+    }
     w->frame = dialog;
     w->client = makeClientWidget(dialog, w);
+    // The client area only holds the controls: the keyboard goes to the first of them that
+    // takes it, as a user typing into a dialog expects.
+    w->client->setFocusPolicy(Qt::NoFocus);
     QString face = toQString(dialogTemplate->fontFace);
     if (face.isEmpty() || !QFontDatabase::families().contains(face))
         face = QStringLiteral("DejaVu Sans");
@@ -114,6 +153,7 @@ PLATFORM_API PlatformWord dialogRun(const PlatformDialogTemplate* dialogTemplate
     State& s = state();
     if (isLive(w) && !data->ended && s.dialog.hook != nullptr) s.dialog.hook(s.dialog.user, w);
     if (isLive(w) && !data->ended) {
+        focusFirstControl(dialog);
         ModalScope modal;
         dialog->exec();
     }

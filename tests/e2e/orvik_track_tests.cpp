@@ -373,4 +373,37 @@ TEST_F(OrvikGpxRows, AWaypointRowIsDeletedAndAFileRowExported) {
         << "the opened file is not kept in the profile";
 }
 
+// Rename… on a waypoint's row opens the Waypoints dialog on that waypoint, and it takes the
+// keyboard: a name typed into its field and Return rename the waypoint in waypoints.gpx, and
+// Escape closes the dialog.
+TEST_F(OrvikGpxRows, AWaypointRowIsRenamedByKeys) {
+    const std::string picture = home.documents() + "/world.bmp";
+    orvik_test::writeBmp(picture, 1024, 512, 0x40, paintWorld);
+    e2e::writeFile(home.profile(), worldProfile(picture, 1024, 512));
+    const std::string waypoints = home.documents() + "/orvik-tracks/waypoints.gpx";
+    e2e::writeFile(waypoints,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
+                   "creator=\"hand\">\n<wpt lat=\"-33.9\" lon=\"18.4\"><name>Lake</name></wpt>\n"
+                   "<wpt lat=\"-34.1\" lon=\"18.5\"><name>Peak</name></wpt>\n</gpx>\n");
+    run();
+
+    ASSERT_TRUE(display->chooseFromMenu(rowX(), rowY(1), menuItemX(), menuItemY(1, 2)));
+    ASSERT_TRUE(display->waitForWindow("^Waypoints$")) << "Rename… opened no dialog";
+    display->screenshot(shot("rename"));
+    // The name field has the keyboard with the name selected: what is typed replaces it.
+    display->type("Lake Shore");
+    display->key("Return");
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return e2e::readFile(waypoints).find("<name>Lake Shore</name>") != std::string::npos;
+    })) << e2e::readFile(waypoints);
+    display->screenshot(shot("renamed"));
+    display->key("Escape");
+    EXPECT_TRUE(display->waitForNoWindow("^Waypoints$")) << "Escape did not close the dialog";
+    const std::string text = e2e::readFile(waypoints);
+    EXPECT_NE(text.find("<name>Peak</name>"), std::string::npos) << text;
+    EXPECT_NE(schemaReport(waypoints).find("validates"), std::string::npos)
+        << schemaReport(waypoints);
+}
+
 } // namespace
