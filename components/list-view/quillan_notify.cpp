@@ -1,5 +1,5 @@
-// The list control's requests, forwarded by the shell: row texts, taps with their menu and the
-// confirmation of a delete, and label editing, which is never allowed.
+// The list control's requests, forwarded by the shell: row texts, clicks of either button with
+// their menu and the confirmation of a delete, and label editing, which is never allowed.
 #include <cstdlib>
 
 #include "orvik/records.h"
@@ -130,7 +130,9 @@ KalmoWord answerNotification(QuillanState& state, const PlatformNotifyHeader* he
     case notifyListGetDisplayInfo:
         return answerDisplayInfo(state, *reinterpret_cast<PlatformListDisplayInfo*>(
                                             const_cast<PlatformNotifyHeader*>(header)));
+    // A desktop user opens a row's menu with either button; it opens beside the row alike.
     case notifyListClick:
+    case notifyListRightClick:
         return answerClick(state, *reinterpret_cast<const PlatformListActivate*>(header));
     case notifyListBeginLabelEdit: return -1;
     case notifyListEndLabelEdit: return 1;

@@ -134,13 +134,13 @@ private:
 class ListTable : public QTableView {
 public:
     using QTableView::QTableView;
-    void clickAt(const QPoint& viewportPoint) {
+    void clickAt(const QPoint& viewportPoint, int code = notifyListClick) {
         PlatformWindow* w = windowOfWidget(this);
         if (w == nullptr) return;
         const QModelIndex index = indexAt(viewportPoint);
         const QPoint local = viewport()->mapTo(this, viewportPoint);
         PlatformListActivate activate{};
-        activate.header = PlatformNotifyHeader{w, w->id, notifyListClick};
+        activate.header = PlatformNotifyHeader{w, w->id, code};
         activate.row = index.isValid() ? index.row() : -1;
         activate.column = index.isValid() ? index.column() : -1;
         activate.point = PlatformPoint{local.x(), local.y()};
@@ -163,6 +163,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         QTableView::mouseReleaseEvent(e);
         if (e->button() == Qt::LeftButton) clickAt(e->position().toPoint());
+        else if (e->button() == Qt::RightButton)
+            clickAt(e->position().toPoint(), notifyListRightClick);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         const QModelIndex index = indexAt(e->position().toPoint());

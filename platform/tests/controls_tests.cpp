@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
@@ -22,6 +24,7 @@ struct ParentState {
     PlatformWord refuseEdit = 1;
     std::map<int, int> asked; // row -> requests
     std::vector<int> clicks;
+    std::vector<int> rightClicks;
     std::vector<std::u16string> pictures;
     std::vector<std::pair<int, int>> commands; // id, code
     PlatformBitmap* picture = nullptr;
@@ -54,6 +57,9 @@ PlatformWord parentProcedure(PlatformWindow* w, unsigned m, PlatformWord a, Plat
     }
     case notifyListClick:
         parentState.clicks.push_back(reinterpret_cast<PlatformListActivate*>(b)->row);
+        return 0;
+    case notifyListRightClick:
+        parentState.rightClicks.push_back(reinterpret_cast<PlatformListActivate*>(b)->row);
         return 0;
     case notifyListBeginLabelEdit: return parentState.refuseEdit;
     case notifyHtmlInlineImage: {
@@ -149,6 +155,35 @@ TEST_F(PlatformControls, ListClicksAndLabelEditsAreNotified) {
     EXPECT_EQ(listViewGetRowCount(list), 1);
     EXPECT_EQ(listViewDeleteColumn(list, 0), 1);
     EXPECT_EQ(listViewGetColumnCount(list), 0);
+}
+
+// Each button tells of its own click on release, the row under the pointer with it; the
+// middle button tells of none.
+TEST_F(PlatformControls, ListClicksOfEachButtonAreTold) {
+    parentState.names = {u"a", u"b"};
+    const PlatformRect r{0, 0, 200, 200};
+    PlatformWindow* list = listViewCreate(top, 20000, &r, listSingleSelection);
+    listViewInsertColumn(list, 0, u"Maps", alignLeft, 180);
+    listViewInsertRow(list, 0);
+    listViewInsertRow(list, 1);
+    auto* view = static_cast<QTableView*>(list->frame);
+    const QPoint second = view->visualRect(view->model()->index(1, 0)).center();
+    const QPoint below(5, 190);
+    const auto release = [&](Qt::MouseButton button, QPoint at) {
+        QWidget* viewport = view->viewport();
+        const QPointF global = viewport->mapToGlobal(QPointF(at));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, button, button, {});
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), global, button, Qt::NoButton, {});
+        QApplication::sendEvent(viewport, &up);
+    };
+    release(Qt::RightButton, second);
+    release(Qt::LeftButton, second);
+    release(Qt::RightButton, below);
+    release(Qt::MiddleButton, second);
+    EXPECT_EQ(parentState.rightClicks, (std::vector<int>{1, -1}));
+    EXPECT_EQ(parentState.clicks, (std::vector<int>{1}));
+    windowDestroy(list);
 }
 
 TEST_F(PlatformControls, ToolStripTakesTheBottomAndPassesItsCommandsOn) {

@@ -251,10 +251,10 @@ bool Display::movePointer(int x, int y) {
     return waitUntil([&] { return xdotool("getmouselocation --shell").find(at) == 0; }, 10000);
 }
 
-void Display::click(int x, int y) {
+void Display::click(int x, int y, int button) {
     // No window manager here: the pointer must be over a window before it types or clicks.
     movePointer(x, y);
-    xdotool("click 1");
+    xdotool("click " + std::to_string(button));
 }
 
 Picture Display::stillScreen() {
@@ -271,7 +271,8 @@ Picture Display::stillScreen() {
     return still ? last : Picture{};
 }
 
-bool Display::clickUntilChanged(int x, int y, int left, int top, int right, int bottom) {
+bool Display::clickUntilChanged(int x, int y, int left, int top, int right, int bottom,
+                                int button) {
     // A window still painting (a map decoding on a slow build) would count as the click's
     // effect: compare against the screen once it has come to rest.
     const std::vector<std::uint8_t> before = pixelsOf(stillScreen(), left, top, right, bottom);
@@ -282,20 +283,21 @@ bool Display::clickUntilChanged(int x, int y, int left, int top, int right, int 
     };
     return waitUntil(
         [&] {
-            click(x, y);
+            click(x, y, button);
             return waitUntil(changed, 10000);
         },
         windowBound);
 }
 
-bool Display::chooseFromMenu(int menuX, int menuY, int itemX, int itemY) {
+bool Display::chooseFromMenu(int menuX, int menuY, int itemX, int itemY, int menuButton) {
     const int left = itemX - 10, top = itemY - 5, right = itemX + 10, bottom = itemY + 5;
     // What changed near the item after the menu's click may have been the view itself (a
     // picture arriving from its decoder) and not the menu: when the item's click then changes
     // nothing, the menu was never open, so it is opened again.
     return waitUntil(
         [&] {
-            if (!clickUntilChanged(menuX, menuY, left, top, right, bottom)) return false;
+            if (!clickUntilChanged(menuX, menuY, left, top, right, bottom, menuButton))
+                return false;
             const std::vector<std::uint8_t> open =
                 pixelsOf(stillScreen(), left, top, right, bottom);
             if (open.empty()) return false;

@@ -83,14 +83,16 @@ public:
     void type(const std::string& text);
     // Moves the pointer and waits until the server has it there.
     bool movePointer(int x, int y);
-    void click(int x, int y);
+    // button: 1 the left, 3 the right.
+    void click(int x, int y, int button = 1);
     // Clicks until the pixels of the rectangle change (a menu opens, a view redraws): a click
     // that reaches a window still settling is lost. False when they never changed.
-    bool clickUntilChanged(int x, int y, int left, int top, int right, int bottom);
+    bool clickUntilChanged(int x, int y, int left, int top, int right, int bottom, int button = 1);
     // Opens the pop-up menu at the first point and chooses the item at the second: the menu's
     // click is repeated until the item's surroundings change (the menu opens), and the whole
     // choice again when the item's click changes nothing (the menu was not open after all).
-    bool chooseFromMenu(int menuX, int menuY, int itemX, int itemY);
+    // menuButton opens the menu; the item is chosen with the left button.
+    bool chooseFromMenu(int menuX, int menuY, int itemX, int itemY, int menuButton = 1);
     Picture screenshot(const std::string& savedAs = std::string());
     // The screen once two screenshots in a row agree; empty when it never comes to rest.
     Picture stillScreen();

@@ -373,9 +373,9 @@ TEST_F(OrvikGpxRows, AWaypointRowIsDeletedAndAFileRowExported) {
         << "the opened file is not kept in the profile";
 }
 
-// Rename… on a waypoint's row opens the Waypoints dialog on that waypoint, and it takes the
-// keyboard: a name typed into its field and Return rename the waypoint in waypoints.gpx, and
-// Escape closes the dialog.
+// Rename… on a waypoint's row, its menu opened with the right button as on a desktop, opens the
+// Waypoints dialog on that waypoint, and it takes the keyboard: a name typed into its field and
+// Return rename the waypoint in waypoints.gpx, and Escape closes the dialog.
 TEST_F(OrvikGpxRows, AWaypointRowIsRenamedByKeys) {
     const std::string picture = home.documents() + "/world.bmp";
     orvik_test::writeBmp(picture, 1024, 512, 0x40, paintWorld);
@@ -388,7 +388,8 @@ TEST_F(OrvikGpxRows, AWaypointRowIsRenamedByKeys) {
                    "<wpt lat=\"-34.1\" lon=\"18.5\"><name>Peak</name></wpt>\n</gpx>\n");
     run();
 
-    ASSERT_TRUE(display->chooseFromMenu(rowX(), rowY(1), menuItemX(), menuItemY(1, 2)));
+    ASSERT_TRUE(display->chooseFromMenu(rowX(), rowY(1), menuItemX(), menuItemY(1, 2), 3))
+        << "the right button opened no menu beside the row";
     ASSERT_TRUE(display->waitForWindow("^Waypoints$")) << "Rename… opened no dialog";
     display->screenshot(shot("rename"));
     // The name field has the keyboard with the name selected: what is typed replaces it.

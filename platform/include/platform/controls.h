@@ -54,6 +54,7 @@ struct PlatformNotifyHeader {
 enum PlatformNotifyCode : int {
     notifyListGetDisplayInfo = -150,
     notifyListClick = -2,
+    notifyListRightClick = -5,
     notifyListBeginLabelEdit = -175,
     notifyListEndLabelEdit = -176,
     notifyHtmlInlineImage = -1101,
@@ -86,7 +87,8 @@ struct PlatformListDisplayInfo {
     PlatformListItem item;
 };
 
-// notifyListClick: row -1 when the click hit no row.
+// notifyListClick and notifyListRightClick (a click of the right button): row -1 when the
+// click hit no row.
 struct PlatformListActivate {
     PlatformNotifyHeader header;
     int row;
