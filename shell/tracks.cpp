@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database/records.h"
+#include "diagnostics.h"
 #include "orvik/text.h"
 #include "shell.h"
 #include "shell_records.h"
@@ -54,6 +55,7 @@ void reportTrackProblems() {
     std::string message = problems;
     putConfig(componentDatabase, config::databaseTrackProblems, 0);
     while (!message.empty() && message.back() == '\n') message.pop_back();
+    logProblem(message);
     showError(message.c_str());
 }
 
@@ -85,7 +87,8 @@ namespace {
 
 // The file chosen to save to, empty when the user cancelled. The dialog starts in the
 // documents folder: the folder the program was started from is no place a user looks for
-// what was saved.
+// what was saved. A folder that is not there is the writing's to report, with its cause: the
+// dialog would only take such a choice as cancelled, and the user would be told nothing.
 std::string chooseSaveFile(const char* title, const char* suggested) {
     char16_t path[1024] = {};
     const std::u16string name = text::toUtf16(suggested);
@@ -100,7 +103,7 @@ std::string chooseSaveFile(const char* title, const char* suggested) {
                              1024,
                              documents.empty() ? nullptr : documents.c_str(),
                              wideTitle.c_str(),
-                             openFileForSaving | openFilePathMustExist};
+                             openFileForSaving};
     if (fileDialogOpen(&request) != 1) return std::string();
     return text::toUtf8(path);
 }

@@ -271,7 +271,8 @@ protected:
 // The waypoint's row after the map's, deleted once the question is answered OK, goes from
 // waypoints.gpx; the opened file's row then takes its place, jumps the view to the file's
 // track, and exports the file to the path typed into the save dialog, valid GPX 1.1 holding
-// its waypoints, route and track.
+// its waypoints, route and track, once a path into a folder that is not there has been told
+// as such.
 TEST_F(OrvikGpxRows, AWaypointRowIsDeletedAndAFileRowExported) {
     const std::string picture = home.documents() + "/world.bmp";
     orvik_test::writeBmp(picture, 1024, 512, 0x40, paintWorld);
@@ -344,6 +345,26 @@ TEST_F(OrvikGpxRows, AWaypointRowIsDeletedAndAFileRowExported) {
         return !p.empty() && blueNearMiddle(p) > 5;
     })) << "Jump To did not bring the file's track to the middle";
     display->screenshot(shot("jumped"));
+
+    // A folder that is not there: the user is told, with the system's reason, and nothing
+    // is written.
+    const std::string nowhere = home.root() + "/no-such-folder/weekend-copy.gpx";
+    ASSERT_TRUE(display->chooseFromMenu(rowX(), rowY(1), menuItemX(), menuItemY(1, 1)));
+    ASSERT_TRUE(display->waitForWindow("^Export Track$"));
+    display->xdotool("search --onlyvisible --name '^Export Track$' windowactivate --sync");
+    display->type(nowhere);
+    display->key("Return");
+    ASSERT_TRUE(display->waitForNoWindow("^Export Track$"));
+    EXPECT_TRUE(display->waitForWindow("^Orvik$")) << "no message for a folder not there";
+    display->screenshot(shot("no-folder"));
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return e2e::readFile(home.log()).find(nowhere + ": No such file or directory") !=
+               std::string::npos;
+    })) << e2e::readFile(home.log());
+    display->xdotool("search --onlyvisible --name '^Orvik$' windowactivate --sync");
+    display->key("Return");
+    EXPECT_TRUE(display->waitForNoWindow("^Orvik$"));
+    EXPECT_FALSE(fs::exists(fs::path(nowhere).parent_path()));
 
     const std::string exported = home.root() + "/exported/weekend-copy.gpx";
     fs::create_directories(fs::path(exported).parent_path());
