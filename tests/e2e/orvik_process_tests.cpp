@@ -134,7 +134,9 @@ TEST(OrvikProcess, AProfileThatUsesNoNewFeatureIsSavedAsItWas) {
         orvik.terminate();
         ASSERT_EQ(orvik.wait(), 0);
         const std::string now = e2e::readFile(home.profile());
-        if (run == 1) EXPECT_EQ(now, saved);
+        if (run == 1) {
+            EXPECT_EQ(now, saved);
+        }
         saved = now;
     }
     EXPECT_EQ(saved.rfind("4\nbegin nimbraPersistence\n", 0), 0u) << saved;
