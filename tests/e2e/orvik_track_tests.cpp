@@ -221,6 +221,21 @@ protected:
         if (program != nullptr && program->running()) e2e::quitWithCtrlQ(*display, *program);
     }
 
+    // The world map in the profile and waypoints.gpx holding the given waypoint elements; the
+    // path of waypoints.gpx.
+    std::string writeWorldAndWaypoints(const std::string& waypointElements) {
+        const std::string picture = home.documents() + "/world.bmp";
+        orvik_test::writeBmp(picture, 1024, 512, 0x40, paintWorld);
+        e2e::writeFile(home.profile(), worldProfile(picture, 1024, 512));
+        const std::string waypoints = home.documents() + "/orvik-tracks/waypoints.gpx";
+        e2e::writeFile(waypoints,
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                       "version=\"1.1\" creator=\"hand\">\n" +
+                           waypointElements + "</gpx>\n");
+        return waypoints;
+    }
+
     void run() {
         program = std::make_unique<Process>(e2e::programDirectory() + "/orvik",
                                             std::vector<std::string>{}, home, display.get());
@@ -274,15 +289,8 @@ protected:
 // its waypoints, route and track, once a path into a folder that is not there has been told
 // as such.
 TEST_F(OrvikGpxRows, AWaypointRowIsDeletedAndAFileRowExported) {
-    const std::string picture = home.documents() + "/world.bmp";
-    orvik_test::writeBmp(picture, 1024, 512, 0x40, paintWorld);
-    e2e::writeFile(home.profile(), worldProfile(picture, 1024, 512));
-    const std::string waypoints = home.documents() + "/orvik-tracks/waypoints.gpx";
-    e2e::writeFile(waypoints,
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                   "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
-                   "creator=\"hand\">\n<wpt lat=\"-33.9\" lon=\"18.4\">"
-                   "<name>Lake</name></wpt>\n</gpx>\n");
+    const std::string waypoints =
+        writeWorldAndWaypoints("<wpt lat=\"-33.9\" lon=\"18.4\"><name>Lake</name></wpt>\n");
     const std::string other = home.documents() + "/weekend.gpx";
     e2e::writeFile(
         other, e2e::readFile(std::string(ORVIK_SOURCE_DIR) + "/tests/data/gpx/other-program.gpx"));
@@ -398,15 +406,9 @@ TEST_F(OrvikGpxRows, AWaypointRowIsDeletedAndAFileRowExported) {
 // Waypoints dialog on that waypoint, and it takes the keyboard: a name typed into its field and
 // Return rename the waypoint in waypoints.gpx, and Escape closes the dialog.
 TEST_F(OrvikGpxRows, AWaypointRowIsRenamedByKeys) {
-    const std::string picture = home.documents() + "/world.bmp";
-    orvik_test::writeBmp(picture, 1024, 512, 0x40, paintWorld);
-    e2e::writeFile(home.profile(), worldProfile(picture, 1024, 512));
-    const std::string waypoints = home.documents() + "/orvik-tracks/waypoints.gpx";
-    e2e::writeFile(waypoints,
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                   "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
-                   "creator=\"hand\">\n<wpt lat=\"-33.9\" lon=\"18.4\"><name>Lake</name></wpt>\n"
-                   "<wpt lat=\"-34.1\" lon=\"18.5\"><name>Peak</name></wpt>\n</gpx>\n");
+    const std::string waypoints = writeWorldAndWaypoints(
+        "<wpt lat=\"-33.9\" lon=\"18.4\"><name>Lake</name></wpt>\n"
+        "<wpt lat=\"-34.1\" lon=\"18.5\"><name>Peak</name></wpt>\n");
     run();
 
     ASSERT_TRUE(display->chooseFromMenu(rowX(), rowY(1), menuItemX(), menuItemY(1, 2), 3))
