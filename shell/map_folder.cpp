@@ -5,6 +5,7 @@
 #include <string>
 
 #include "orvik/text.h"
+#include "section_lines.h"
 #include "shell.h"
 
 namespace orvik {
@@ -36,14 +37,10 @@ int restoreFolder(Performer*, const char* text) {
     if (text == nullptr) return kalmoOk;
     ShellState& s = shell();
     s.mapFolderKept = true;
-    for (const char* at = text; *at != '\0';) {
-        const char* end = std::strchr(at, '\n');
-        std::string line = end != nullptr ? std::string(at, end) : std::string(at);
-        at = end != nullptr ? end + 1 : at + line.size();
-        while (!line.empty() && line.back() == '\r') line.pop_back();
+    forEachSectionLine(text, [&](const std::string& line) {
         if (line.rfind(folderKey, 0) == 0 && line.size() > std::strlen(folderKey))
             s.mapFolder = line.substr(std::strlen(folderKey));
-    }
+    });
     handOnFolder();
     return kalmoOk;
 }

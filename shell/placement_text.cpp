@@ -1,6 +1,8 @@
 // Reading and writing the window's profile section, every value checked against its range.
 #include "placement_text.h"
 
+#include "section_lines.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -49,14 +51,9 @@ int placementHigh(int item) { return placementKeys[item].high; }
 PlacementValues readPlacementText(const char* text) {
     PlacementValues values;
     if (text == nullptr) return values;
-    const char* at = text;
-    while (*at != '\0') {
-        const char* end = std::strchr(at, '\n');
-        std::string line = end != nullptr ? std::string(at, end) : std::string(at);
-        at = end != nullptr ? end + 1 : at + line.size();
-        while (!line.empty() && line.back() == '\r') line.pop_back();
+    forEachSectionLine(text, [&](const std::string& line) {
         const size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
+        if (equals == std::string::npos) return;
         const std::string key = line.substr(0, equals);
         for (int i = 0; i < placementItemCount; ++i) {
             if (key != placementKeys[i].name) continue;
@@ -66,7 +63,7 @@ PlacementValues readPlacementText(const char* text) {
             values.seen[i] = read;
             values.value[i] = read ? value : 0;
         }
-    }
+    });
     return values;
 }
 
